@@ -1,0 +1,58 @@
+#include "vc/vc_predictions.h"
+
+#include <cmath>
+
+namespace quindo {
+namespace {
+
+constexpr double kTwoTo53 = 9007199254740992.0;  // every whole number up to 2^53 is a double
+
+// The natural logarithm, with 0 for an argument of 0 or less.
+double Ln(double x) { return x <= 0 ? 0 : std::log(x); }
+
+double Jrs2014(bool male, double age, double height, const SplineTable& table) {
+  const int row = static_cast<int>(age);  // callers have checked 16 < age < 94
+  if (male) {
+    const double s = SplineCell(table, row, kSplineMaleColumn);
+    return 1000 * std::exp(((-8.8317 + 2.1043 * Ln(height)) - 0.1382 * Ln(age)) + s / 10000);
+  }
+  const double s = SplineCell(table, row, kSplineFemaleColumn);
+  return 1000 * std::exp(((-8.0707 + 1.9399 * Ln(height)) - 0.1678 * Ln(age)) + s / 10000);
+}
+
+double Jrs2001(bool male, double age, double height) {
+  if (male) return 1000 * (((0.045 * height) - (0.023 * age)) - 2.258);
+  return 1000 * (((0.032 * height) - (0.018 * age)) - 1.178);
+}
+
+double Baldwin(bool male, double age, double height) {
+  if (male) return (27.63 - 0.112 * age) * height;
+  return (21.78 - 0.101 * age) * height;
+}
+
+}  // namespace
+
+VcPredictions ComputeVcPredictions(const Measurements& m, int sexChoice, const SplineTable& table) {
+  const bool male = sexChoice == 1;
+  const double a = m.age;
+  const double h = m.height;
+  VcPredictions p;
+  if (a > 16 && a < (male ? 91 : 94)) p.jrs2014 = RoundToTenth(Jrs2014(male, a, h, table));
+  if (a > 17 && a < 96) p.jrs2001 = RoundToTenth(Jrs2001(male, a, h));
+  p.baldwin = RoundToTenth(Baldwin(male, a, h));
+  return p;
+}
+
+double RoundToTenth(double v) {
+  if (!std::isfinite(v)) return v;
+  const double n = std::floor(v * 100);
+  // A hundredfold this large has no hundredths digit left in it: the value is kept as it is.
+  if (!(std::fabs(n) < kTwoTo53)) return v;
+  const double lastDigit = std::fmod(n, 10);  // exact, with the sign of n
+  double tenths = (n - lastDigit) / 10;       // exact: n truncated to a multiple of ten
+  if (lastDigit < 0) tenths -= 1;             // floor, not truncation, for negative n
+  const double carry = std::fabs(lastDigit) >= 5 ? 1 : 0;
+  return (tenths + carry) / 10;
+}
+
+}  // namespace quindo

@@ -1,0 +1,88 @@
+#include "vc/vc_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "numtext/numtext.h"
+
+namespace quindo {
+namespace {
+
+constexpr double kTwoTo53 = 9007199254740992.0;  // every whole number up to 2^53 is a double
+constexpr int kMaxDecimals = 255;
+
+double PowerOfTen(int k) {
+  double p = 1;
+  for (int i = 0; i < k; ++i) p *= 10;  // exact up to 10^22
+  return p;
+}
+
+// v rounded half up at the digit after the k-th decimal, k >= 1.
+double RoundToDecimals(double v, int k) {
+  const double scale = PowerOfTen(k);
+  const double next = std::floor(v * (scale * 10));
+  // Beyond 2^53 the scaled value has no digit after the k-th decimal: nothing to round.
+  if (!(std::fabs(next) < kTwoTo53)) return v;
+  const double kept = std::floor(v * scale);
+  const double digit = next - 10 * kept;
+  const double carry = std::floor((digit + 5) / 10);
+  return (kept + carry) / scale;
+}
+
+}  // namespace
+
+std::string FormatFixed(double v, int k) {
+  if (std::isnan(v)) return "nan";
+  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+  k = std::clamp(k, 0, kMaxDecimals);
+  if (k == 0) return NumberToText(std::floor(v));
+
+  std::string s = NumberToText(RoundToDecimals(v, k));
+  if (s.find('e') != std::string::npos) return s;  // exponent form: its digits are not decimals
+  s += s.find('.') == std::string::npos ? ".0000" : "000";
+  const std::size_t end = s.find('.') + 1 + static_cast<std::size_t>(k);
+  return s.substr(0, std::min(end, s.size()));
+}
+
+std::string FormatPercentField(double vc, double prediction, int k) {
+  if (prediction == 0) return "";
+  const std::string number = FormatFixed((vc * 100) / prediction, k);
+  const std::size_t width = static_cast<std::size_t>(std::clamp(k, 0, kMaxDecimals)) + 5;
+  if (number.size() >= width) return number;  // too wide for the field: shown whole
+  const std::string padded = "    " + number;
+  return padded.substr(padded.size() - std::min(width, padded.size()));
+}
+
+std::array<VcLineText, 3> VcResultLines(const Measurements& m, const VcPredictions& p) {
+  struct Line {
+    VcEquation equation;
+    std::string_view name;
+    int y;
+    double prediction;
+  };
+  const std::array<Line, 3> lines = {{
+      {VcEquation::Jrs2014, "JRS2014", 380, p.jrs2014},
+      {VcEquation::Jrs2001, "JRS2001", 410, p.jrs2001},
+      {VcEquation::Baldwin, "Baldwin", 440, p.baldwin},
+  }};
+
+  std::array<VcLineText, 3> texts;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = lines[i];
+    VcLineText& text = texts[i];
+    text.equation = line.equation;
+    text.name = line.name;
+    text.y = line.y;
+    text.computed = line.prediction > 0;
+    if (text.computed) {
+      text.percentText = FormatPercentField(m.vc, line.prediction, 1) + " %  ";
+      text.percentColour = m.vc / line.prediction > 0.8 ? kVcBlue : kVcRed;
+      text.volumeText = FormatFixed(line.prediction, 0) + " : " + std::string(line.name);
+    } else {
+      text.markText = "  *** (" + std::string(line.name) + ")";
+    }
+  }
+  return texts;
+}
+
+}  // namespace quindo

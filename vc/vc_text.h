@@ -1,0 +1,54 @@
+// The texts and colours of the three %VC result lines, worked out from the measurements and the
+// predictions, so that drawing them is only a matter of putting the texts on the surface.
+// Pure functions; nothing here draws.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "vc/vc_predictions.h"
+
+namespace quindo {
+
+// v rounded half up to k decimals (k = 0 truncates: floor(v) with no point), written by
+// NumberToText and filled out with zeros to k decimals (the fill reaches at least four, so a k
+// above 4 may show fewer). k is taken as 0 to 255. A value whose next digit lies at 2^53 or
+// beyond is written as it is, a text that NumberToText writes in exponent form is returned
+// whole, and non-finite values give "inf", "-inf" or "nan".
+std::string FormatFixed(double v, int k);
+
+// The %VC (vc x 100 / prediction) with k decimals right-aligned in a field of k + 5 characters;
+// a longer number is shown whole. Empty text for a prediction of 0.
+std::string FormatPercentField(double vc, double prediction, int k);
+
+inline constexpr std::uint32_t kVcBlue = 0x00FF0000;   // COLORREF: ratio above 0.8
+inline constexpr std::uint32_t kVcRed = 0x000000FF;    // COLORREF: ratio 0.8 or less
+inline constexpr std::uint32_t kVcBlack = 0x00000000;  // COLORREF: volume texts and marks
+
+inline constexpr int kVcPercentX = 220;
+inline constexpr int kVcVolumeX = 280;
+inline constexpr int kVcLinesRight = 380;       // a line owns the band x 220..380,
+inline constexpr int kVcLineBandHeight = 20;    // y .. y + 19 (lines stand 30 apart)
+inline constexpr std::array<int, 3> kVcLineY = {380, 410, 440};  // JRS2014, JRS2001, Baldwin
+
+enum class VcEquation { Jrs2014, Jrs2001, Baldwin };
+
+struct VcLineText {
+  VcEquation equation = VcEquation::Jrs2014;
+  std::string_view name;  // "JRS2014", "JRS2001", "Baldwin"
+  int y = 0;              // 380, 410, 440
+  bool computed = false;  // prediction above 0
+  // When computed: the percent text at x 220 in percentColour, the volume text at x 280 in black.
+  std::string percentText;  // FormatPercentField(vc, prediction, 1) + " %  "
+  std::uint32_t percentColour = kVcRed;
+  std::string volumeText;   // FormatFixed(prediction, 0) + " : " + name
+  // When not computed: the mark text ("  *** (JRS2014)") at x 220 in black.
+  std::string markText;
+};
+
+// The three lines in the order JRS2014 (y 380), JRS2001 (y 410), Baldwin (y 440).
+std::array<VcLineText, 3> VcResultLines(const Measurements& m, const VcPredictions& p);
+
+}  // namespace quindo
