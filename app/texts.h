@@ -1,0 +1,23 @@
+// The fixed texts of the main window and its controls, as cp932 bytes (the Japanese reading
+// stands beside each). The factor captions and the field messages live with their models.
+#pragma once
+
+#include <string_view>
+
+namespace quindo {
+
+inline constexpr const char* kWindowTitle = "Quindo ver.3";
+inline constexpr const char* kWindowClassName = "NORMAL0";
+inline constexpr const char* kGuardObjectName = "AppName";
+
+inline constexpr std::string_view kAgeFieldInitialText = "**";
+inline constexpr std::string_view kHeightFieldInitialText = "***";
+inline constexpr std::string_view kVcFieldInitialText = "***";
+inline constexpr std::string_view kAgeLabelText = "\x94\x4E\x97\xEE";           // 年齢
+inline constexpr std::string_view kVcLabelText = "\x82\x75\x82\x62(cc)";        // ＶＣ(cc)
+inline constexpr std::string_view kHeightLabelText = "\x90\x67\x92\xB7(cm)";    // 身長(cm)
+inline constexpr std::string_view kVcCalcButtonText = "%VC \x8C\x76\x8E\x5A  \x81\xA8 ";  // %VC 計算  →
+inline constexpr std::string_view kControlFontFace =
+    "\x82\x6C\x82\x72 \x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E";  // ＭＳ Ｐゴシック
+
+}  // namespace quindo

@@ -1,0 +1,42 @@
+// The rules of the three measurement fields (age, height, VC): the two ways their text is cleaned
+// and the range each value must lie in, with the message shown when it does not.
+// Pure text and number work; reading and writing the fields is input/fields.h's.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quindo {
+
+enum class MeasurementField { Age, Height, Vc };
+
+struct FieldRule {
+  MeasurementField field;
+  double low;                // accepted range, both ends included
+  double high;
+  std::string_view message;  // cp932, e.g. "17-95才です"
+  std::string_view caption;  // cp932, e.g. "年齢"
+};
+
+// age 17..95, height 100..272, VC 1000..15000.
+const FieldRule& RuleFor(MeasurementField field);
+
+// Keeps every ASCII digit and '.', in order; drops everything else, both bytes of a double-byte
+// character included. "1.2.3" stays "1.2.3".
+std::string KeepDigitsAndPoints(std::string_view text);
+
+// The focus-time cleaning: cuts the first "*." unless it starts the text, then keeps digits and
+// the first '.' that has a digit before it. "12.5.6" gives "12.56", ".5" gives "5", "***" gives "",
+// "12*.5" gives "125". The whole text is scanned, however long it is.
+std::string NormaliseFieldText(std::string_view text);
+
+enum class RangeVerdict {
+  Accept,  // inside the range: the value is kept
+  Clear,   // below 1: the value becomes 0 without a message
+  Reject,  // outside the range (NaN included): the message is shown, then the value becomes 0
+};
+
+// Below 1 is looked at first, so a NaN (never below 1) is a Reject.
+RangeVerdict CheckRange(MeasurementField field, double value);
+
+}  // namespace quindo
