@@ -1,0 +1,243 @@
+// An in-memory backend: windows, controls, the kept surface, message boxes and named objects
+// live in plain records, every operation is recorded, and a test (or the report) drives it with
+// the events a real window would deliver. It draws no pixels and needs no display.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace quindo::headless {
+
+struct FontRecord {
+  LOGFONTA logFont;
+  bool deleted = false;
+};
+
+struct BrushRecord {
+  COLORREF colour = 0;
+  bool deleted = false;
+};
+
+struct ControlRecord {
+  int id = 0;
+  std::string className;  // "EDIT", "STATIC", "BUTTON"
+  std::string text;       // cp932
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  RECT rect;              // left, top, right, bottom in the parent's client pixels
+  HFONT font = nullptr;   // from WM_SETFONT
+  HWND handle = nullptr;
+};
+
+enum class SurfaceOpKind { FillRect, TextOut, SetTextColor, SetBkColor, SetBkMode, SelectObject };
+
+// One operation on the kept surface, in the order it was made.
+struct SurfaceOp {
+  SurfaceOpKind kind = SurfaceOpKind::FillRect;
+  RECT rect;                 // FillRect
+  COLORREF colour = 0;       // FillRect: the brush's colour; SetTextColor/SetBkColor: the colour
+  int x = 0, y = 0;          // TextOut
+  std::string text;          // TextOut, cp932
+  int mode = 0;              // SetBkMode
+  HGDIOBJ object = nullptr;  // SelectObject
+  // The surface state a TextOut was drawn in.
+  COLORREF textColour = 0;
+  COLORREF bkColour = 0;
+  int bkMode = 0;
+  HGDIOBJ font = nullptr;
+};
+
+// A text that is still on the surface: drawn at (x, y) and not covered since by a fill whose
+// rectangle holds (x, y) or by another text drawn at the same point.
+struct VisibleText {
+  int x = 0, y = 0;
+  std::string text;  // cp932
+  COLORREF colour = 0;
+  int bkMode = 0;
+};
+
+struct SurfaceState {
+  COLORREF textColour = 0;
+  COLORREF bkColour = 0x00FFFFFF;
+  int bkMode = OPAQUE;
+  HGDIOBJ font = nullptr;
+};
+
+struct MessageBoxRecord {
+  HWND owner = nullptr;
+  std::string text;     // cp932
+  std::string caption;  // cp932
+  UINT style = 0;
+};
+
+// Calls made on a window that belongs to another instance (BringToFront of a second start).
+struct ForeignCall {
+  enum Kind { ShowWindow, SetWindowPos } kind = ShowWindow;
+  std::uint32_t window = 0;
+  int command = 0;  // ShowWindow
+  HWND insertAfter = nullptr;
+  int x = 0, y = 0, cx = 0, cy = 0;
+  UINT flags = 0;
+};
+
+struct WindowPosition {
+  int x = 0, y = 0;
+  bool visible = false;
+};
+
+struct Options {
+  int screenWidth = 1920;
+  int screenHeight = 1080;
+  COLORREF buttonFace = 0x00F0F0F0;
+  std::string commandLine = "/usr/bin/quindo";  // cp932, what GetCommandLineA gives
+  bool failNamedObjects = false;                 // CreateFileMappingA gives null
+  bool failMapView = false;                      // MapViewOfFile gives null
+};
+
+// Named objects that several instances in one test process share: an object lives while an
+// instance that created or opened it is alive.
+class NamedObjectSpace;
+
+class HeadlessBackend final : public Backend {
+ public:
+  explicit HeadlessBackend(Options options = {});
+  ~HeadlessBackend() override;
+  HeadlessBackend(const HeadlessBackend&) = delete;
+  HeadlessBackend& operator=(const HeadlessBackend&) = delete;
+
+  // --- What a test reads -------------------------------------------------------------------
+  HWND MainWindow() const;                         // the top-level window, null before/after
+  bool MainWindowExists() const;
+  std::string WindowTitle() const;
+  std::string WindowClassName() const;
+  WindowPosition Position() const;                 // after SetWindowPos/ShowWindow
+  const std::vector<ControlRecord>& Controls() const;  // in creation order
+  const ControlRecord* Control(int id) const;
+  const std::vector<SurfaceOp>& SurfaceOps() const;
+  void ClearSurfaceOps();                          // forget the log (the surface stays)
+  SurfaceState Surface() const;
+  std::vector<VisibleText> VisibleTexts() const;   // in drawing order
+  std::optional<VisibleText> TextAt(int x, int y) const;
+  std::optional<COLORREF> FillColourAt(int x, int y) const;  // last fill holding the point
+  const std::vector<MessageBoxRecord>& MessageBoxes() const;
+  bool MessageBoxOpen() const;
+  const std::vector<ForeignCall>& ForeignCalls() const;
+  const std::vector<FontRecord>& Fonts() const;
+  const std::vector<BrushRecord>& Brushes() const;
+  const std::vector<UINT>& DispatchedMessages() const;  // every message sent to the main procedure
+  std::optional<int> QuitCode() const;             // set by PostQuitMessage
+  int FocusedControl() const;                      // id, 0 for none
+  std::uint32_t NamedObjectWord(const std::string& name) const;  // bytes 0..3, 0 if absent
+  // Every message sent to the main procedure with its parameters (the same order as above).
+  const std::vector<MSG>& DispatchedDetails() const;
+  RECT ClientRect() const;   // 0, 0 and the client size (the window less frame and caption)
+  bool PaintPending() const;  // the window needs a paint (shown, restored or exposed)
+  bool TopMost() const;       // left always-on-top by SetWindowPos(HWND_TOPMOST)
+  bool Minimised() const;     // ShowWindow(SW_MINIMIZE); SW_SHOWNORMAL or SW_RESTORE restore it
+  // How many ShowWindow/SetWindowPos calls of other instances reached this main window.
+  int RaisedCount() const;
+
+  // --- Events, as a real window delivers them ----------------------------------------------
+  // A click on a button: the button takes the focus (a field that had it gets EN_KILLFOCUS),
+  // then BN_CLICKED.
+  void ClickButton(int id);
+  // The focus moves to a field: EN_KILLFOCUS of the field that had it, then EN_SETFOCUS.
+  void FocusField(int id);
+  // The focus leaves every control (for a click on another window): EN_KILLFOCUS if a field
+  // had it.
+  void FocusNothing();
+  // Typed characters are appended one at a time; with ES_NUMBER a non-digit is refused. Each
+  // accepted character sends EN_CHANGE.
+  void TypeText(int id, std::string_view text);
+  // Pasted text is appended whole and never filtered; one EN_CHANGE.
+  void PasteText(int id, std::string_view text);
+  // Replaces the field's text as a user who selects all and types or pastes over it (one
+  // EN_CHANGE); `typed` filters it as typing does.
+  void ReplaceText(int id, std::string_view text, bool typed);
+  // A press of the left button on the window's own surface: WM_LBUTTONDOWN.
+  void PressAt(int x, int y);
+  // A double click: WM_LBUTTONDOWN, then WM_LBUTTONDBLCLK (which the class's CS_DBLCLKS asks for).
+  void DoubleClickAt(int x, int y);
+  // The window is uncovered: the update region is erased with the class brush, then WM_PAINT.
+  void Expose();
+  // The close box: WM_CLOSE.
+  void RequestClose();
+  // Delivers pending paints (after the window was shown), as the message loop would.
+  void PumpPending();
+
+  // While a message box is open, `handler` runs (once per box, inside MessageBoxA); it may
+  // deliver events above. When it returns the box closes with IDOK. Without a handler a box
+  // closes at once. As a modal loop would, an open box first delivers a pending paint; it
+  // holds the keyboard focus while open (a field that had it gets EN_KILLFOCUS) and gives it
+  // back to that control when it closes.
+  void SetMessageBoxHandler(std::function<void(const MessageBoxRecord&)> handler);
+
+  // Joins the named-object space of another backend, as a second process of the same user.
+  void ShareNamedObjectsWith(HeadlessBackend& other);
+  // Registers this backend's main window so that another instance's calls on its handle value
+  // land here (recorded as ForeignCalls on the caller, and on this window's position).
+  // Done automatically for every main window.
+
+  // --- Backend --------------------------------------------------------------------------------
+  HINSTANCE GetModuleHandleA(const char* moduleName) override;
+  HICON LoadIconA(HINSTANCE instance, std::uintptr_t iconId) override;
+  HCURSOR LoadCursorA(HINSTANCE instance, std::uintptr_t cursorId) override;
+  int GetSystemMetrics(int index) override;
+  COLORREF GetSysColor(int index) override;
+  ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) override;
+  HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowName, DWORD style,
+                       int x, int y, int width, int height, HWND parent, HMENU menu,
+                       HINSTANCE instance, void* param) override;
+  BOOL DestroyWindow(HWND window) override;
+  LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  HWND GetDlgItem(HWND parent, int id) override;
+  int GetWindowTextLengthA(HWND window) override;
+  int GetWindowTextA(HWND window, char* buffer, int bufferSize) override;
+  LONG GetWindowLongA(HWND window, int index) override;
+  LONG SetWindowLongA(HWND window, int index, LONG value) override;
+  BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy,
+                    UINT flags) override;
+  BOOL ShowWindow(HWND window, int command) override;
+  std::uint32_t HandleToULong(HWND window) override;
+  HWND ULongToHandle(std::uint32_t value) override;
+  HDC GetDC(HWND window) override;
+  HFONT CreateFontIndirectA(const LOGFONTA* logFont) override;
+  HBRUSH CreateSolidBrush(COLORREF colour) override;
+  BOOL DeleteObject(HGDIOBJ object) override;
+  HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) override;
+  COLORREF SetTextColor(HDC dc, COLORREF colour) override;
+  COLORREF SetBkColor(HDC dc, COLORREF colour) override;
+  int SetBkMode(HDC dc, int mode) override;
+  int FillRect(HDC dc, const RECT* rect, HBRUSH brush) override;
+  BOOL TextOutA(HDC dc, int x, int y, const char* text, int length) override;
+  HDC BeginPaint(HWND window, PAINTSTRUCT* paint) override;
+  BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) override;
+  int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) override;
+  BOOL GetMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax) override;
+  BOOL TranslateMessage(const MSG* message) override;
+  LRESULT DispatchMessageA(const MSG* message) override;
+  void PostQuitMessage(int exitCode) override;
+  const char* GetCommandLineA() override;
+  HANDLE CreateFileMappingA(HANDLE file, void* securityAttributes, DWORD protect, DWORD sizeHigh,
+                            DWORD sizeLow, const char* name) override;
+  DWORD GetLastError() override;
+  void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow,
+                      std::size_t bytes) override;
+  BOOL FlushViewOfFile(const void* view, std::size_t bytes) override;
+  BOOL UnmapViewOfFile(const void* view) override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace quindo::headless
