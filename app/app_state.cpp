@@ -1,0 +1,9 @@
+#include "app/app_state.h"
+
+namespace quindo {
+
+AppState appState;
+
+void ResetAppState() { appState = AppState{}; }
+
+}  // namespace quindo

@@ -1,0 +1,71 @@
+// The one record of application globals: platform handles, layout rectangles, the risk table,
+// the measurements, the spline table and the predictions. Zero at load, alive until exit.
+// It holds state only; start-up and the handlers that change it live in their own files.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+#include "risk/risk_model.h"
+#include "vc/spline_table.h"
+#include "vc/vc_predictions.h"
+
+namespace quindo {
+
+// Control identifiers of the main window's fourteen children.
+inline constexpr int IDC_AGE_EDIT = 1000;
+inline constexpr int IDC_HEIGHT_EDIT = 1001;
+inline constexpr int IDC_VC_EDIT = 1002;
+inline constexpr int IDC_AGE_LABEL = 1003;
+inline constexpr int IDC_VC_LABEL = 1004;
+inline constexpr int IDC_HEIGHT_LABEL = 1005;
+inline constexpr int IDC_VC_CALC_BUTTON = 1006;
+inline constexpr int IDC_SEX_BUTTON = 1007;
+inline constexpr int IDC_STEROID_BUTTON = 1008;
+inline constexpr int IDC_AE_HISTORY_BUTTON = 1009;
+inline constexpr int IDC_PREOP_VC_BUTTON = 1010;
+inline constexpr int IDC_UIP_IPF_BUTTON = 1011;
+inline constexpr int IDC_KL6_BUTTON = 1012;
+inline constexpr int IDC_SURGERY_BUTTON = 1013;
+
+inline constexpr COLORREF kPanelColour = 0x00F5F5F5;
+inline constexpr COLORREF kLowRiskColour = 0x00FFFF00;   // cyan
+inline constexpr COLORREF kMidRiskColour = 0x0000FFFF;   // yellow
+inline constexpr COLORREF kHighRiskColour = 0x000000FF;  // red
+inline constexpr int kMainWindowWidth = 400;
+inline constexpr int kMainWindowHeight = 520;
+
+struct AppState {
+  std::string commandLineText;
+  RiskFactorTable riskFactors;
+  Measurements measurements;
+  SplineTable splineTable;
+  VcPredictions predictions;
+
+  RECT panelRect;
+  RECT scoreBoxRect;
+  LOGFONTA panelLogFont;
+
+  HWND mainWindow = nullptr;
+  HDC windowDc = nullptr;
+  HWND ageEdit = nullptr;
+  HWND heightEdit = nullptr;
+  HWND vcEdit = nullptr;
+  HFONT controlFont = nullptr;
+  HFONT panelFont = nullptr;
+  HBRUSH classBrush = nullptr;
+  HBRUSH panelBrush = nullptr;
+  HBRUSH lowRiskBrush = nullptr;
+  HBRUSH midRiskBrush = nullptr;
+  HBRUSH highRiskBrush = nullptr;
+  HANDLE guardMapping = nullptr;
+  MSG message;
+  bool quitPosted = false;  // WM_DESTROY has run: the loop will end with exit code 0
+};
+
+extern AppState appState;
+
+// Back to the state at load, for running the program more than once in one process (tests).
+void ResetAppState();
+
+}  // namespace quindo

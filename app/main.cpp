@@ -1,0 +1,88 @@
+// The quindo executable: the real window on the X display, or a report of what it would show.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/entry.h"
+#include "app/report.h"
+#include "platform/backend.h"
+#include "platform/text_encoding.h"
+#ifdef QUINDO_HAVE_WINDOW
+#include "platform/fltk/fltk_backend.h"
+#endif
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: quindo [/Sex=M|F] [/Age=YEARS] [/Setake=CM] [/VC=ML]\n"
+    "       quindo --report [keys...]        what the window shows, as text\n"
+    "       quindo --report=json [keys...]   the same as one JSON object\n"
+    "       quindo --help | --version\n"
+    "\n"
+    "Scores the risk of an acute exacerbation of interstitial pneumonia after lung surgery\n"
+    "and computes %VC by the JRS2014, JRS2001 and Baldwin equations.\n"
+    "The keys prefill the window: /Sex=M gives male (any other value female), /Age= the age in\n"
+    "years, /Setake= the height in cm, /VC= the measured vital capacity in mL.\n";
+
+enum class Mode { Window, TextReport, JsonReport, Help, Version };
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Mode mode = Mode::Window;
+  std::vector<std::string> keys;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.substr(0, 2) != "--") {
+      keys.emplace_back(arg);
+    } else if (arg == "--report" || arg == "--report=text") {
+      mode = Mode::TextReport;
+    } else if (arg == "--report=json") {
+      mode = Mode::JsonReport;
+    } else if (arg == "--help") {
+      mode = Mode::Help;
+    } else if (arg == "--version") {
+      mode = Mode::Version;
+    } else {
+      std::fprintf(stderr, "quindo: unknown option '%s' (see quindo --help)\n", argv[i]);
+      return 2;
+    }
+  }
+  if (mode == Mode::Help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (mode == Mode::Version) {
+    std::puts("Quindo ver.3 (" QUINDO_VERSION ")");
+    return 0;
+  }
+  const std::string commandLine =
+      quindo::BuildCommandLine(quindo::ProgramPath(argc > 0 ? argv[0] : "quindo"), keys);
+  if (mode == Mode::TextReport || mode == Mode::JsonReport) {
+    const std::string report = quindo::RunReport(
+        mode == Mode::JsonReport ? quindo::ReportFormat::Json : quindo::ReportFormat::Text,
+        commandLine);
+    std::fputs(report.c_str(), stdout);
+    return 0;
+  }
+#ifdef QUINDO_HAVE_WINDOW
+  std::unique_ptr<quindo::Backend> backend = quindo::fltk::MakeFltkBackend(commandLine);
+#else
+  std::unique_ptr<quindo::Backend> backend;
+#endif
+  if (!backend) {
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr,
+                 "quindo: cannot open the X display (DISPLAY=%s); to see the results without a "
+                 "window, run: quindo --report [keys...]\n",
+                 display != nullptr && *display != '\0' ? display : "unset");
+    return 2;
+  }
+  quindo::SetActiveBackend(backend.get());
+  const int code = quindo::RunQuindo();
+  quindo::SetActiveBackend(nullptr);
+  return code;
+}

@@ -1,0 +1,170 @@
+#include "app/main_window.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/app_state.h"
+#include "app/instance_guard.h"
+#include "app/texts.h"
+#include "input/fields.h"
+#include "input/prefill.h"
+#include "risk/panel.h"
+#include "vc/vc_display.h"
+
+namespace quindo {
+namespace {
+
+struct ControlSpec {
+  int id;
+  const char* className;
+  std::string_view text;
+  DWORD style;
+  DWORD exStyle;
+  int x, y, width, height;
+};
+
+constexpr DWORD kEditStyle = WS_CHILD | WS_VISIBLE | ES_CENTER;
+constexpr DWORD kLabelStyle = WS_CHILD | WS_VISIBLE | SS_RIGHT;
+constexpr DWORD kCalcButtonStyle = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_CENTER;
+constexpr DWORD kFactorButtonStyle = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_LEFT;
+
+// In creation order; the factor buttons stand at y = 40 n with their factors' captions.
+std::array<ControlSpec, 14> ControlSpecs(const RiskFactorTable& table) {
+  const auto factorButton = [&](int n) {
+    return ControlSpec{IDC_SEX_BUTTON + n - 1, "BUTTON",
+                       table.factors[static_cast<std::size_t>(n - 1)].caption,
+                       kFactorButtonStyle, 0, 60, 40 * n, 147, 21};
+  };
+  return {{
+      {IDC_AGE_EDIT, "EDIT", kAgeFieldInitialText, kEditStyle, WS_EX_CLIENTEDGE, 65, 375, 45, 26},
+      {IDC_HEIGHT_EDIT, "EDIT", kHeightFieldInitialText, kEditStyle, WS_EX_CLIENTEDGE, 65, 404, 45, 26},
+      {IDC_VC_EDIT, "EDIT", kVcFieldInitialText, kEditStyle, WS_EX_CLIENTEDGE, 65, 433, 45, 26},
+      {IDC_AGE_LABEL, "STATIC", kAgeLabelText, kLabelStyle, 0, 10, 380, 50, 18},
+      {IDC_VC_LABEL, "STATIC", kVcLabelText, kLabelStyle, 0, 10, 438, 50, 18},
+      {IDC_HEIGHT_LABEL, "STATIC", kHeightLabelText, kLabelStyle, 0, 10, 409, 50, 18},
+      {IDC_VC_CALC_BUTTON, "BUTTON", kVcCalcButtonText, kCalcButtonStyle, 0, 115, 408, 82, 23},
+      factorButton(1),
+      factorButton(2),
+      factorButton(3),
+      factorButton(4),
+      factorButton(5),
+      factorButton(6),
+      factorButton(7),
+  }};
+}
+
+void CreateControls() {
+  const HINSTANCE instance = GetModuleHandleA(nullptr);
+  for (const ControlSpec& spec : ControlSpecs(appState.riskFactors)) {
+    const std::string text(spec.text);
+    CreateWindowExA(spec.exStyle, spec.className, text.c_str(), spec.style, spec.x, spec.y,
+                    spec.width, spec.height, appState.mainWindow, spec.id, instance, nullptr);
+    SendMessageA(GetDlgItem(appState.mainWindow, spec.id), WM_SETFONT,
+                 reinterpret_cast<WPARAM>(appState.controlFont), 0);
+  }
+}
+
+// x = cx / 2 - 400 and y = cy / 2 - 300, worked out in floating point and truncated.
+int WindowOrigin(int screenSize, double offset) {
+  const double origin = static_cast<double>(screenSize) / 2.0 - offset;
+  return static_cast<int>(origin);  // |origin| stays far inside int for any int screen size
+}
+
+void OnCommand(WPARAM wParam) {
+  const int id = LOWORD(wParam);
+  const UINT code = HIWORD(wParam);
+  MeasurementField field;
+  if (FieldOfControl(id, &field)) {
+    if (code == EN_SETFOCUS) OnFieldFocus(field);
+    if (code == EN_KILLFOCUS) OnFieldLeave(field);
+    return;
+  }
+  if (code != BN_CLICKED) return;
+  if (id == IDC_VC_CALC_BUTTON) {
+    OnVcCalcButton();
+    return;
+  }
+  if (const int factor = FactorForButton(id); factor != 0) OnFactorButton(factor);
+}
+
+void OnDestroy() {
+  DeleteObject(appState.controlFont);
+  DeleteObject(appState.classBrush);
+  appState.quitPosted = true;
+  PostQuitMessage(0);
+}
+
+}  // namespace
+
+void FinishCreate() {
+  const GuardResult guard = InstanceGuard(appState.mainWindow, kGuardObjectName);
+  if (guard.outcome == GuardOutcome::Second) {
+    SendMessageA(appState.mainWindow, WM_CLOSE, 0, 0);
+    return;
+  }
+  appState.guardMapping = guard.mapping;
+
+  const int cx = GetSystemMetrics(SM_CXSCREEN);
+  const int cy = GetSystemMetrics(SM_CYSCREEN);
+  appState.windowDc = GetDC(appState.mainWindow);
+  SetWindowPos(appState.mainWindow, HWND_TOP, WindowOrigin(cx, 400), WindowOrigin(cy, 300), 0, 0,
+               SWP_NOSIZE | SWP_SHOWWINDOW);
+  FillRect(appState.windowDc, &appState.panelRect, appState.panelBrush);
+  SetBkMode(appState.windowDc, OPAQUE);
+  SetBkColor(appState.windowDc, kPanelColour);
+  SetTextColor(appState.windowDc, 0x00000000);
+  appState.panelFont = CreateFontIndirectA(&appState.panelLogFont);
+  SelectObject(appState.windowDc, appState.panelFont);
+
+  appState.ageEdit = GetDlgItem(appState.mainWindow, IDC_AGE_EDIT);
+  appState.heightEdit = GetDlgItem(appState.mainWindow, IDC_HEIGHT_EDIT);
+  appState.vcEdit = GetDlgItem(appState.mainWindow, IDC_VC_EDIT);
+  for (const HWND field : {appState.ageEdit, appState.heightEdit, appState.vcEdit}) {
+    const LONG style = GetWindowLongA(field, GWL_STYLE);
+    SetWindowLongA(field, GWL_STYLE, static_cast<LONG>(static_cast<DWORD>(style) | ES_NUMBER));
+  }
+
+  const char* commandLine = GetCommandLineA();
+  appState.commandLineText = commandLine != nullptr ? commandLine : "";
+  if (!appState.commandLineText.empty()) ApplyCommandLine(appState.commandLineText + ' ');
+
+  LoadSplineTable(appState.splineTable);
+  for (int n = 1; n <= kFactorCount; ++n) DrawFactorRow(n);
+  DrawTotalScore();
+}
+
+LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      appState.mainWindow = window;
+      CreateControls();
+      FinishCreate();
+      return 0;
+    case WM_DESTROY:
+      OnDestroy();
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      BeginPaint(window, &paint);
+      PaintPanel();
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_CLOSE:
+      DestroyWindow(window);
+      return 0;
+    case WM_COMMAND:
+      OnCommand(wParam);
+      return 0;
+    case WM_LBUTTONDOWN:
+      OnPanelClick(static_cast<std::int16_t>(LOWORD(static_cast<std::uintptr_t>(lParam))),
+                   static_cast<std::int16_t>(HIWORD(static_cast<std::uintptr_t>(lParam))));
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+}  // namespace quindo

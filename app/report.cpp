@@ -1,0 +1,216 @@
+#include "app/report.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
+
+#include "app/app_state.h"
+#include "app/entry.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/text_encoding.h"
+#include "risk/panel.h"
+#include "vc/vc_text.h"
+
+namespace quindo {
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr std::string_view kRowPadding = "           ";
+
+std::string ColourName(COLORREF colour) {
+  switch (colour) {
+    case 0x000000FF:
+      return "red";
+    case 0x00FF0000:
+      return "blue";
+    case 0x00000000:
+      return "black";
+    case 0x00FFFFFF:
+      return "white";
+    default:
+      return "other";
+  }
+}
+
+std::string BoxName(std::optional<COLORREF> colour) {
+  if (!colour) return "none";
+  switch (*colour) {
+    case kLowRiskColour:
+      return "cyan";
+    case kMidRiskColour:
+      return "yellow";
+    case kHighRiskColour:
+      return "red";
+    default:
+      return "other";
+  }
+}
+
+std::string BandName(ScoreBand band) {
+  switch (band) {
+    case ScoreBand::High:
+      return "High";
+    case ScoreBand::Mid:
+      return "Mid";
+    case ScoreBand::Low:
+      break;
+  }
+  return "Low";
+}
+
+// A JSON number that reads back as the same double; non-finite values as strings.
+ordered_json Number(double v) {
+  if (std::isnan(v)) return "nan";
+  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  return v;
+}
+
+std::string Utf8(std::string_view cp932) { return Cp932ToUtf8(cp932); }
+
+std::string WithoutPadding(std::string text) {
+  if (text.size() >= kRowPadding.size() &&
+      std::string_view(text).substr(text.size() - kRowPadding.size()) == kRowPadding) {
+    text.resize(text.size() - kRowPadding.size());
+  }
+  return text;
+}
+
+// What the headless surface shows after the first repaint, gathered once for both formats.
+struct Shown {
+  struct Row {
+    int n;
+    std::string caption, label, colour;  // UTF-8
+    int choice;
+    std::size_t captionColumns, labelColumns;  // terminal columns: one per cp932 byte
+  };
+  struct Line {
+    std::string equation;
+    std::optional<std::string> percent, colour, volume, mark;
+  };
+  std::vector<Row> rows;
+  int score = 0;
+  std::string band, text, textColour, box;
+  std::string ageField, heightField, vcField;
+  std::vector<Line> lines;
+};
+
+Shown Gather(const headless::HeadlessBackend& backend) {
+  Shown shown;
+  for (int n = 1; n <= kFactorCount; ++n) {
+    const RiskFactor& factor = appState.riskFactors.factors[static_cast<std::size_t>(n - 1)];
+    const auto drawn = backend.TextAt(kFactorLabelX, 40 * n);
+    const std::string label = drawn ? WithoutPadding(drawn->text) : "";
+    shown.rows.push_back({n, Utf8(factor.caption), Utf8(label),
+                          drawn ? ColourName(drawn->colour) : "none", factor.choice,
+                          factor.caption.size(), label.size()});
+  }
+  shown.score = TotalScore(appState.riskFactors);
+  shown.band = BandName(ClassifyScore(shown.score));
+  const auto total = backend.TextAt(kTotalTextX, kTotalTextY);
+  shown.text = total ? Utf8(total->text) : "";
+  shown.textColour = total ? ColourName(total->colour) : "none";
+  shown.box = BoxName(backend.FillColourAt(appState.scoreBoxRect.left, appState.scoreBoxRect.top));
+  const auto fieldText = [&](int id) {
+    const headless::ControlRecord* control = backend.Control(id);
+    return control ? Utf8(control->text) : std::string();
+  };
+  shown.ageField = fieldText(IDC_AGE_EDIT);
+  shown.heightField = fieldText(IDC_HEIGHT_EDIT);
+  shown.vcField = fieldText(IDC_VC_EDIT);
+  constexpr std::array<std::string_view, 3> kNames = {"JRS2014", "JRS2001", "Baldwin"};
+  for (std::size_t i = 0; i < kVcLineY.size(); ++i) {
+    const auto percent = backend.TextAt(kVcPercentX, kVcLineY[i]);
+    const auto volume = backend.TextAt(kVcVolumeX, kVcLineY[i]);
+    if (!percent) continue;
+    Shown::Line line{std::string(kNames[i]), {}, {}, {}, {}};
+    if (volume) {
+      line.percent = Utf8(percent->text);
+      line.colour = ColourName(percent->colour);
+      line.volume = Utf8(volume->text);
+    } else {
+      line.mark = Utf8(percent->text);
+    }
+    shown.lines.push_back(line);
+  }
+  return shown;
+}
+
+std::string JsonReport(const Shown& shown) {
+  ordered_json factors = ordered_json::array();
+  for (const Shown::Row& row : shown.rows) {
+    factors.push_back({{"n", row.n}, {"caption", row.caption}, {"choice", row.choice},
+                       {"label", row.label}, {"colour", row.colour}});
+  }
+  ordered_json lines = ordered_json::array();
+  for (const Shown::Line& line : shown.lines) {
+    if (line.mark) {
+      lines.push_back({{"equation", line.equation}, {"mark", *line.mark}});
+    } else {
+      lines.push_back({{"equation", line.equation}, {"percent", *line.percent},
+                       {"colour", *line.colour}, {"volume", *line.volume}});
+    }
+  }
+  const Measurements& m = appState.measurements;
+  const VcPredictions& p = appState.predictions;
+  ordered_json report = {
+      {"factors", factors},
+      {"total", {{"score", shown.score}, {"band", shown.band}, {"text", shown.text},
+                 {"colour", shown.textColour}, {"box", shown.box}}},
+      {"fields", {{"age", shown.ageField}, {"height", shown.heightField}, {"vc", shown.vcField}}},
+      {"measurements", {{"age", Number(m.age)}, {"height", Number(m.height)}, {"vc", Number(m.vc)}}},
+      {"predictions",
+       {{"jrs2014", Number(p.jrs2014)}, {"jrs2001", Number(p.jrs2001)}, {"baldwin", Number(p.baldwin)}}},
+      {"lines", lines},
+  };
+  return report.dump(-1, ' ', false, ordered_json::error_handler_t::replace) + "\n";
+}
+
+std::string Padded(const std::string& text, std::size_t columns, std::size_t width) {
+  return text + std::string(columns < width ? width - columns : 1, ' ');
+}
+
+std::string TextReport(const Shown& shown) {
+  constexpr std::size_t kCaptionWidth = 22;
+  constexpr std::size_t kLabelWidth = 18;
+  std::string out = "Quindo ver.3\n\nRisk of a postoperative acute exacerbation\n";
+  for (const Shown::Row& row : shown.rows) {
+    out += "  " + Padded(row.caption, row.captionColumns, kCaptionWidth) +
+           Padded(row.label, row.labelColumns, kLabelWidth) + row.colour + "\n";
+  }
+  out += "  " + Padded("Total", 5, kCaptionWidth) + Padded(shown.text, shown.text.size(), kLabelWidth) +
+         shown.band + " (" + shown.box + " box, " + shown.textColour + " text)\n\n";
+  out += "%VC  age " + shown.ageField + "  height " + shown.heightField + " cm  VC " +
+         shown.vcField + " cc\n";
+  if (shown.lines.empty()) out += "  no result: age, height and VC are not all given\n";
+  for (const Shown::Line& line : shown.lines) {
+    if (line.mark) {
+      out += *line.mark + "\n";
+    } else {
+      out += *line.percent + *line.volume + "  " + *line.colour + "\n";
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string RunReport(ReportFormat format, const std::string& commandLine) {
+  headless::Options options;
+  options.commandLine = commandLine;
+  headless::HeadlessBackend backend(options);
+  Backend* previous = ActiveBackend();
+  SetActiveBackend(&backend);
+  ResetAppState();
+  std::string out;
+  if (StartUp() == StartOutcome::Running) {
+    backend.PumpPending();
+    const Shown shown = Gather(backend);
+    out = format == ReportFormat::Json ? JsonReport(shown) : TextReport(shown);
+  }
+  SetActiveBackend(previous);
+  return out;
+}
+
+}  // namespace quindo

@@ -1,0 +1,117 @@
+#include "input/fields.h"
+
+#include <vector>
+
+#include "app/app_state.h"
+#include "numtext/numtext.h"
+#include "vc/vc_display.h"
+
+namespace quindo {
+namespace {
+
+HWND HandleOf(MeasurementField field) {
+  switch (field) {
+    case MeasurementField::Age:
+      return appState.ageEdit;
+    case MeasurementField::Height:
+      return appState.heightEdit;
+    case MeasurementField::Vc:
+      break;
+  }
+  return appState.vcEdit;
+}
+
+double& MeasurementOf(MeasurementField field) {
+  switch (field) {
+    case MeasurementField::Age:
+      return appState.measurements.age;
+    case MeasurementField::Height:
+      return appState.measurements.height;
+    case MeasurementField::Vc:
+      break;
+  }
+  return appState.measurements.vc;
+}
+
+}  // namespace
+
+std::string GetFieldText(HWND field) {
+  const int length = GetWindowTextLengthA(field);
+  if (length <= 0) return {};
+  std::vector<char> buffer(static_cast<std::size_t>(length) + 1, '\0');
+  const int copied = GetWindowTextA(field, buffer.data(), length + 1);
+  return std::string(buffer.data(), copied > 0 ? static_cast<std::size_t>(copied) : 0);
+}
+
+void SetFieldText(HWND field, std::string_view text) {
+  const std::string bytes(text);
+  SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(bytes.c_str()));
+}
+
+double ReadFieldValue(HWND field) {
+  double value = 0;
+  const std::string raw = GetFieldText(field);
+  const std::string clean = NormaliseFieldText(raw);
+  if (clean != raw) SetFieldText(field, clean);
+  if (!clean.empty()) value = TextToNumber(clean);
+  return value;
+}
+
+void CheckField(MeasurementField field) {
+  const HWND handle = HandleOf(field);
+  const std::string clean = KeepDigitsAndPoints(GetFieldText(handle));
+  const double value = TextToNumber(clean);
+  MeasurementOf(field) = value;
+  SetFieldText(handle, clean);
+  switch (CheckRange(field, value)) {
+    case RangeVerdict::Accept:
+      break;
+    case RangeVerdict::Clear:
+      MeasurementOf(field) = 0;
+      break;
+    case RangeVerdict::Reject: {
+      const FieldRule& rule = RuleFor(field);
+      const std::string message(rule.message);
+      const std::string caption(rule.caption);
+      MessageBoxA(appState.mainWindow, message.c_str(), caption.c_str(), MB_OK);
+      MeasurementOf(field) = 0;
+      break;
+    }
+  }
+}
+
+void CheckAge() { CheckField(MeasurementField::Age); }
+void CheckHeight() { CheckField(MeasurementField::Height); }
+void CheckVc() { CheckField(MeasurementField::Vc); }
+
+bool FieldOfControl(int controlId, MeasurementField* field) {
+  switch (controlId) {
+    case IDC_AGE_EDIT:
+      *field = MeasurementField::Age;
+      return true;
+    case IDC_HEIGHT_EDIT:
+      *field = MeasurementField::Height;
+      return true;
+    case IDC_VC_EDIT:
+      *field = MeasurementField::Vc;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void OnFieldFocus(MeasurementField field) { MeasurementOf(field) = ReadFieldValue(HandleOf(field)); }
+
+void OnFieldLeave(MeasurementField field) {
+  CheckField(field);
+  RecomputeVc();
+}
+
+void OnVcCalcButton() {
+  CheckAge();
+  CheckHeight();
+  CheckVc();
+  RecomputeVc();
+}
+
+}  // namespace quindo

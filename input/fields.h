@@ -1,0 +1,39 @@
+// The age, height and VC fields of the window: reading and writing their text, the focus-time
+// read, the range checks with their message boxes, and the %VC button. The cleaning and range
+// rules themselves are input/field_rules.h's.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "input/field_rules.h"
+#include "platform/platform.h"
+
+namespace quindo {
+
+std::string GetFieldText(HWND field);
+void SetFieldText(HWND field, std::string_view text);
+
+// Cleans the field's text with NormaliseFieldText (writing it back when it changed) and gives
+// its number; 0 for an empty text.
+double ReadFieldValue(HWND field);
+
+// Cleans the field's text with KeepDigitsAndPoints, writes it back, and keeps the number when it
+// lies in range. Below 1 it becomes 0 silently; out of range a message box is shown first, and
+// the measurement becomes 0 once the box is closed.
+void CheckField(MeasurementField field);
+void CheckAge();
+void CheckHeight();
+void CheckVc();
+
+// The field of a control id (1000, 1001, 1002); false for any other id.
+bool FieldOfControl(int controlId, MeasurementField* field);
+
+// Focus gained: the measurement follows the cleaned text, unchecked; no refresh.
+void OnFieldFocus(MeasurementField field);
+// Focus lost: the field's check, then the %VC refresh.
+void OnFieldLeave(MeasurementField field);
+// The %VC button: the three checks in the order age, height, VC, then the refresh.
+void OnVcCalcButton();
+
+}  // namespace quindo

@@ -1,0 +1,21 @@
+// The three %VC result lines on the window's kept surface and the one guarded refresh that
+// every trigger of the calculator calls. The texts come from vc/vc_text.h; this only draws.
+#pragma once
+
+#include "vc/vc_text.h"
+
+namespace quindo {
+
+// When (age x height) x VC is not 0: recompute the predictions with the current sex and draw
+// the three lines. Otherwise clear the three line bands, so no result stays beside inputs that
+// no longer give it.
+void RecomputeVc();
+
+// Each line's band (x 220..380) is cleared in the panel colour, then a computed line shows its
+// percent and volume texts and an equation that was not computed shows its mark in black.
+void DrawVcResults();
+
+// One line: the percent text at x 220 in its colour, then the volume text at x 280 in black.
+void DrawVcLine(const VcLineText& line);
+
+}  // namespace quindo
