@@ -118,8 +118,8 @@ TEST(ComputeVcPredictions, AgeLimitsAreStrict) {
 TEST(ComputeVcPredictions, ReadsTheRowOfTheWholeYearsOfAge) {
   const SplineTable& builtIn = BuiltInTable();
   SplineTable table = builtIn;
-  table.cells[45][kSplineMaleColumn] = "0";
-  table.cells[45][kSplineFemaleColumn] = "0";
+  table.cells[45][kSplineMaleColumn] = std::string(1, '0');
+  table.cells[45][kSplineFemaleColumn] = std::string(1, '0');
   for (double age : {45.0, 45.5, 45.999}) {
     for (int sex : {kMale, kFemale}) {
       const Measurements m{age, 170, 0};
