@@ -35,7 +35,7 @@ void DrawVcResults() {
 
 void RecomputeVc() {
   const Measurements& m = appState.measurements;
-  if ((m.age * m.height) * m.vc != 0) {
+  if (HasAllMeasurements(m)) {
     appState.predictions =
         ComputeVcPredictions(m, appState.riskFactors.factors[0].choice, appState.splineTable);
     DrawVcResults();

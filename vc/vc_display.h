@@ -6,7 +6,7 @@
 
 namespace quindo {
 
-// When (age x height) x VC is not 0: recompute the predictions with the current sex and draw
+// When (age x height) x VC is a number other than 0: recompute the predictions with the current sex and draw
 // the three lines. Otherwise clear the three line bands, so no result stays beside inputs that
 // no longer give it.
 void RecomputeVc();

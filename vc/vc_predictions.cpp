@@ -32,6 +32,11 @@ double Baldwin(bool male, double age, double height) {
 
 }  // namespace
 
+bool HasAllMeasurements(const Measurements& m) {
+  const double product = (m.age * m.height) * m.vc;
+  return product != 0 && !std::isnan(product);
+}
+
 VcPredictions ComputeVcPredictions(const Measurements& m, int sexChoice, const SplineTable& table) {
   const bool male = sexChoice == 1;
   const double a = m.age;

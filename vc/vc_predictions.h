@@ -21,6 +21,10 @@ struct VcPredictions {
   double baldwin = 0;
 };
 
+// Whether there is something to compute: (age x height) x VC is a number other than 0. An
+// infinite measurement times a 0 one gives NaN, which means a measurement is missing.
+bool HasAllMeasurements(const Measurements& m);
+
 // sexChoice is factor 1's choice: 1 selects the male equations, anything else the female ones.
 // JRS2014 for 16 < age < 91 (male) or 16 < age < 94 (female), reading the spline cell of row
 // trunc(age); JRS2001 for 17 < age < 96; Baldwin at every age. ln of 0 or less counts as 0.

@@ -1,4 +1,5 @@
 // The measurement fields, their checks and messages, and the %VC result lines they refresh.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,24 @@ TEST_F(ShellTest, APressOnTheSexRowRefreshesTheLinesForTheOtherSex) {
     EXPECT_EQ(TextAt(220, line.y), line.percentText);
   }
   EXPECT_NE(TextAt(280, 380), "4395 : JRS2014");
+}
+
+}  // namespace
+}  // namespace quindo::testing
+
+namespace quindo::testing {
+namespace {
+
+// An infinite VC (400 digits on the command line) times a missing age is NaN, not 0: there is
+// still nothing to compute, and no line may stand beside the empty age field.
+TEST_F(ShellTest, AnInfiniteValueBesideAMissingOneComputesNothing) {
+  ASSERT_EQ(StartWithKeys("/Sex=M /Setake=170 /VC=" + std::string(400, '1')), StartOutcome::Running);
+  EXPECT_TRUE(std::isinf(appState.measurements.vc));
+  for (const int y : kVcLineY) EXPECT_EQ(TextAt(220, y), "") << y;
+  ui().PressAt(10, 45);
+  ui().Expose();
+  for (const int y : kVcLineY) EXPECT_EQ(TextAt(220, y), "") << y;
+  EXPECT_EQ(appState.predictions.baldwin, 0) << "nothing was computed";
 }
 
 }  // namespace
