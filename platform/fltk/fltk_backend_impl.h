@@ -1,0 +1,276 @@
+// The records and the class of the FLTK backend, shared by the files that implement it (windows
+// and messages, the kept surface, the message box); nothing outside platform/fltk includes it.
+#pragma once
+
+// FLTK's X11 internals (Fl_X, fl_xid) are needed to give a window its X id early.
+#ifndef FL_INTERNALS
+#define FL_INTERNALS 1
+#endif
+
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/fltk/fltk_controls.h"
+#include "platform/fltk/named_object.h"
+
+namespace quindo::fltk {
+
+// A 400 x 520 window with a caption and a fixed frame leaves a client area of 384 x 481 on
+// Windows 10; the outer sizes the program gives are turned into client sizes by these.
+inline constexpr int kFrameWidth = 16;
+inline constexpr int kFrameHeight = 39;
+inline constexpr int kDefaultClientWidth = 640, kDefaultClientHeight = 480;
+
+inline constexpr COLORREF kButtonFace = 0x00F0F0F0;
+inline constexpr UINT WM_GETTEXT = 0x000D;
+inline constexpr UINT WM_GETTEXTLENGTH = 0x000E;
+inline constexpr UINT WM_GETFONT = 0x0031;
+inline constexpr UINT BM_CLICK = 0x00F5;
+inline constexpr UINT SWP_NOZORDER = 0x0004;
+inline constexpr UINT SWP_NOACTIVATE = 0x0010;
+inline constexpr UINT SWP_HIDEWINDOW = 0x0080;
+inline constexpr DWORD WS_DISABLED = 0x08000000;
+inline constexpr DWORD ES_RIGHT = 0x0002;
+inline constexpr DWORD SS_TYPE_MASK = 0x0003;
+inline constexpr DWORD BS_ALIGN_MASK = 0x0300, BS_RIGHT = 0x0200;
+inline constexpr int GWL_EXSTYLE = -20;
+inline constexpr int GWL_ID = -12;
+inline constexpr DWORD ERROR_ACCESS_DENIED = 5;
+inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+inline constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
+inline constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
+inline constexpr std::uint64_t kMaxMappingSize = 1u << 20;
+inline constexpr int kMaxFontSize = 512;
+inline constexpr long kXEventMask =
+    ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | KeymapStateMask |
+    FocusChangeMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask |
+    PropertyChangeMask | PointerMotionMask;
+
+// The Windows 10 defaults of the system colours the program may ask for; the rest are black.
+COLORREF SystemColour(int index);
+// _NET_WM_PID with WM_CLIENT_MACHINE: which process a window belongs to.
+void MarkAsOurs(Window xid);
+// Asks the window manager to activate the window (EWMH), as for a direct user action.
+void Activate(Window xid);
+// Asks the window manager to keep the window above others, or no longer (EWMH).
+void SetAbove(Window xid, bool above);
+
+struct FaceAndSize {
+  Fl_Font face = FL_HELVETICA;
+  int size = 12;
+  int cellHeight = 0;  // a LOGFONT's positive height: the cell an opaque text fills; 0: the font's
+};
+
+struct GdiObject {
+  enum class Kind { Font, Brush } kind = Kind::Brush;
+  COLORREF colour = 0;
+  LOGFONTA logFont;
+  FaceAndSize font;
+  bool stock = false;
+};
+
+struct ClassRecord {
+  std::string name;
+  UINT style = 0;
+  WNDPROC procedure = nullptr;
+  HBRUSH background = nullptr;
+};
+
+enum class WindowKind { TopLevel, Edit, Static, Button, Foreign };
+
+struct DcRecord;
+
+struct WindowRecord {
+  WindowKind kind = WindowKind::TopLevel;
+  const ClassRecord* windowClass = nullptr;
+  WNDPROC procedure = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  int id = 0;
+  WindowRecord* parent = nullptr;
+  std::vector<WindowRecord*> children;
+  TopWindow* window = nullptr;   // TopLevel
+  Fl_Widget* control = nullptr;  // Edit, Static, Button
+  std::string textCp932;         // TopLevel, Static, Button
+  std::string labelUtf8;         // the text FLTK shows (title or caption)
+  HFONT font = nullptr;
+  unsigned long xid = 0;  // Foreign; TopLevel once made
+  bool mapped = false;
+  bool updatePending = false;
+  bool focusNotified = false;  // Edit: EN_SETFOCUS sent and EN_KILLFOCUS not yet
+  bool destroyed = false;
+  DcRecord* dc = nullptr;
+};
+
+struct DcRecord {
+  WindowRecord* window = nullptr;
+  Fl_Offscreen pixmap = 0;
+  int width = 0, height = 0;
+  COLORREF textColour = 0x00000000;
+  COLORREF bkColour = 0x00FFFFFF;
+  int bkMode = OPAQUE;
+  HGDIOBJ font = nullptr;
+  HGDIOBJ brush = nullptr;
+};
+
+struct MappingRecord {
+  std::size_t size = 0;
+  bool named = false;
+  NamedObject object;
+  std::vector<unsigned char> anonymous;
+};
+
+struct ViewRecord {
+  MappingRecord* mapping = nullptr;
+  std::vector<unsigned char> bytes;
+};
+
+template <typename T>
+HWND AsHwnd(T* record) {
+  return reinterpret_cast<HWND>(record);
+}
+
+class FltkBackend final : public Backend, public ControlEvents {
+ public:
+  explicit FltkBackend(std::string commandLine);
+  ~FltkBackend() override;
+  FltkBackend(const FltkBackend&) = delete;
+  FltkBackend& operator=(const FltkBackend&) = delete;
+
+  HINSTANCE GetModuleHandleA(const char* moduleName) override;
+  HICON LoadIconA(HINSTANCE instance, std::uintptr_t iconId) override;
+  HCURSOR LoadCursorA(HINSTANCE instance, std::uintptr_t cursorId) override;
+  int GetSystemMetrics(int index) override;
+  COLORREF GetSysColor(int index) override;
+
+  ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) override;
+  HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowName, DWORD style,
+                       int x, int y, int width, int height, HWND parent, HMENU menu,
+                       HINSTANCE instance, void* param) override;
+  BOOL DestroyWindow(HWND window) override;
+  LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  HWND GetDlgItem(HWND parent, int id) override;
+  int GetWindowTextLengthA(HWND window) override;
+  int GetWindowTextA(HWND window, char* buffer, int bufferSize) override;
+  LONG GetWindowLongA(HWND window, int index) override;
+  LONG SetWindowLongA(HWND window, int index, LONG value) override;
+  BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy,
+                    UINT flags) override;
+  BOOL ShowWindow(HWND window, int command) override;
+  std::uint32_t HandleToULong(HWND window) override;
+  HWND ULongToHandle(std::uint32_t value) override;
+
+  HDC GetDC(HWND window) override;
+  HFONT CreateFontIndirectA(const LOGFONTA* logFont) override;
+  HBRUSH CreateSolidBrush(COLORREF colour) override;
+  BOOL DeleteObject(HGDIOBJ object) override;
+  HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) override;
+  COLORREF SetTextColor(HDC dc, COLORREF colour) override;
+  COLORREF SetBkColor(HDC dc, COLORREF colour) override;
+  int SetBkMode(HDC dc, int mode) override;
+  int FillRect(HDC dc, const RECT* rect, HBRUSH brush) override;
+  BOOL TextOutA(HDC dc, int x, int y, const char* text, int length) override;
+  HDC BeginPaint(HWND window, PAINTSTRUCT* paint) override;
+  BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) override;
+
+  int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) override;
+
+  BOOL GetMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax) override;
+  BOOL TranslateMessage(const MSG* message) override;
+  LRESULT DispatchMessageA(const MSG* message) override;
+  void PostQuitMessage(int exitCode) override;
+
+  const char* GetCommandLineA() override;
+
+  HANDLE CreateFileMappingA(HANDLE file, void* securityAttributes, DWORD protect, DWORD sizeHigh,
+                            DWORD sizeLow, const char* name) override;
+  DWORD GetLastError() override;
+  void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow,
+                      std::size_t bytes) override;
+  BOOL FlushViewOfFile(const void* view, std::size_t bytes) override;
+  BOOL UnmapViewOfFile(const void* view) override;
+
+  // ControlEvents
+  void OnExpose(TopWindow& window) override;
+  void OnSurfacePress(TopWindow& window, int x, int y, bool doubleClick,
+                      unsigned keyFlags) override;
+  void OnCloseRequest(TopWindow& window) override;
+  void OnEditFocus(EditControl& edit, bool gained) override;
+  void OnEditChange(EditControl& edit) override;
+  void OnButtonClick(ButtonControl& button) override;
+  unsigned MessageBoxCount() const override { return messageBoxCount_; }
+
+ private:
+  WindowRecord* Find(HWND window) const;
+  WindowRecord* FindTopLevel(HWND window) const;
+  DcRecord* FindDc(HDC dc) const;
+  GdiObject* FindGdi(HGDIOBJ object) const;
+  const ClassRecord* FindClass(const char* name) const;
+
+  HWND CreateTopLevel(const ClassRecord& windowClass, const char* windowName, DWORD style,
+                      DWORD exStyle, int x, int y, int width, int height);
+  HWND CreateControl(WindowKind kind, WindowRecord& parent, const char* text, DWORD style,
+                     DWORD exStyle, int x, int y, int width, int height, int id);
+  void MakeUnmappedXid(WindowRecord& record);
+  void DestroyRecord(WindowRecord& record);
+  void ApplyControlStyle(WindowRecord& record);
+  void ApplyControlFont(WindowRecord& record);
+  void SetControlText(WindowRecord& record, const std::string& cp932);
+  std::string ControlTextCp932(const WindowRecord& record) const;
+  void Notify(WindowRecord& control, UINT code);
+  LRESULT Deliver(WindowRecord& record, UINT message, WPARAM wParam, LPARAM lParam);
+  void MapTopLevel(WindowRecord& record);
+  void UnmapTopLevel(WindowRecord& record);
+  void ForeignToFront(WindowRecord& record, bool activate);
+
+  FaceAndSize MakeFaceAndSize(const LOGFONTA& logFont);
+  Fl_Font FaceSlot(const std::string& family, bool bold, bool italic);
+  int CellHeightToSize(Fl_Font face, long long cellHeight);
+  FaceAndSize FontOf(HGDIOBJ font) const;
+  COLORREF BrushColour(HBRUSH brush, bool* known) const;
+  void SurfaceChanged(DcRecord& dc, int x, int y, int width, int height);
+  bool IsLiveWidget(const Fl_Widget* widget) const;
+  void BuryDeadRecords();
+
+  std::string commandLine_;
+  DWORD lastError_ = 0;
+  std::deque<MSG> queue_;
+  std::vector<std::unique_ptr<ClassRecord>> classes_;
+  std::unordered_map<WindowRecord*, std::unique_ptr<WindowRecord>> windows_;
+  std::unordered_map<unsigned long, WindowRecord*> foreign_;
+  std::vector<std::unique_ptr<WindowRecord>> deadRecords_;
+  std::vector<Fl_Widget*> deadWidgets_;
+  std::unordered_map<DcRecord*, std::unique_ptr<DcRecord>> dcs_;
+  std::unordered_map<GdiObject*, std::unique_ptr<GdiObject>> gdi_;
+  std::unordered_map<MappingRecord*, std::unique_ptr<MappingRecord>> mappings_;
+  std::map<const unsigned char*, ViewRecord> views_;
+  std::map<std::string, std::string> resolvedFamilies_;
+  std::map<std::string, Fl_Font> faceSlots_;
+  std::map<Fl_Font, int> cellAt100_;
+  HGDIOBJ systemFont_ = nullptr;
+  static int DispatchEvent(int event, Fl_Window* window);
+  static void EndFocusSettling(void* data);
+  static FltkBackend* active_;  // the one that FLTK's event dispatch reports to
+
+  int paintDepth_ = 0;
+  int modalDepth_ = 0;
+  bool focusSettling_ = false;  // a box closed; the window manager has not yet refocused the owner
+  unsigned messageBoxCount_ = 0;
+  ATOM nextAtom_ = 0xC000;
+  int dummyInstance_ = 0;
+  int dummyIcon_ = 0;
+};
+
+}  // namespace quindo::fltk

@@ -1,0 +1,301 @@
+#include "platform/fltk/fltk_controls.h"
+
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace quindo::fltk {
+namespace {
+
+constexpr unsigned kDoubleClickMs = 500;  // GetDoubleClickTime's default
+constexpr int kDoubleClickSlop = 2;       // half of SM_CXDOUBLECLK / SM_CYDOUBLECLK (4)
+constexpr unsigned kKeyLeftButton = 0x0001, kKeyShift = 0x0004, kKeyControl = 0x0008;
+
+// Draws `text` with its top-left corner at (x, y) in the current font.
+void DrawTextTopLeft(const std::string& text, int x, int y) {
+  fl_draw(text.c_str(), static_cast<int>(text.size()), x, y + fl_height() - fl_descent());
+}
+
+}  // namespace
+
+bool TextDrawing::available = true;
+
+bool DoubleClickTracker::Press(unsigned long timeMs, int rootX, int rootY) {
+  if (armed_ && timeMs - timeMs_ <= kDoubleClickMs && std::abs(rootX - x_) <= kDoubleClickSlop &&
+      std::abs(rootY - y_) <= kDoubleClickSlop) {
+    armed_ = false;
+    return true;
+  }
+  armed_ = true;
+  timeMs_ = timeMs;
+  x_ = rootX;
+  y_ = rootY;
+  return false;
+}
+
+// ---- the top-level window ----
+
+TopWindow::TopWindow(ControlEvents* events, void* owner, int width, int height)
+    : Fl_Window(width, height), events_(events), owner_(owner) {
+  end();
+  clear_visible();
+  box(FL_NO_BOX);
+  callback(CloseCallback, this);
+}
+
+void TopWindow::SetBackground(unsigned char r, unsigned char g, unsigned char b) {
+  background_[0] = r;
+  background_[1] = g;
+  background_[2] = b;
+}
+
+void TopWindow::CloseCallback(Fl_Widget*, void* data) {
+  auto* window = static_cast<TopWindow*>(data);
+  // Escape also reaches a window's callback in FLTK; only the close box and the window
+  // manager's close mean WM_CLOSE.
+  if (Fl::event() == FL_CLOSE && window->owner_ != nullptr) window->events_->OnCloseRequest(*window);
+}
+
+int TopWindow::handle(int event) {
+  switch (event) {
+    case FL_FOCUS:
+      // The window itself takes the focus, as a Win32 window does on activation; no control
+      // is chosen for it.
+      return 1;
+    case FL_KEYBOARD:
+      // A key the focused control did not take does nothing: no Tab or arrow navigation.
+      return 1;
+    case FL_PUSH: {
+      if (Fl_Window::handle(event)) {
+        clicks_.Reset();
+        return 1;
+      }
+      if (Fl::event_button() != FL_LEFT_MOUSE || owner_ == nullptr) return 1;
+      const bool doubleClick =
+          doubleClicks_ && clicks_.Press(fl_event_time, Fl::event_x_root(), Fl::event_y_root());
+      const unsigned keys = kKeyLeftButton | (Fl::event_state(FL_SHIFT) ? kKeyShift : 0u) |
+                            (Fl::event_state(FL_CTRL) ? kKeyControl : 0u);
+      events_->OnSurfacePress(*this, Fl::event_x(), Fl::event_y(), doubleClick, keys);
+      return 1;
+    }
+    case FL_RELEASE:
+    case FL_DRAG:
+      Fl_Window::handle(event);
+      return 1;
+    default:
+      return Fl_Window::handle(event);
+  }
+}
+
+void TopWindow::flush() {
+  if (owner_ != nullptr && (damage() & FL_DAMAGE_EXPOSE)) events_->OnExpose(*this);
+  Fl_Window::flush();
+}
+
+void TopWindow::draw() {
+  if (surface_ != 0) {
+    fl_copy_offscreen(0, 0, w(), h(), surface_, 0, 0);
+  } else {
+    fl_color(background_[0], background_[1], background_[2]);
+    fl_rectf(0, 0, w(), h());
+  }
+  draw_children();
+}
+
+// ---- the edit control ----
+
+EditControl::EditControl(ControlEvents* events, void* owner, int x, int y, int width, int height)
+    : Fl_Input(x, y, width, height), events_(events), owner_(owner) {
+  when(FL_WHEN_CHANGED);
+  callback(ChangeCallback, this);
+}
+
+void EditControl::ChangeCallback(Fl_Widget*, void* data) {
+  auto* edit = static_cast<EditControl*>(data);
+  if (edit->owner_ != nullptr) edit->events_->OnEditChange(*edit);
+}
+
+// ES_NUMBER: a typed character that is not a digit is refused. Keys that type no text
+// (BackSpace, arrows) and control combinations (Ctrl+V pastes) are let through.
+bool EditControl::RefusesTypedText() const {
+  if (!digitsOnly_ || (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) != 0) return false;
+  const char* text = Fl::event_text();
+  const int length = Fl::event_length();
+  if (text == nullptr || length <= 0) return false;
+  for (int i = 0; i < length; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) return false;
+  }
+  for (int i = 0; i < length; ++i) {
+    if (text[i] < '0' || text[i] > '9') return true;
+  }
+  return false;
+}
+
+int EditControl::CentringPad() const {
+  if (!centred_ || !TextDrawing::available) return 0;
+  const int inner = w() - Fl::box_dw(box());
+  fl_font(textfont(), textsize());
+  const int textWidth = static_cast<int>(fl_width(value(), size()) + 0.5);
+  const int pad = (inner - textWidth - 4) / 2;  // room for the cursor on either side
+  return pad > 0 ? pad : 0;
+}
+
+int EditControl::handle(int event) {
+  switch (event) {
+    case FL_KEYBOARD: {
+      const int key = Fl::event_key();
+      if (key == FL_Enter || key == FL_KP_Enter) return 1;  // a single-line edit ignores Enter
+      if (key == FL_Tab) return 0;
+      if (RefusesTypedText()) return 1;
+      return Fl_Input::handle(event);
+    }
+    case FL_FOCUS:
+    case FL_UNFOCUS: {
+      const int result = Fl_Input::handle(event);
+      if (owner_ != nullptr) events_->OnEditFocus(*this, event == FL_FOCUS);
+      return result;
+    }
+    case FL_PUSH:
+    case FL_DRAG:
+    case FL_RELEASE: {
+      if (!TextDrawing::available) {
+        // FLTK measures text to place the cursor; with no font there is nothing to measure.
+        if (event == FL_PUSH && Fl::focus() != this) {
+          Fl::focus(this);
+          handle(FL_FOCUS);
+        }
+        return 1;
+      }
+      // The text is drawn shifted to the centre; the mouse is shifted the same way, so a
+      // press lands between the characters it is drawn on.
+      const int pad = CentringPad();
+      const int savedX = Fl::e_x;
+      Fl::e_x -= pad;
+      const int result = Fl_Input::handle(event);
+      Fl::e_x = savedX;
+      return result;
+    }
+    default:
+      return Fl_Input::handle(event);
+  }
+}
+
+void EditControl::draw() {
+  const Fl_Boxtype b = box();
+  clear_damage(FL_DAMAGE_ALL);  // the centring moves the text: always draw all of it
+  draw_box(b, color());
+  if (!TextDrawing::available) return;
+  const int pad = CentringPad();
+  drawtext(x() + Fl::box_dx(b) + pad, y() + Fl::box_dy(b), w() - Fl::box_dw(b) - 2 * pad,
+           h() - Fl::box_dh(b));
+}
+
+// ---- the static control ----
+
+StaticControl::StaticControl(int x, int y, int width, int height)
+    : Fl_Box(x, y, width, height) {
+  box(FL_FLAT_BOX);
+}
+
+void StaticControl::draw() {
+  draw_box();
+  if (!TextDrawing::available || text_.empty()) return;
+  fl_push_clip(x(), y(), w(), h());
+  fl_font(labelfont(), labelsize());
+  fl_color(labelcolor());
+  const int width = static_cast<int>(fl_width(text_.c_str(), static_cast<int>(text_.size())) + 0.5);
+  int left = x();
+  if (alignment_ == 1) left = x() + (w() - width) / 2;
+  if (alignment_ == 2) left = x() + w() - width;
+  DrawTextTopLeft(text_, left, y());
+  fl_pop_clip();
+}
+
+// ---- the button control ----
+
+ButtonControl::ButtonControl(ControlEvents* events, void* owner, int x, int y, int width,
+                             int height)
+    : Fl_Button(x, y, width, height), events_(events), owner_(owner) {
+  callback(ClickCallback, this);
+}
+
+void ButtonControl::ClickCallback(Fl_Widget*, void* data) {
+  auto* button = static_cast<ButtonControl*>(data);
+  if (button->owner_ != nullptr) button->events_->OnButtonClick(*button);
+}
+
+int ButtonControl::handle(int event) {
+  if (event != FL_PUSH) return Fl_Button::handle(event);
+  if (Fl::event_button() != FL_LEFT_MOUSE) return 0;
+  // Taking the focus may make a field check itself and show a message box. The box takes the
+  // mouse from this press, which then clicks nothing, as on Windows.
+  const unsigned before = events_->MessageBoxCount();
+  const int result = Fl_Button::handle(event);
+  if (events_->MessageBoxCount() != before) {
+    value(0);
+    if (Fl::pushed() == this) Fl::pushed(nullptr);
+  }
+  return result;
+}
+
+// ---- the message box ----
+
+MessageBoxWindow::MessageBoxWindow(const std::string& textUtf8, Fl_Font font, int fontSize)
+    : Fl_Window(200, 100), text_(textUtf8), font_(font), fontSize_(fontSize) {
+  constexpr int kMargin = 22, kStripHeight = 44, kButtonWidth = 80, kButtonHeight = 25;
+  if (TextDrawing::available && !text_.empty()) {
+    fl_font(font_, fontSize_);
+    fl_measure(text_.c_str(), textW_, textH_, 0);
+  }
+  const int width = std::max(textW_ + 2 * kMargin + 8, kButtonWidth + 2 * kMargin + 60);
+  textX_ = kMargin;
+  textY_ = kMargin;
+  stripY_ = textY_ + std::max(textH_, fontSize_) + kMargin;
+  const int height = stripY_ + kStripHeight;
+  size(width, height);
+  ok_ = new Fl_Button(width - kButtonWidth - 12, stripY_ + (kStripHeight - kButtonHeight) / 2,
+                      kButtonWidth, kButtonHeight, "OK");
+  ok_->labelfont(font_);
+  ok_->labelsize(fontSize_);
+  if (!TextDrawing::available) ok_->labeltype(FL_NO_LABEL);
+  ok_->callback(Dismiss, this);
+  end();
+  box(FL_NO_BOX);
+  callback(Dismiss, this);
+  size_range(width, height, width, height);
+  set_modal();
+}
+
+void MessageBoxWindow::Dismiss(Fl_Widget*, void* data) {
+  static_cast<MessageBoxWindow*>(data)->dismissed_ = true;
+}
+
+int MessageBoxWindow::handle(int event) {
+  if (event == FL_KEYBOARD || event == FL_SHORTCUT) {
+    const int key = Fl::event_key();
+    if (key == FL_Enter || key == FL_KP_Enter || key == FL_Escape || key == ' ') {
+      dismissed_ = true;
+      return 1;
+    }
+  }
+  return Fl_Window::handle(event);
+}
+
+void MessageBoxWindow::draw() {
+  fl_color(255, 255, 255);
+  fl_rectf(0, 0, w(), stripY_);
+  fl_color(240, 240, 240);
+  fl_rectf(0, stripY_, w(), h() - stripY_);
+  if (TextDrawing::available && !text_.empty()) {
+    fl_font(font_, fontSize_);
+    fl_color(FL_BLACK);
+    fl_draw(text_.c_str(), textX_, textY_, textW_, textH_, FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE,
+            nullptr, 0);
+  }
+  draw_children();
+}
+
+}  // namespace quindo::fltk

@@ -1,0 +1,116 @@
+// The modal message box: a small window transient for its owner, run in a nested loop while the
+// owner still repaints; and keeping the owner's focus through the window manager's moves.
+#include "platform/fltk/fltk_backend_impl.h"
+
+#include <X11/Xatom.h>
+
+#include <string>
+
+#include "platform/text_encoding.h"
+
+namespace quindo::fltk {
+
+// A window manager moves the keyboard focus to a message box and back to its owner some time
+// after the box has come and gone. FLTK would take the focus from the owner's control when the
+// owner loses it, and the control would then report EN_KILLFOCUS for a change the user never
+// made. While a box is open, and after it closed until the owner has the focus again, the owner
+// losing the focus is therefore not passed on.
+int FltkBackend::DispatchEvent(int event, Fl_Window* window) {
+  FltkBackend* self = active_;
+  if (self != nullptr && event == FL_UNFOCUS && dynamic_cast<TopWindow*>(window) != nullptr &&
+      (self->modalDepth_ > 0 || self->focusSettling_)) {
+    return 1;
+  }
+  // The owner has the focus again once the manager gives it for real, not as the pseudo focus
+  // of the window under the pointer (NotifyPointer) that comes and goes in between.
+  const bool pointerOnly = fl_xevent != nullptr &&
+                           (fl_xevent->type == FocusIn || fl_xevent->type == FocusOut) &&
+                           fl_xevent->xfocus.detail == NotifyPointer;
+  if (self != nullptr && event == FL_FOCUS && self->focusSettling_ && !pointerOnly &&
+      dynamic_cast<TopWindow*>(window) != nullptr) {
+    self->focusSettling_ = false;
+    Fl::remove_timeout(EndFocusSettling, self);
+  }
+  return Fl::handle_(event, window);
+}
+
+void FltkBackend::EndFocusSettling(void* data) {
+  static_cast<FltkBackend*>(data)->focusSettling_ = false;
+}
+
+int FltkBackend::MessageBoxA(HWND owner, const char* text, const char* caption, UINT) {
+  ++messageBoxCount_;
+  ++modalDepth_;
+  // A press in progress is cancelled: its release must not click anything behind the box.
+  Fl::pushed(nullptr);
+  Fl_Widget* previousFocus = Fl::focus();
+  Window previousXFocus = 0;
+  int previousRevert = RevertToPointerRoot;
+  XGetInputFocus(fl_display, &previousXFocus, &previousRevert);
+
+  const FaceAndSize font = FontOf(systemFont_);
+  Fl_Group::current(nullptr);
+  auto* box = new MessageBoxWindow(Cp932ToUtf8(text != nullptr ? text : ""), font.face, font.size);
+  const std::string title = Cp932ToUtf8(caption != nullptr ? caption : "\x83\x47\x83\x89\x81\x5B");  // エラー
+  box->label(title.c_str());
+  box->xclass("NORMAL0");
+  const WindowRecord* ownerRecord = FindTopLevel(owner);
+  if (ownerRecord != nullptr && ownerRecord->window != nullptr) {
+    const TopWindow* ownerWindow = ownerRecord->window;
+    box->position(ownerWindow->x() + (ownerWindow->w() - box->w()) / 2,
+                  ownerWindow->y() + (ownerWindow->h() - box->h()) / 2);
+  } else {
+    box->position((DisplayWidth(fl_display, fl_screen) - box->w()) / 2,
+                  (DisplayHeight(fl_display, fl_screen) - box->h()) / 2);
+  }
+  box->show();
+  if (!box->visible()) {
+    // FLTK guesses that a box whose owner is not shown stays hidden; it is shown all the same.
+    box->set_visible();
+    box->redraw();
+  }
+  const Window boxXid = fl_xid(box);
+  if (ownerRecord != nullptr && ownerRecord->xid != 0) {
+    XSetTransientForHint(fl_display, boxXid, ownerRecord->xid);
+  }
+  MarkAsOurs(boxXid);
+  const Atom dialog = XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  XChangeProperty(fl_display, boxXid, XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
+                  32, PropModeReplace, reinterpret_cast<const unsigned char*>(&dialog), 1);
+  Fl::focus(box->okButton());
+  box->okButton()->redraw();
+  XSync(fl_display, False);
+  const bool managed = Fl_X::ewmh_supported() != 0;
+  if (!managed) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(fl_display, boxXid, &attributes) != 0 &&
+        attributes.map_state == IsViewable) {
+      XSetInputFocus(fl_display, boxXid, RevertToPointerRoot, CurrentTime);
+    }
+  } else {
+    Activate(boxXid);
+  }
+
+  while (!box->dismissed() && box->shown()) Fl::wait();
+
+  box->hide();
+  delete box;
+  if (managed) {
+    focusSettling_ = true;
+    Fl::remove_timeout(EndFocusSettling, this);
+    Fl::add_timeout(1.5, EndFocusSettling, this);
+  }
+  if (!managed && previousXFocus != 0) {
+    XSetInputFocus(fl_display, previousXFocus, previousRevert, CurrentTime);
+  }
+  if (IsLiveWidget(previousFocus)) {
+    Fl::focus(previousFocus);
+    previousFocus->handle(FL_FOCUS);
+    previousFocus->redraw();
+  }
+  Fl::flush();
+  --modalDepth_;
+  return IDOK;
+}
+
+}  // namespace quindo::fltk

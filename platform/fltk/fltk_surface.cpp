@@ -1,0 +1,270 @@
+// The kept surface of a window and what is drawn on it: fonts (their faces found through
+// fontconfig), brushes, the device context's state, fills and text, the painting brackets.
+#include "platform/fltk/fltk_backend_impl.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "platform/fltk/font_faces.h"
+#include "platform/text_encoding.h"
+
+namespace quindo::fltk {
+namespace {
+
+void SetFlColour(COLORREF colour) {
+  fl_color(static_cast<uchar>(colour & 0xFF), static_cast<uchar>((colour >> 8) & 0xFF),
+           static_cast<uchar>((colour >> 16) & 0xFF));
+}
+
+}  // namespace
+
+Fl_Font FltkBackend::FaceSlot(const std::string& family, bool bold, bool italic) {
+  const char style = bold && italic ? 'P' : bold ? 'B' : italic ? 'I' : ' ';
+  const std::string name = std::string(1, style) + family;
+  const auto found = faceSlots_.find(name);
+  if (found != faceSlots_.end()) return found->second;
+  // FLTK keeps the name's pointer for the life of the process.
+  static std::deque<std::string> names;
+  names.push_back(name);
+  const auto slot = static_cast<Fl_Font>(FL_FREE_FONT + static_cast<int>(faceSlots_.size()));
+  Fl::set_font(slot, names.back().c_str());
+  faceSlots_.emplace(name, slot);
+  return slot;
+}
+
+// The size whose em a Windows font mapper would give a positive LOGFONT height (a cell height):
+// the cell scaled by the face's em / (ascent + descent), measured at size 100 where the
+// rounding of the metrics to whole pixels costs little.
+int FltkBackend::CellHeightToSize(Fl_Font face, long long cellHeight) {
+  int atHundred = 0;
+  const auto found = cellAt100_.find(face);
+  if (found != cellAt100_.end()) {
+    atHundred = found->second;
+  } else {
+    if (TextDrawing::available) {
+      fl_font(face, 100);
+      atHundred = fl_height();
+    }
+    cellAt100_.emplace(face, atHundred);
+  }
+  const long long cell = std::clamp<long long>(cellHeight, 1, kMaxFontSize);
+  if (atHundred <= 0) return static_cast<int>(cell);
+  return static_cast<int>(std::clamp<long long>((cell * 100 + atHundred / 2) / atHundred, 1, kMaxFontSize));
+}
+
+FaceAndSize FltkBackend::MakeFaceAndSize(const LOGFONTA& logFont) {
+  const std::string faceCp932(logFont.lfFaceName, strnlen(logFont.lfFaceName, sizeof logFont.lfFaceName));
+  const std::string requested = Cp932ToUtf8(faceCp932);
+  auto resolved = resolvedFamilies_.find(requested);
+  if (resolved == resolvedFamilies_.end()) {
+    resolved = resolvedFamilies_.emplace(requested, ResolveFontFamily(requested)).first;
+  }
+  FaceAndSize chosen;
+  chosen.face = FaceSlot(resolved->second, logFont.lfWeight >= 600, logFont.lfItalic != 0);
+  const long long height = logFont.lfHeight;
+  if (height < 0) {
+    chosen.size = static_cast<int>(std::clamp<long long>(-height, 1, kMaxFontSize));
+  } else if (height > 0) {
+    chosen.size = CellHeightToSize(chosen.face, height);
+    chosen.cellHeight = static_cast<int>(std::min<long long>(height, kMaxFontSize));
+  } else {
+    chosen.size = 12;
+  }
+  return chosen;
+}
+
+FaceAndSize FltkBackend::FontOf(HGDIOBJ font) const {
+  const GdiObject* object = FindGdi(font);
+  if (object == nullptr || object->kind != GdiObject::Kind::Font) object = FindGdi(systemFont_);
+  return object != nullptr ? object->font : FaceAndSize{};
+}
+
+COLORREF FltkBackend::BrushColour(HBRUSH brush, bool* known) const {
+  *known = false;
+  const auto value = reinterpret_cast<std::uintptr_t>(brush);
+  if (value >= 1 && value <= 31) {  // (HBRUSH)(COLOR_xxx + 1): a system colour
+    *known = true;
+    return SystemColour(static_cast<int>(value - 1));
+  }
+  const GdiObject* object = FindGdi(brush);
+  if (object == nullptr || object->kind != GdiObject::Kind::Brush) return 0;
+  *known = true;
+  return object->colour;
+}
+
+HDC FltkBackend::GetDC(HWND handle) {
+  WindowRecord* record = FindTopLevel(handle);
+  if (record == nullptr || record->window == nullptr) return nullptr;
+  if (record->dc != nullptr) return reinterpret_cast<HDC>(record->dc);
+  auto dc = std::make_unique<DcRecord>();
+  dc->window = record;
+  dc->width = record->window->w();
+  dc->height = record->window->h();
+  dc->font = systemFont_;
+  dc->pixmap = fl_create_offscreen(dc->width, dc->height);
+  bool known = false;
+  const COLORREF background =
+      BrushColour(record->windowClass != nullptr ? record->windowClass->background : nullptr, &known);
+  {
+    fl_begin_offscreen(dc->pixmap);
+    SetFlColour(known ? background : kButtonFace);
+    fl_rectf(0, 0, dc->width, dc->height);
+    fl_end_offscreen();
+  }
+  record->window->SetSurface(dc->pixmap);
+  record->dc = dc.get();
+  const HDC handleDc = reinterpret_cast<HDC>(dc.get());
+  dcs_.emplace(dc.get(), std::move(dc));
+  return handleDc;
+}
+
+HFONT FltkBackend::CreateFontIndirectA(const LOGFONTA* logFont) {
+  if (logFont == nullptr) return nullptr;
+  auto object = std::make_unique<GdiObject>();
+  object->kind = GdiObject::Kind::Font;
+  object->logFont = *logFont;
+  object->logFont.lfFaceName[sizeof object->logFont.lfFaceName - 1] = '\0';
+  object->font = MakeFaceAndSize(object->logFont);
+  const HFONT handle = reinterpret_cast<HFONT>(object.get());
+  gdi_.emplace(object.get(), std::move(object));
+  return handle;
+}
+
+HBRUSH FltkBackend::CreateSolidBrush(COLORREF colour) {
+  auto object = std::make_unique<GdiObject>();
+  object->kind = GdiObject::Kind::Brush;
+  object->colour = colour & 0x00FFFFFF;
+  const HBRUSH handle = reinterpret_cast<HBRUSH>(object.get());
+  gdi_.emplace(object.get(), std::move(object));
+  return handle;
+}
+
+BOOL FltkBackend::DeleteObject(HGDIOBJ handle) {
+  GdiObject* object = FindGdi(handle);
+  if (object == nullptr) return 0;
+  if (object->stock) return 1;
+  for (const auto& [key, dc] : dcs_) {
+    if (dc->font == handle || dc->brush == handle) return 0;  // still selected into a DC
+  }
+  gdi_.erase(object);
+  return 1;
+}
+
+HGDIOBJ FltkBackend::SelectObject(HDC handle, HGDIOBJ object) {
+  DcRecord* dc = FindDc(handle);
+  GdiObject* gdi = FindGdi(object);
+  if (dc == nullptr || gdi == nullptr) return nullptr;
+  HGDIOBJ& slot = gdi->kind == GdiObject::Kind::Font ? dc->font : dc->brush;
+  const HGDIOBJ previous = slot;
+  slot = object;
+  return previous;
+}
+
+COLORREF FltkBackend::SetTextColor(HDC handle, COLORREF colour) {
+  DcRecord* dc = FindDc(handle);
+  if (dc == nullptr) return 0xFFFFFFFF;  // CLR_INVALID
+  const COLORREF previous = dc->textColour;
+  dc->textColour = colour & 0x00FFFFFF;
+  return previous;
+}
+
+COLORREF FltkBackend::SetBkColor(HDC handle, COLORREF colour) {
+  DcRecord* dc = FindDc(handle);
+  if (dc == nullptr) return 0xFFFFFFFF;
+  const COLORREF previous = dc->bkColour;
+  dc->bkColour = colour & 0x00FFFFFF;
+  return previous;
+}
+
+int FltkBackend::SetBkMode(HDC handle, int mode) {
+  DcRecord* dc = FindDc(handle);
+  if (dc == nullptr || (mode != OPAQUE && mode != TRANSPARENT)) return 0;
+  const int previous = dc->bkMode;
+  dc->bkMode = mode;
+  return previous;
+}
+
+void FltkBackend::SurfaceChanged(DcRecord& dc, int x, int y, int width, int height) {
+  TopWindow* window = dc.window != nullptr ? dc.window->window : nullptr;
+  if (window == nullptr || width <= 0 || height <= 0) return;
+  window->damage(FL_DAMAGE_USER1, x, y, width, height);
+  // What is drawn shows at once, as on a Win32 window DC; inside a repaint the copy that
+  // follows it shows everything together.
+  if (paintDepth_ == 0) Fl::flush();
+}
+
+int FltkBackend::FillRect(HDC handle, const RECT* rect, HBRUSH brush) {
+  DcRecord* dc = FindDc(handle);
+  if (dc == nullptr || rect == nullptr) return 0;
+  bool known = false;
+  const COLORREF colour = BrushColour(brush, &known);
+  if (!known) return 0;
+  const int left = std::max<LONG>(rect->left, 0);
+  const int top = std::max<LONG>(rect->top, 0);
+  const int right = std::min<LONG>(rect->right, dc->width);
+  const int bottom = std::min<LONG>(rect->bottom, dc->height);
+  if (right <= left || bottom <= top) return 1;
+  {
+    fl_begin_offscreen(dc->pixmap);
+    SetFlColour(colour);
+    fl_rectf(left, top, right - left, bottom - top);
+    fl_end_offscreen();
+  }
+  SurfaceChanged(*dc, left, top, right - left, bottom - top);
+  return 1;
+}
+
+BOOL FltkBackend::TextOutA(HDC handle, int x, int y, const char* text, int length) {
+  DcRecord* dc = FindDc(handle);
+  if (dc == nullptr || text == nullptr || length < 0) return 0;
+  if (length == 0 || !TextDrawing::available) return 1;
+  // Beyond these the X protocol's 16-bit coordinates would wrap; nothing there is visible.
+  constexpr int kFar = 16384;
+  if (x < -kFar || x > kFar || y < -kFar || y > kFar) return 1;
+  const std::string utf8 = Cp932ToUtf8(std::string_view(text, static_cast<std::size_t>(length)));
+  const FaceAndSize font = FontOf(dc->font);
+  int width = 0, height = 0;
+  {
+    fl_begin_offscreen(dc->pixmap);
+    fl_font(font.face, font.size);
+    width = static_cast<int>(fl_width(utf8.c_str(), static_cast<int>(utf8.size())) + 0.5);
+    height = font.cellHeight > 0 ? font.cellHeight : fl_height();
+    if (dc->bkMode == OPAQUE) {
+      SetFlColour(dc->bkColour);
+      fl_rectf(x, y, std::min(width, 2 * kFar), height);
+    }
+    SetFlColour(dc->textColour);
+    fl_draw(utf8.c_str(), static_cast<int>(utf8.size()), x, y + height - fl_descent());
+    fl_end_offscreen();
+  }
+  const int left = std::max(x, 0);
+  const int right = static_cast<int>(std::min<long long>(static_cast<long long>(x) + width, dc->width));
+  const int top = std::max(y, 0);
+  const int bottom = std::min(y + height, dc->height);
+  if (right > left && bottom > top) SurfaceChanged(*dc, left, top, right - left, bottom - top);
+  return 1;
+}
+
+HDC FltkBackend::BeginPaint(HWND handle, PAINTSTRUCT* paint) {
+  WindowRecord* record = FindTopLevel(handle);
+  if (record == nullptr || paint == nullptr) return nullptr;
+  const HDC dc = GetDC(handle);
+  DcRecord* dcRecord = FindDc(dc);
+  paint->hdc = dc;
+  paint->fErase = 0;
+  paint->rcPaint = RECT{};
+  if (record->updatePending && dcRecord != nullptr) {
+    record->updatePending = false;
+    paint->rcPaint = RECT{0, 0, dcRecord->width, dcRecord->height};
+    const LRESULT erased = SendMessageA(handle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    paint->fErase = erased == 0 ? 1 : 0;
+  }
+  return dc;
+}
+
+BOOL FltkBackend::EndPaint(HWND handle, const PAINTSTRUCT*) {
+  return FindTopLevel(handle) != nullptr ? 1 : 0;
+}
+
+}  // namespace quindo::fltk

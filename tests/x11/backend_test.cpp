@@ -1,0 +1,422 @@
+// The FLTK backend on its own, driven by a small window procedure of the test's: creation before
+// mapping, the controls' notifications, the kept surface and its repaint, the message box, the
+// named object, screen metrics and other processes' windows. One private X server per process.
+#include <gtest/gtest.h>
+// X headers define None, which gtest also names: they come after it.
+#include <FL/Fl.H>
+#include <FL/x.H>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/fltk/fltk_backend.h"
+#include "tests/x11/x_session.h"
+
+namespace quindo {
+namespace {
+
+using xtest::Image;
+using xtest::Rgb;
+using xtest::XSession;
+
+constexpr int kScreenWidth = 1024, kScreenHeight = 768;
+
+XSession* session = nullptr;
+
+class SessionEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    session_ = std::make_unique<XSession>(kScreenWidth, kScreenHeight);
+    ASSERT_TRUE(session_->ok()) << "Xvfb did not start";
+    setenv("DISPLAY", session_->name().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", session_->directory().c_str(), 1);
+    session = session_.get();
+  }
+  void TearDown() override {
+    session = nullptr;
+    session_.reset();
+  }
+
+ private:
+  std::unique_ptr<XSession> session_;
+};
+
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new SessionEnvironment);
+
+struct Seen {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> handler;
+std::vector<Seen> seen;
+
+LRESULT TestProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  seen.push_back({message, wParam, lParam});
+  if (handler) {
+    const LRESULT result = handler(window, message, wParam, lParam);
+    if (result != -2) return result;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+int Count(UINT message) {
+  int n = 0;
+  for (const Seen& s : seen) n += s.message == message ? 1 : 0;
+  return n;
+}
+
+// The WM_COMMAND notifications seen, as (id, code).
+std::vector<std::pair<int, int>> Commands() {
+  std::vector<std::pair<int, int>> out;
+  for (const Seen& s : seen) {
+    if (s.message == WM_COMMAND) out.emplace_back(LOWORD(s.wParam), HIWORD(s.wParam));
+  }
+  return out;
+}
+
+class BackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(session, nullptr);
+    handler = nullptr;
+    seen.clear();
+    backend_ = fltk::MakeFltkBackend("/usr/bin/quindo /Age=45");
+    ASSERT_NE(backend_, nullptr);
+    SetActiveBackend(backend_.get());
+    WNDCLASSEXA windowClass;
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = TestProcedure;
+    windowClass.hbrBackground = CreateSolidBrush(0x00F0F0F0);
+    windowClass.lpszClassName = "TESTCLASS";
+    ASSERT_NE(RegisterClassExA(&windowClass), 0);
+  }
+  void TearDown() override {
+    SetActiveBackend(nullptr);
+    backend_.reset();
+    handler = nullptr;
+  }
+
+  // Lets the backend handle what the server sent until `done` holds.
+  bool Pump(const std::function<bool()>& done, double seconds = 5.0) {
+    return session->WaitUntil(
+        [&] {
+          Fl::wait(0.005);
+          XSync(fl_display, False);
+          return done();
+        },
+        seconds);
+  }
+
+  HWND CreateShown(int width = 400, int height = 339) {
+    const HWND window =
+        CreateWindowExA(0, "TESTCLASS", "test", WS_CAPTION | WS_SYSMENU, 50, 60, width, height,
+                        nullptr, 0, nullptr, nullptr);
+    if (window == nullptr) return nullptr;
+    SetWindowPos(window, HWND_TOP, 50, 60, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    Pump([] { return Count(WM_PAINT) > 0; });
+    return window;
+  }
+
+  Image Surface(int x, int y, int w, int h) {
+    XSync(fl_display, False);
+    return session->Capture(50 + x, 60 + y, w, h);
+  }
+
+  std::unique_ptr<Backend> backend_;
+};
+
+TEST_F(BackendTest, CreationSendsWmCreateWhileTheWindowExistsButIsNotMapped) {
+  unsigned long idAtCreate = 0;
+  bool existedUnmapped = false;
+  HWND field = nullptr;
+  handler = [&](HWND window, UINT message, WPARAM, LPARAM) -> LRESULT {
+    if (message != WM_CREATE) return -2;
+    idAtCreate = HandleToULong(window);
+    XSync(fl_display, False);
+    XWindowAttributes attributes{};
+    existedUnmapped = XGetWindowAttributes(session->display(), idAtCreate, &attributes) != 0 &&
+                      attributes.map_state == IsUnmapped;
+    field = CreateWindowExA(0, "EDIT", "**", WS_CHILD | WS_VISIBLE, 5, 5, 45, 26, window, 1000,
+                            nullptr, nullptr);
+    return 0;
+  };
+  const char* title = "\x94\x4E\x97\xEE";  // 年齢
+  const HWND window = CreateWindowExA(0, "TESTCLASS", title, WS_CAPTION | WS_SYSMENU, 10, 20, 400,
+                                      520, nullptr, 0, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(existedUnmapped) << "WM_CREATE must see an existing, unmapped X window";
+  EXPECT_NE(idAtCreate, 0u);
+  EXPECT_EQ(HandleToULong(window), idAtCreate);
+  EXPECT_EQ(ULongToHandle(static_cast<std::uint32_t>(idAtCreate)), window);
+  EXPECT_EQ(GetDlgItem(window, 1000), field);
+  EXPECT_EQ(session->Title(idAtCreate), "\xE5\xB9\xB4\xE9\xBD\xA2");  // 年齢 in UTF-8
+
+  EXPECT_FALSE(Pump([&] { return session->Viewable(idAtCreate); }, 0.3))
+      << "mapped before the program showed it";
+  ShowWindow(window, SW_SHOWNORMAL);
+  EXPECT_TRUE(Pump([&] { return session->Viewable(idAtCreate) && Count(WM_PAINT) > 0; }));
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(session->ClientGeometry(idAtCreate, &x, &y, &w, &h));
+  EXPECT_EQ(w, 384);
+  EXPECT_EQ(h, 481);
+  EXPECT_EQ(x, 10);
+  EXPECT_EQ(y, 20);
+}
+
+TEST_F(BackendTest, WindowClosedInsideWmCreateGivesNullAndTheQuitMessage) {
+  unsigned long id = 0;
+  handler = [&](HWND window, UINT message, WPARAM, LPARAM) -> LRESULT {
+    if (message == WM_CREATE) {
+      id = HandleToULong(window);
+      SendMessageA(window, WM_CLOSE, 0, 0);
+      return 0;
+    }
+    if (message == WM_DESTROY) {
+      PostQuitMessage(0);
+      return 0;
+    }
+    return -2;
+  };
+  const HWND window = CreateWindowExA(0, "TESTCLASS", "second", WS_CAPTION, 0, 0, 400, 520,
+                                      nullptr, 0, nullptr, nullptr);
+  EXPECT_EQ(window, nullptr);
+  std::vector<UINT> order;
+  for (const Seen& s : seen) order.push_back(s.message);
+  EXPECT_EQ(order, (std::vector<UINT>{WM_CREATE, WM_CLOSE, WM_DESTROY}));
+  MSG message;
+  EXPECT_EQ(GetMessageA(&message, nullptr, 0, 0), 0) << "the quit message comes first";
+  XSync(fl_display, False);
+  XWindowAttributes attributes{};
+  EXPECT_EQ(XGetWindowAttributes(session->display(), id, &attributes), 0)
+      << "the X window outlived its destruction";
+}
+
+TEST_F(BackendTest, EditsNotifyTheirParentAsTheirTextAndFocusChange) {
+  const HWND window = CreateShown();
+  ASSERT_NE(window, nullptr);
+  const HWND edit = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_CENTER,
+                                    20, 20, 60, 26, window, 7, nullptr, nullptr);
+  const HWND button = CreateWindowExA(0, "BUTTON", "go", WS_CHILD | WS_VISIBLE | BS_CENTER, 120,
+                                      20, 60, 26, window, 8, nullptr, nullptr);
+  ASSERT_NE(edit, nullptr);
+  ASSERT_NE(button, nullptr);
+
+  seen.clear();
+  const char* text = "\x94\x4E\x97\xEE" "45";  // 年齢45
+  SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+  EXPECT_EQ(Commands(), (std::vector<std::pair<int, int>>{{7, EN_CHANGE}}))
+      << "EN_CHANGE comes back before WM_SETTEXT returns";
+  EXPECT_EQ(GetWindowTextLengthA(edit), 6);
+  char buffer[16] = {};
+  EXPECT_EQ(GetWindowTextA(edit, buffer, sizeof buffer), 6);
+  EXPECT_STREQ(buffer, text);
+  EXPECT_EQ(GetWindowTextA(edit, buffer, 3), 2);
+  EXPECT_STREQ(buffer, "\x94\x4E");
+
+  seen.clear();
+  session->Click(50 + 50, 60 + 33);
+  ASSERT_TRUE(Pump([] { return !Commands().empty(); }));
+  session->Click(50 + 150, 60 + 33);
+  ASSERT_TRUE(Pump([] { return Commands().size() >= 3; }));
+  EXPECT_EQ(Commands(), (std::vector<std::pair<int, int>>{
+                            {7, EN_SETFOCUS}, {7, EN_KILLFOCUS}, {8, BN_CLICKED}}))
+      << "a click on the button takes the focus before it clicks";
+}
+
+// Typed text passes ES_NUMBER only as digits; pasted text is not filtered, and what cp932 cannot
+// hold reads back as "?".
+TEST_F(BackendTest, PastedTextBypassesDigitsOnlyAndLosesWhatCp932CannotHold) {
+  const HWND window = CreateShown();
+  ASSERT_NE(window, nullptr);
+  const HWND edit = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", WS_CHILD | WS_VISIBLE, 20, 20,
+                                    120, 26, window, 7, nullptr, nullptr);
+  SetWindowLongA(edit, GWL_STYLE, GetWindowLongA(edit, GWL_STYLE) | static_cast<LONG>(ES_NUMBER));
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(edit, GWL_STYLE)) & ES_NUMBER, ES_NUMBER);
+  session->Click(50 + 60, 60 + 33);
+  ASSERT_TRUE(Pump([] { return !Commands().empty(); }));
+  session->Type("1x2");
+  ASSERT_TRUE(Pump([&] { return GetWindowTextLengthA(edit) == 2; }));
+  char buffer[32] = {};
+  GetWindowTextA(edit, buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "12");
+
+  session->OfferSelection("\xF0\x9F\x98\x80-3.5", true);  // an emoji, then "-3.5"
+  session->Key(XK_v, false, true);
+  ASSERT_TRUE(Pump([&] { return GetWindowTextLengthA(edit) > 2; }));
+  GetWindowTextA(edit, buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "12?-3.5");
+}
+
+TEST_F(BackendTest, KeptSurfaceShowsEachDrawingAtOnceInTheDcState) {
+  const HWND window = CreateShown();
+  ASSERT_NE(window, nullptr);
+  const HDC dc = GetDC(window);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(GetDC(window), dc) << "one kept DC for the window's life";
+  const HBRUSH red = CreateSolidBrush(0x000000FF);
+  const RECT all{0, 0, 384, 300};
+  FillRect(dc, &all, red);
+  EXPECT_EQ(Surface(5, 5, 1, 1).At(0, 0), (Rgb{255, 0, 0})) << "a fill outside paint shows at once";
+
+  // The height of the band an opaque text fills with the background colour.
+  const auto cellHeight = [&](LONG lfHeight) {
+    LOGFONTA logFont;
+    logFont.lfHeight = lfHeight;
+    logFont.lfCharSet = DEFAULT_CHARSET;
+    SelectObject(dc, CreateFontIndirectA(&logFont));
+    FillRect(dc, &all, red);
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, 0x0000FF00);
+    SetTextColor(dc, 0x00FF0000);
+    TextOutA(dc, 10, 10, "Ab\x94\x4E", 4);  // Ab年
+    const Image image = Surface(0, 0, 120, 60);
+    int rows = 0;
+    for (int y = 0; y < image.height; ++y) {
+      bool green = false;
+      for (int x = 0; x < image.width; ++x) green = green || image.At(x, y) == Rgb{0, 255, 0};
+      rows += green ? 1 : 0;
+    }
+    EXPECT_EQ(image.At(10, 10), (Rgb{0, 255, 0})) << "the cell starts at the text's top-left corner";
+    EXPECT_GT(image.Count(xtest::IsBlue), 5) << "the text in the text colour";
+    return rows;
+  };
+  EXPECT_EQ(cellHeight(14), 14) << "a positive height is the cell height";
+  const int characterHeight12 = cellHeight(-12);
+  EXPECT_GE(characterHeight12, 12) << "a negative height is the character height";
+  EXPECT_LE(characterHeight12, 16);
+
+  FillRect(dc, &all, red);
+  SetBkMode(dc, TRANSPARENT);
+  TextOutA(dc, 10, 10, "Ab", 2);
+  const Image transparent = Surface(0, 0, 120, 60);
+  EXPECT_EQ(transparent.Count([](const Rgb& c) { return c == Rgb{0, 255, 0}; }), 0);
+  EXPECT_GT(transparent.Count(xtest::IsBlue), 5);
+}
+
+TEST_F(BackendTest, ExposeSendsWmPaintWhoseDrawingCoversTheWholeSurface) {
+  const HWND window = CreateShown();
+  ASSERT_NE(window, nullptr);
+  const HDC dc = GetDC(window);
+  const HBRUSH blue = CreateSolidBrush(0x00FF0000);
+  const HBRUSH black = CreateSolidBrush(0x00000000);
+  handler = [&](HWND w, UINT message, WPARAM, LPARAM) -> LRESULT {
+    if (message != WM_PAINT) return -2;
+    PAINTSTRUCT paint;
+    BeginPaint(w, &paint);
+    const RECT left{0, 0, 190, 300};
+    FillRect(dc, &left, blue);
+    EndPaint(w, &paint);
+    return 0;
+  };
+  const RECT all{0, 0, 384, 300};
+  FillRect(dc, &all, black);
+  ASSERT_EQ(Surface(300, 250, 1, 1).At(0, 0), (Rgb{0, 0, 0}));
+  const int paints = Count(WM_PAINT);
+  const Window cover = session->MapCover(50 + 300, 60 + 10, 20, 20);
+  session->Unmap(cover);
+  ASSERT_TRUE(Pump([&] { return Count(WM_PAINT) > paints; })) << "no WM_PAINT on expose";
+  EXPECT_EQ(Count(WM_ERASEBKGND), Count(WM_PAINT)) << "BeginPaint erases first";
+  // Far from the uncovered square: the erase with the class brush and the fill both show.
+  EXPECT_EQ(Surface(300, 250, 1, 1).At(0, 0), (Rgb{240, 240, 240}));
+  EXPECT_EQ(Surface(20, 250, 1, 1).At(0, 0), (Rgb{0, 0, 255}));
+  EXPECT_EQ(Surface(310, 20, 1, 1).At(0, 0), (Rgb{240, 240, 240}));
+}
+
+TEST_F(BackendTest, MessageBoxIsModalTransientAndTheOwnerStillPaints) {
+  const HWND window = CreateShown();
+  ASSERT_NE(window, nullptr);
+  const unsigned long owner = HandleToULong(window);
+  const int paintsBefore = Count(WM_PAINT);
+  std::atomic<bool> found{false}, transient{false};
+  std::thread user([&] {
+    std::optional<Window> box;
+    session->WaitUntil([&] {
+      for (const Window w : session->ClientWindows(getpid(), "VC")) {
+        if (session->Viewable(w)) box = w;
+      }
+      return box.has_value();
+    });
+    if (!box) return;
+    found = true;
+    transient = session->TransientFor(*box) == owner;
+    const Window cover = session->MapCover(50, 60, 100, 100);
+    session->Unmap(cover);
+    session->WaitUntil([] { return false; }, 0.3);
+    session->Key(XK_Return);
+  });
+  const int result = MessageBoxA(window, "1000-15000 \x82\xC5\x82\xB7", "VC", MB_OK);  // です
+  user.join();
+  EXPECT_EQ(result, IDOK);
+  EXPECT_TRUE(found) << "no box titled VC";
+  EXPECT_TRUE(transient) << "the box is not transient for its owner";
+  EXPECT_GT(Count(WM_PAINT), paintsBefore) << "the owner did not repaint while the box was open";
+}
+
+TEST_F(BackendTest, NamedObjectIsSharedAndHeldByItsFirstCreator) {
+  const HANDLE first = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, "TestObject");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  auto* view = static_cast<unsigned char*>(MapViewOfFile(first, FILE_MAP_WRITE, 0, 0, 0));
+  ASSERT_NE(view, nullptr);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(view[i], 0);
+  view[0] = 0x12;
+  view[3] = 0x34;
+  FlushViewOfFile(view, 4);
+  UnmapViewOfFile(view);
+
+  const HANDLE second = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, "TestObject");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  auto* seenView = static_cast<unsigned char*>(MapViewOfFile(second, FILE_MAP_WRITE, 0, 0, 0));
+  ASSERT_NE(seenView, nullptr);
+  EXPECT_EQ(seenView[0], 0x12);
+  EXPECT_EQ(seenView[3], 0x34);
+  UnmapViewOfFile(seenView);
+
+  EXPECT_EQ(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, "a/b"), nullptr);
+  const HANDLE anonymous = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, nullptr);
+  EXPECT_NE(anonymous, nullptr);
+  EXPECT_EQ(MapViewOfFile(first, FILE_MAP_WRITE, 0, 0, 9), nullptr) << "a view larger than the object";
+}
+
+TEST_F(BackendTest, ScreenMetricsAreTheXScreens) {
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), kScreenWidth);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), kScreenHeight);
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), 0x00F0F0F0u);
+}
+
+TEST_F(BackendTest, AnotherProcessesWindowIsShownAndRaisedByItsId) {
+  Display* display = session->display();
+  const Window other = XCreateSimpleWindow(display, session->root(), 0, 0, 200, 200, 0, 0, 0);
+  const Window above = session->MapCover(0, 0, 300, 300);
+  XSync(display, False);
+  const HWND handle = ULongToHandle(static_cast<std::uint32_t>(other));
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(HandleToULong(handle), other);
+  EXPECT_EQ(ULongToHandle(static_cast<std::uint32_t>(other)), handle);
+  ShowWindow(handle, SW_SHOWNORMAL);
+  EXPECT_TRUE(session->WaitUntil([&] { return session->Viewable(other); }));
+  SetWindowPos(handle, HWND_TOPMOST, -1, -1, -1, -1, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
+  SetWindowPos(handle, HWND_NOTOPMOST, -1, -1, -1, -1, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
+  EXPECT_TRUE(session->WaitUntil([&] {
+    const auto order = session->StackingOrder();
+    return std::find(order.begin(), order.end(), other) > std::find(order.begin(), order.end(), above);
+  }));
+  // A stale id fails quietly.
+  const HWND gone = ULongToHandle(0x1FFFFFF);
+  ShowWindow(gone, SW_SHOWNORMAL);
+  SetWindowPos(gone, HWND_TOPMOST, -1, -1, -1, -1, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
+  XDestroyWindow(display, other);
+  XDestroyWindow(display, above);
+}
+
+}  // namespace
+}  // namespace quindo

@@ -1,0 +1,575 @@
+// The real quindo window in a private X server: its properties and place, the first frame, the
+// score with real clicks, typing, pasting, message boxes, minimising, the single-instance guard
+// between processes and closing. Input goes through XTEST; everything is read back from the server.
+#include <gtest/gtest.h>
+// X headers define None, which gtest also names: they come after it.
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+
+#include "tests/x11/x_session.h"
+
+namespace quindo::xtest {
+namespace {
+
+const char* const kQuindo = QUINDO_BINARY;
+const std::string kTitle = "Quindo ver.3";
+const std::string kAgeCaption = "\xE5\xB9\xB4\xE9\xBD\xA2";  // 年齢, UTF-8 as the server holds it
+
+constexpr Rgb kPanel{245, 245, 245};
+constexpr Rgb kFace{240, 240, 240};
+constexpr Rgb kCyan{0, 255, 255};
+constexpr Rgb kYellow{255, 255, 0};
+constexpr Rgb kRedBox{255, 0, 0};
+
+// Client coordinates of what the tests press and read.
+struct Point {
+  int x, y;
+};
+constexpr Point kAgeField{87, 388};
+constexpr Point kHeightField{87, 417};
+constexpr Point kVcField{87, 446};
+constexpr Point kScoreBox{212, 317};
+constexpr std::array<int, 3> kLineY{380, 410, 440};
+constexpr Point FactorButton(int n) { return {133, 40 * n + 10}; }
+
+bool IsDark(const Rgb& c) { return c.r < 90 && c.g < 90 && c.b < 90; }
+bool IsWhite(const Rgb& c) { return c.r > 230 && c.g > 230 && c.b > 230; }
+
+class QuindoWindowTest : public ::testing::Test {
+ protected:
+  // A private X server (with openbox when asked), Quindo on it, and its first frame.
+  void Start(bool windowManager = false, std::vector<std::string> args = {}, int width = 1920,
+             int height = 1080, std::map<std::string, std::string> environment = {}) {
+    if (!x_) x_ = std::make_unique<XSession>(width, height);
+    ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
+    if (windowManager) {
+      ASSERT_TRUE(x_->StartWindowManager()) << "openbox did not start";
+    }
+    app_ = x_->Launch(kQuindo, args, environment);
+    ASSERT_NO_FATAL_FAILURE(FindWindow(app_));
+    ASSERT_TRUE(WaitFor([&] { return Pixel(kScoreBox) == kCyan; })) << "no first frame";
+  }
+
+  void FindWindow(Process& process) {
+    const auto window = x_->WaitForWindow(process.pid(), kTitle);
+    ASSERT_TRUE(window.has_value()) << "no window; stderr: " << process.Stderr();
+    window_ = *window;
+    ASSERT_TRUE(x_->ClientGeometry(window_, &originX_, &originY_, &width_, &height_));
+  }
+
+  // Waits for `done`; when it does not come, the screen is kept as a PPM file in the directory
+  // named by QUINDO_X11_SHOTS (when set), named after the test.
+  bool WaitFor(const std::function<bool()>& done, double seconds = 5.0) {
+    if (x_->WaitUntil(done, seconds)) return true;
+    if (const char* shots = std::getenv("QUINDO_X11_SHOTS")) {
+      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+      std::string name = std::string(info->test_suite_name()) + "." + info->name();
+      for (char& c : name) c = (c == '/') ? '_' : c;
+      x_->SaveScreen(std::string(shots) + "/" + name + "-" + std::to_string(++shots_) + ".ppm");
+    }
+    return false;
+  }
+
+  Rgb Pixel(Point p) { return x_->Pixel(originX_ + p.x, originY_ + p.y); }
+  Image Area(int x, int y, int w, int h) { return x_->Capture(originX_ + x, originY_ + y, w, h); }
+  void Click(Point p, unsigned button = 1) { x_->Click(originX_ + p.x, originY_ + p.y, button); }
+
+  Image RowLabel(int n) { return Area(250, 40 * n, 130, 15); }
+  bool RowIsRed(int n) {
+    const Image label = RowLabel(n);
+    return label.Count(IsRed) > 5 && label.Count(IsBlue) == 0;
+  }
+  bool RowIsBlue(int n) {
+    const Image label = RowLabel(n);
+    return label.Count(IsBlue) > 5 && label.Count(IsRed) == 0;
+  }
+  Image ScoreBox() { return Area(210, 315, 80, 25); }
+  Image Field(Point centre) { return Area(centre.x - 22, centre.y - 13, 45, 26); }
+  Image PercentOfLine(int i) { return Area(220, kLineY[static_cast<std::size_t>(i)], 58, 15); }
+  bool LineIsBlue(int i) {
+    const Image percent = PercentOfLine(i);
+    return percent.Count(IsBlue) > 5 && percent.Count(IsRed) == 0;
+  }
+  bool LinesAreEmpty() {
+    for (const int y : kLineY) {
+      if (Area(220, y, 160, 18).Count([](const Rgb& c) { return !(c == kPanel); }) != 0) return false;
+    }
+    return true;
+  }
+
+  // Clicks into a field and waits until it has the focus (its caret shows, its text is cleaned):
+  // under a window manager a click can reach the window after keys typed later.
+  void FocusField(Point field) {
+    const Image before = Field(field);
+    Click(field);
+    EXPECT_TRUE(WaitFor([&] { return !(Field(field) == before); })) << "the field took no focus";
+  }
+
+  // Focuses a field and types over what it then shows.
+  void EnterValue(Point field, const std::string& typed) {
+    FocusField(field);
+    x_->Key(XK_End);
+    for (int i = 0; i < 8; ++i) x_->Key(XK_BackSpace);
+    x_->Type(typed);
+  }
+
+  // Returns once Quindo has handled every event sent before: a bit of the panel is covered and
+  // uncovered, and its repaint is seen.
+  bool Barrier() {
+    const Point spot{310, 470};
+    const Window cover = x_->MapCover(originX_ + spot.x - 4, originY_ + spot.y - 4, 8, 8);
+    x_->Unmap(cover);
+    XDestroyWindow(x_->display(), cover);
+    return WaitFor([&] { return Pixel(spot) == kPanel; });
+  }
+
+  std::optional<Window> OpenAgeBox() {
+    EnterValue(kAgeField, "16");
+    Click(kHeightField);
+    return x_->WaitForWindow(app_.pid(), kAgeCaption);
+  }
+
+  std::unique_ptr<XSession> x_;
+  Process app_;
+  Window window_ = 0;
+  int originX_ = 0, originY_ = 0, width_ = 0, height_ = 0;
+  int shots_ = 0;
+};
+
+TEST_F(QuindoWindowTest, WindowHasItsTitleClassAndAFixedClientArea) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_EQ(x_->Title(window_), kTitle);
+  EXPECT_EQ(x_->LegacyTitle(window_), kTitle);
+  EXPECT_EQ(x_->ClassName(window_), "NORMAL0");
+  EXPECT_EQ(width_, 384);
+  EXPECT_EQ(height_, 481);
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_NE(XGetWMNormalHints(x_->display(), window_, &hints, &supplied), 0);
+  ASSERT_EQ(hints.flags & (PMinSize | PMaxSize), PMinSize | PMaxSize);
+  EXPECT_EQ(hints.min_width, 384);
+  EXPECT_EQ(hints.max_width, 384);
+  EXPECT_EQ(hints.min_height, 481);
+  EXPECT_EQ(hints.max_height, 481);
+}
+
+struct Placement {
+  int screenWidth, screenHeight, x, y;
+};
+
+class QuindoPlacementTest : public QuindoWindowTest,
+                            public ::testing::WithParamInterface<Placement> {};
+
+// Without a window manager the window lands exactly where start-up puts it: x = cx / 2 - 400,
+// y = cy / 2 - 300, off screen on small screens.
+TEST_P(QuindoPlacementTest, WindowSitsWhereStartUpPutsIt) {
+  const Placement p = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Start(false, {}, p.screenWidth, p.screenHeight));
+  EXPECT_EQ(originX_, p.x);
+  EXPECT_EQ(originY_, p.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, QuindoPlacementTest,
+                         ::testing::Values(Placement{1920, 1080, 560, 240},
+                                           Placement{1365, 768, 282, 84},
+                                           Placement{800, 600, 0, 0},
+                                           Placement{640, 480, -80, -60}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.screenWidth) + "x" +
+                                  std::to_string(info.param.screenHeight);
+                         });
+
+TEST_F(QuindoWindowTest, FirstFrameShowsThePanelRowsAndScoreBox) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_EQ(Pixel({5, 5}), kPanel);
+  EXPECT_EQ(Pixel({375, 470}), kPanel);
+  EXPECT_EQ(Pixel({381, 5}), kFace) << "the strip right of x = 380 keeps the button face";
+  EXPECT_EQ(Pixel({383, 470}), kFace);
+  EXPECT_EQ(Pixel(kScoreBox), kCyan);
+  EXPECT_GT(Area(250, 320, 10, 15).Count(IsDark), 3) << "the total 3 in black";
+  EXPECT_TRUE(RowIsRed(1)) << "3 : male in red";
+  for (int n = 2; n <= 7; ++n) EXPECT_TRUE(RowIsBlue(n)) << "row " << n;
+  EXPECT_TRUE(LinesAreEmpty());
+}
+
+TEST_F(QuindoWindowTest, FactorButtonsGiveTheWorkedExampleOfTheScore) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  struct Step {
+    int factor;
+    bool rowRed;
+    Rgb box;
+    std::function<bool(const Rgb&)> digit;
+  };
+  const std::vector<Step> steps{{3, true, kCyan, IsDark},      // 8
+                                {5, true, kYellow, IsBlue},    // 12
+                                {7, true, kRedBox, IsWhite},   // 16
+                                {1, false, kYellow, IsBlue}};  // 13
+  for (const Step& step : steps) {
+    Click(FactorButton(step.factor));
+    EXPECT_TRUE(WaitFor([&] {
+      return (step.rowRed ? RowIsRed(step.factor) : RowIsBlue(step.factor)) &&
+             Pixel(kScoreBox) == step.box;
+    })) << "after factor " << step.factor << " the box is " << ToString(Pixel(kScoreBox));
+    EXPECT_GT(Area(248, 319, 20, 16).Count(step.digit), 3) << "digits after factor " << step.factor;
+  }
+}
+
+TEST_F(QuindoWindowTest, PressOnARowSwitchesThatFactorOnce) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const Image boxBefore = ScoreBox();
+  Click({30, 85});  // left of the button of factor 2
+  EXPECT_TRUE(WaitFor([&] { return RowIsRed(2) && !(ScoreBox() == boxBefore); }))
+      << "the row and the total are redrawn at once";
+  Click({300, 95});  // on the label of the same row
+  EXPECT_TRUE(WaitFor([&] { return RowIsBlue(2) && ScoreBox() == boxBefore; }));
+
+  Click({30, 65});  // the gap below row 1 selects nothing
+  ASSERT_TRUE(Barrier());
+  EXPECT_TRUE(RowIsRed(1));
+  EXPECT_TRUE(RowIsBlue(2));
+
+  x_->DoubleClick(originX_ + 30, originY_ + 125);  // row 3: a double click counts once
+  ASSERT_TRUE(Barrier());
+  EXPECT_TRUE(RowIsRed(3));
+}
+
+TEST_F(QuindoWindowTest, FieldsTakeOnlyTypedDigitsAndIgnoreTabAndEnter) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const Image heightBefore = Field(kHeightField);
+  EnterValue(kAgeField, "45");
+  ASSERT_TRUE(Barrier());
+  const Image typed45 = Field(kAgeField);
+  for (const char* typed : {"4a5", "4.5", "4-5", "4 5", "4*5"}) {
+    for (int i = 0; i < 4; ++i) x_->Key(XK_BackSpace);
+    x_->Type(typed);
+    ASSERT_TRUE(Barrier());
+    EXPECT_EQ(Field(kAgeField), typed45) << "typing \"" << typed << "\" shows more than 45";
+  }
+  for (int i = 0; i < 4; ++i) x_->Key(XK_BackSpace);
+  x_->Type("4");
+  ASSERT_TRUE(Barrier());
+  EXPECT_NE(Field(kAgeField), typed45) << "the comparison sees a difference of one digit";
+
+  x_->Key(XK_Tab);
+  x_->Type("5");
+  x_->Key(XK_Return);
+  ASSERT_TRUE(Barrier());
+  EXPECT_EQ(Field(kAgeField), typed45) << "Tab and Enter leave the focus and the text alone";
+  EXPECT_EQ(Field(kHeightField), heightBefore);
+  EXPECT_EQ(x_->ClientWindows(app_.pid()).size(), 1u) << "Enter raised nothing";
+}
+
+TEST_F(QuindoWindowTest, LeavingTheLastFieldComputesAndAnAgeOutOfRangeRaisesItsBox) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EnterValue(kAgeField, "45");
+  EnterValue(kHeightField, "170");
+  EnterValue(kVcField, "4000");
+  Click(kAgeField);  // leaving the VC field
+  EXPECT_TRUE(WaitFor([&] { return LineIsBlue(0) && LineIsBlue(1) && LineIsBlue(2); }))
+      << "91.0, 91.8 and 104.2 % in blue";
+
+  for (int i = 0; i < 4; ++i) x_->Key(XK_BackSpace);
+  x_->Type("16");
+  Click(kHeightField);
+  const auto box = x_->WaitForWindow(app_.pid(), kAgeCaption);
+  ASSERT_TRUE(box.has_value()) << "no box titled with the age caption";
+  EXPECT_EQ(x_->TransientFor(*box), window_);
+  x_->Key(XK_Return);
+  EXPECT_TRUE(WaitFor([&] { return x_->ClientWindows(app_.pid(), kAgeCaption).empty(); }))
+      << "Enter closes the box";
+  EXPECT_TRUE(WaitFor([&] { return LinesAreEmpty(); })) << "the old lines are cleared";
+}
+
+class QuindoPasteTest : public QuindoWindowTest, public ::testing::WithParamInterface<bool> {};
+
+// Ctrl+V (the clipboard) and the middle button (the primary selection) paste unfiltered text;
+// leaving the field keeps its digits: 170 is accepted without a box and the lines appear.
+TEST_P(QuindoPasteTest, PastedTextIsCleanedWhenTheFieldIsLeft) {
+  const bool clipboard = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EnterValue(kAgeField, "45");
+  EnterValue(kVcField, "4000");
+  FocusField(kHeightField);  // leaves VC (nothing computed yet) and clears the height field
+  const Image empty = Field(kHeightField);
+  x_->OfferSelection("170cm", clipboard);
+  if (clipboard) {
+    x_->Key(XK_v, false, true);
+  } else {
+    Click(kHeightField, 2);
+  }
+  EXPECT_TRUE(WaitFor([&] { return !(Field(kHeightField) == empty); })) << "nothing was pasted";
+  Click(kAgeField);
+  EXPECT_TRUE(WaitFor([&] { return LineIsBlue(0); })) << "height 170 was not accepted";
+  EXPECT_EQ(x_->ClientWindows(app_.pid()).size(), 1u) << "a box was raised";
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, QuindoPasteTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Clipboard" : "Primary"; });
+
+TEST_F(QuindoWindowTest, ClickOnAButtonLeavesTheFieldFirstAndItsBoxTakesThatClick) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EnterValue(kAgeField, "16");
+  Click(FactorButton(7));
+  const auto box = x_->WaitForWindow(app_.pid(), kAgeCaption);
+  ASSERT_TRUE(box.has_value()) << "the field did not lose the focus to the button";
+  x_->Key(XK_Return);
+  ASSERT_TRUE(WaitFor([&] { return x_->ClientWindows(app_.pid(), kAgeCaption).empty(); }));
+  ASSERT_TRUE(Barrier());
+  EXPECT_TRUE(RowIsBlue(7)) << "the press that raised the box also clicked the button";
+  const Image afterBox = Area(60, 280, 147, 21);
+  Click(FactorButton(7));
+  EXPECT_TRUE(WaitFor([&] { return RowIsRed(7); })) << "the next click works";
+  ASSERT_TRUE(Barrier());
+  EXPECT_EQ(afterBox, Area(60, 280, 147, 21))
+      << "after the box the button looks pressed, unlike after a whole click";
+}
+
+// Under a window manager the box takes the focus and gives it back some time after it closed;
+// the field the user clicked keeps it, and what is typed next goes there.
+TEST_F(QuindoWindowTest, UnderAWindowManagerTheFocusComesBackToTheFieldAfterABox) {
+  ASSERT_NO_FATAL_FAILURE(Start(true));
+  EnterValue(kVcField, "4000");
+  EnterValue(kAgeField, "16");
+  Click(kHeightField);
+  const auto box = x_->WaitForWindow(app_.pid(), kAgeCaption);
+  ASSERT_TRUE(box.has_value());
+  ASSERT_TRUE(WaitFor([&] {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x_->display(), &focus, &revert);
+    return focus == *box;
+  })) << "openbox did not focus the box";
+  x_->Key(XK_Return);
+  ASSERT_TRUE(WaitFor([&] { return x_->ClientWindows(app_.pid(), kAgeCaption).empty(); }));
+  ASSERT_TRUE(WaitFor([&] {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x_->display(), &focus, &revert);
+    return focus == window_;
+  })) << "openbox did not give the focus back";
+  x_->Type("170");
+  EnterValue(kAgeField, "45");
+  Click(kVcField);
+  EXPECT_TRUE(WaitFor([&] { return LineIsBlue(0); })) << "170 did not reach the height field";
+}
+
+TEST_F(QuindoWindowTest, WhileABoxIsOpenTheWindowRepaintsButTakesNoInput) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const auto box = OpenAgeBox();
+  ASSERT_TRUE(box.has_value());
+  Click(FactorButton(2));
+  Click({30, 125});
+  ASSERT_TRUE(Barrier()) << "no repaint while the box is open";
+  EXPECT_TRUE(RowIsBlue(2));
+  EXPECT_TRUE(RowIsBlue(3));
+
+  const Window cover = x_->MapCover(originX_ + 200, originY_ + 30, 184, 330);
+  x_->Unmap(cover);
+  XDestroyWindow(x_->display(), cover);
+  EXPECT_TRUE(WaitFor([&] {
+    return RowIsRed(1) && RowIsBlue(2) && RowIsBlue(7) && Pixel(kScoreBox) == kCyan;
+  })) << "the uncovered panel was not repainted";
+  EXPECT_TRUE(x_->Viewable(*box));
+  x_->Key(XK_Return);
+  EXPECT_TRUE(WaitFor([&] { return x_->ClientWindows(app_.pid(), kAgeCaption).empty(); }));
+}
+
+struct Dismissal {
+  const char* name;
+  unsigned long keysym;  // 0: the close box (WM_DELETE_WINDOW)
+};
+
+class QuindoBoxDismissTest : public QuindoWindowTest,
+                             public ::testing::WithParamInterface<Dismissal> {};
+
+TEST_P(QuindoBoxDismissTest, BoxClosesAndTheWindowWorksAgain) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const auto box = OpenAgeBox();
+  ASSERT_TRUE(box.has_value());
+  if (GetParam().keysym == 0) {
+    x_->SendDeleteWindow(*box);
+  } else {
+    x_->Key(GetParam().keysym);
+  }
+  EXPECT_TRUE(WaitFor([&] { return x_->ClientWindows(app_.pid(), kAgeCaption).empty(); }));
+  EXPECT_TRUE(app_.Running());
+  Click(FactorButton(2));
+  EXPECT_TRUE(WaitFor([&] { return RowIsRed(2); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, QuindoBoxDismissTest,
+                         ::testing::Values(Dismissal{"Enter", XK_Return},
+                                           Dismissal{"KeypadEnter", XK_KP_Enter},
+                                           Dismissal{"Space", XK_space},
+                                           Dismissal{"Escape", XK_Escape},
+                                           Dismissal{"CloseBox", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QuindoWindowTest, CommandLineValuesShowTheirResultsAtTheFirstRepaint) {
+  ASSERT_NO_FATAL_FAILURE(Start(false, {"/Sex=M", "/Age=70", "/Setake=165.5", "/VC=2800"}));
+  EXPECT_TRUE(WaitFor([&] {
+    for (int i = 0; i < 3; ++i) {
+      if (PercentOfLine(i).Count([](const Rgb& c) { return IsBlue(c) || IsRed(c); }) < 5) return false;
+    }
+    return true;
+  }));
+}
+
+TEST_F(QuindoWindowTest, MinimiseAndRestoreRepaintTheSameChoicesAndLines) {
+  ASSERT_NO_FATAL_FAILURE(Start(true));
+  Click(FactorButton(7));
+  ASSERT_TRUE(WaitFor([&] { return RowIsRed(7); }));
+  EnterValue(kAgeField, "45");
+  EnterValue(kHeightField, "170");
+  EnterValue(kVcField, "4000");
+  Click(kAgeField);
+  ASSERT_TRUE(WaitFor([&] { return RowIsRed(7) && LineIsBlue(0); }));
+  const Image panel = Area(210, 30, 170, 430);
+
+  x_->Iconify(window_);
+  ASSERT_TRUE(WaitFor([&] { return !x_->Viewable(window_); }, 10)) << "not minimised";
+  x_->Activate(window_);
+  ASSERT_TRUE(WaitFor([&] { return x_->Viewable(window_); }, 10)) << "not restored";
+  ASSERT_TRUE(x_->ClientGeometry(window_, &originX_, &originY_, &width_, &height_));
+  EXPECT_EQ(width_, 384);
+  EXPECT_EQ(height_, 481);
+  EXPECT_TRUE(WaitFor([&] { return Area(210, 30, 170, 430) == panel; }, 10))
+      << "the restored panel differs from the one before";
+}
+
+TEST_F(QuindoWindowTest, SecondStartExitsWithoutMappingAWindow) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  XSelectInput(x_->display(), x_->root(), SubstructureNotifyMask);
+  XSync(x_->display(), True);  // forget what happened before
+  Process second = x_->Launch(kQuindo, {"/Age=50"});
+  EXPECT_EQ(second.WaitExit(10), 0) << second.Stderr();
+  XSync(x_->display(), False);
+  XEvent event;
+  int maps = 0, creates = 0;
+  while (XCheckMaskEvent(x_->display(), SubstructureNotifyMask, &event)) {
+    maps += event.type == MapNotify ? 1 : 0;
+    creates += event.type == CreateNotify ? 1 : 0;
+  }
+  EXPECT_GT(creates, 0) << "the second start made its window (it must exist to be closed)";
+  EXPECT_EQ(maps, 0) << "the second start mapped a window";
+  EXPECT_TRUE(app_.Running());
+  EXPECT_TRUE(x_->Viewable(window_));
+}
+
+TEST_F(QuindoWindowTest, SecondStartBringsTheMinimisedFirstWindowToTheFront) {
+  ASSERT_NO_FATAL_FAILURE(Start(true));
+  const Window cover = x_->MapCover(0, 0, 1920, 1080, true);
+  const auto index = [&](Window w) {
+    const auto order = x_->StackingOrder();
+    return std::find(order.begin(), order.end(), x_->TopAncestor(w)) - order.begin();
+  };
+  ASSERT_TRUE(WaitFor([&] { return index(cover) > index(window_); }));
+  x_->Iconify(window_);
+  ASSERT_TRUE(WaitFor([&] { return !x_->Viewable(window_); }));
+
+  Process second = x_->Launch(kQuindo);
+  EXPECT_EQ(second.WaitExit(10), 0) << second.Stderr();
+  EXPECT_TRUE(WaitFor([&] { return x_->Viewable(window_) && index(window_) > index(cover); }))
+      << "the first window is not restored in front";
+  const auto state = x_->NetWmState(window_);
+  EXPECT_EQ(std::count(state.begin(), state.end(), "_NET_WM_STATE_ABOVE"), 0)
+      << "left always on top";
+  EXPECT_TRUE(x_->ClientWindows(second.pid()).empty());
+}
+
+TEST_F(QuindoWindowTest, AFirstInstanceKilledWithSigkillDoesNotStopTheNextStart) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const std::string object = x_->directory() + "/AppName";
+  struct stat info {};
+  ASSERT_EQ(stat(object.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  app_.Kill(SIGKILL);
+  Process next = x_->Launch(kQuindo);
+  ASSERT_NO_FATAL_FAILURE(FindWindow(next));
+  EXPECT_TRUE(next.Running());
+  // The object now holds the new window's id, little endian, and zeros after it.
+  std::array<unsigned char, 8> bytes{};
+  ASSERT_TRUE(WaitFor([&] {
+    std::ifstream in(object, std::ios::binary);
+    in.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
+    const unsigned long id = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
+                             (static_cast<unsigned long>(bytes[3]) << 24);
+    return in.gcount() == 8 && id == window_;
+  }));
+  EXPECT_EQ(bytes[4] | bytes[5] | bytes[6] | bytes[7], 0);
+}
+
+// With no font at all nothing can be written, but the window, its boxes and closing still work.
+TEST_F(QuindoWindowTest, WithoutAnyFontTheWindowStillWorks) {
+  x_ = std::make_unique<XSession>(1920, 1080);
+  ASSERT_TRUE(x_->ok());
+  const std::string config = x_->directory() + "/no-fonts.conf";
+  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                        << "<fontconfig><cachedir>" << x_->directory() << "/fc</cachedir></fontconfig>\n";
+  ASSERT_NO_FATAL_FAILURE(Start(false, {}, 1920, 1080, {{"FONTCONFIG_FILE", config}}));
+  Click(FactorButton(3));
+  Click(FactorButton(5));
+  EXPECT_TRUE(WaitFor([&] { return Pixel(kScoreBox) == kYellow; }));
+  Click(kAgeField);  // a field without text shows no caret: wait for the click another way
+  ASSERT_TRUE(Barrier());
+  x_->Type("16");
+  Click(kHeightField);
+  const auto box = x_->WaitForWindow(app_.pid(), kAgeCaption);
+  ASSERT_TRUE(box.has_value()) << "the age check did not run: " << app_.Stderr();
+  x_->Key(XK_Return);
+  EXPECT_TRUE(WaitFor([&] { return x_->ClientWindows(app_.pid(), kAgeCaption).empty(); }));
+  x_->SendDeleteWindow(window_);
+  EXPECT_EQ(app_.WaitExit(10), 0) << app_.Stderr();
+}
+
+class QuindoCloseTest : public QuindoWindowTest, public ::testing::WithParamInterface<bool> {};
+
+// The close box: WM_DELETE_WINDOW as a manager sends it, or a close request to openbox.
+TEST_P(QuindoCloseTest, CloseRequestEndsTheProcessWithCode0) {
+  const bool managed = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Start(managed));
+  if (managed) {
+    x_->RequestClose(window_);
+  } else {
+    x_->SendDeleteWindow(window_);
+  }
+  EXPECT_EQ(app_.WaitExit(10), 0) << app_.Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, QuindoCloseTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Openbox" : "NoManager"; });
+
+// With no display the program says so on one line and exits with 2.
+TEST(QuindoWithoutDisplay, ExitsWith2AndNamesDisplayAndTheReport) {
+  char pattern[] = "/tmp/quindo-nodisplay-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string directory = pattern;
+  int unused = 4000;
+  const auto socketOf = [](int n) { return std::string("/tmp/.X11-unix/X").append(std::to_string(n)); };
+  while (access(socketOf(unused).c_str(), F_OK) == 0) ++unused;
+  for (const std::string& display : {std::string(), std::string(":").append(std::to_string(unused))}) {
+    Process process(kQuindo, {"/Age=45"},
+                    {{"DISPLAY", display}, {"XDG_RUNTIME_DIR", directory}},
+                    directory + "/run");
+    EXPECT_EQ(process.WaitExit(10), 2) << "DISPLAY=" << display;
+    const std::string message = process.Stderr();
+    EXPECT_NE(message.find("DISPLAY"), std::string::npos) << message;
+    EXPECT_NE(message.find("--report"), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+  }
+  std::remove((directory + "/run.out").c_str());
+  std::remove((directory + "/run.err").c_str());
+  rmdir(directory.c_str());
+}
+
+}  // namespace
+}  // namespace quindo::xtest

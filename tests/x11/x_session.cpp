@@ -1,0 +1,582 @@
+#include "tests/x11/x_session.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace quindo::xtest {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<unsigned char> Property(Display* display, Window window, Atom property, Atom type,
+                                    int* format = nullptr) {
+  Atom actualType = None;
+  int actualFormat = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned char> bytes;
+  if (XGetWindowProperty(display, window, property, 0, 65536, False, type, &actualType,
+                         &actualFormat, &count, &after, &data) == Success &&
+      data != nullptr) {
+    const std::size_t unit = actualFormat == 32 ? sizeof(long) : static_cast<std::size_t>(actualFormat / 8);
+    bytes.assign(data, data + count * unit);
+    if (format != nullptr) *format = actualFormat;
+  }
+  if (data != nullptr) XFree(data);
+  return bytes;
+}
+
+void Collect(Display* display, Window window, std::vector<Window>* out) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return;
+  for (unsigned i = 0; i < count; ++i) {
+    out->push_back(children[i]);
+    Collect(display, children[i], out);
+  }
+  if (children != nullptr) XFree(children);
+}
+
+}  // namespace
+
+std::string ToString(const Rgb& c) {
+  std::string text(1, '(');
+  text += std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+  return text;
+}
+
+int Image::Count(const std::function<bool(const Rgb&)>& test) const {
+  int n = 0;
+  for (const Rgb& p : pixels) n += test(p) ? 1 : 0;
+  return n;
+}
+
+bool IsRed(const Rgb& c) { return c.r > 150 && c.g < 110 && c.b < 110; }
+bool IsBlue(const Rgb& c) { return c.b > 150 && c.r < 110 && c.g < 110; }
+
+// ---- processes ----
+
+Process::Process(const std::string& program, const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& environment,
+                 const std::string& outputPrefix)
+    : outputPrefix_(outputPrefix) {
+  std::vector<std::string> argvText{program};
+  argvText.insert(argvText.end(), args.begin(), args.end());
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Whatever ends the test (a crash, a timeout) ends the servers and programs it started.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    for (const auto& [key, value] : environment) {
+      if (value.empty()) {
+        unsetenv(key.c_str());
+      } else {
+        setenv(key.c_str(), value.c_str(), 1);
+      }
+    }
+    const std::string out = outputPrefix.empty() ? "/dev/null" : outputPrefix + ".out";
+    const std::string err = outputPrefix.empty() ? "/dev/null" : outputPrefix + ".err";
+    const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int nullFd = open("/dev/null", O_RDONLY);
+    if (outFd >= 0) dup2(outFd, 1);
+    if (errFd >= 0) dup2(errFd, 2);
+    if (nullFd >= 0) dup2(nullFd, 0);
+    std::vector<char*> argv;
+    for (std::string& a : argvText) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  pid_ = pid;
+}
+
+Process::Process(Process&& other) noexcept
+    : pid_(other.pid_), status_(other.status_), outputPrefix_(std::move(other.outputPrefix_)) {
+  other.pid_ = -1;
+}
+
+Process& Process::operator=(Process&& other) noexcept {
+  if (this != &other) {
+    if (pid_ > 0 && !status_) Kill(SIGKILL);
+    pid_ = other.pid_;
+    status_ = other.status_;
+    outputPrefix_ = std::move(other.outputPrefix_);
+    other.pid_ = -1;
+  }
+  return *this;
+}
+
+Process::~Process() {
+  if (pid_ > 0 && !status_) {
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+}
+
+std::optional<int> Process::WaitExit(double seconds) {
+  if (pid_ <= 0) return std::nullopt;
+  const auto start = Clock::now();
+  while (!status_) {
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      break;
+    }
+    if (SecondsSince(start) >= seconds) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return status_;
+}
+
+bool Process::Running() { return pid_ > 0 && !WaitExit(0); }
+
+void Process::Kill(int signal) {
+  if (pid_ <= 0 || status_) return;
+  kill(pid_, signal);
+  WaitExit(10);
+}
+
+std::string Process::Stderr() const { return outputPrefix_.empty() ? "" : ReadFile(outputPrefix_ + ".err"); }
+
+long Process::PeakRssKib() const {
+  std::string path = "/proc/";
+  path += std::to_string(pid_) + "/status";
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return 0;
+}
+
+// ---- the session ----
+
+XSession::XSession(int width, int height) {
+  char pattern[] = "/tmp/quindo-x11-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return;
+  directory_ = pattern;
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  server_ = Process("Xvfb",
+                    {"-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten",
+                     "tcp", "-noreset"},
+                    {}, directory_ + "/xvfb");
+  close(fds[1]);
+  std::string number;
+  pollfd reader{fds[0], POLLIN, 0};
+  const auto start = Clock::now();
+  while (SecondsSince(start) < 15 && number.find('\n') == std::string::npos) {
+    if (poll(&reader, 1, 100) > 0) {
+      char buffer[32];
+      const ssize_t n = read(fds[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      number.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  close(fds[0]);
+  if (number.find('\n') == std::string::npos) return;
+  name_ = ":";
+  name_ += number.substr(0, number.find('\n'));
+  XSetErrorHandler(IgnoreErrors);
+  display_ = XOpenDisplay(name_.c_str());
+}
+
+XSession::~XSession() {
+  if (display_ != nullptr) XCloseDisplay(display_);
+  windowManager_.Kill(SIGTERM);
+  server_.Kill(SIGTERM);
+  if (!directory_.empty()) nftw(directory_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+Window XSession::root() const { return DefaultRootWindow(display_); }
+
+Atom XSession::AtomNamed(const char* name) { return XInternAtom(display_, name, False); }
+
+bool XSession::StartWindowManager() {
+  windowManager_ = Process("openbox", {"--sm-disable"},
+                           {{"DISPLAY", name_}, {"XDG_CONFIG_HOME", directory_}},
+                           directory_ + "/openbox");
+  const Atom check = AtomNamed("_NET_SUPPORTING_WM_CHECK");
+  return WaitUntil(
+      [&] {
+        const auto bytes = Property(display_, root(), check, XA_WINDOW);
+        return bytes.size() >= sizeof(long);
+      },
+      10.0);
+}
+
+Process XSession::Launch(const std::string& program, const std::vector<std::string>& args,
+                         std::map<std::string, std::string> environment) {
+  environment.emplace("DISPLAY", name_);
+  environment.emplace("XDG_RUNTIME_DIR", directory_);
+  static int counter = 0;
+  return Process(program, args, environment, directory_ + "/run" + std::to_string(++counter));
+}
+
+bool XSession::WaitUntil(const std::function<bool()>& done, double seconds) {
+  const auto start = Clock::now();
+  for (;;) {
+    XSync(display_, False);
+    ServeSelections();
+    if (done()) return true;
+    if (SecondsSince(start) >= seconds) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+}
+
+std::vector<Window> XSession::ClientWindows(pid_t pid, const std::string& titleUtf8) {
+  std::vector<Window> all;
+  Collect(display_, root(), &all);
+  std::vector<Window> found;
+  const Atom pidAtom = AtomNamed("_NET_WM_PID");
+  for (const Window window : all) {
+    const auto bytes = Property(display_, window, pidAtom, XA_CARDINAL);
+    if (bytes.size() < sizeof(long)) continue;
+    long value = 0;
+    std::memcpy(&value, bytes.data(), sizeof value);
+    if (value != pid || ClassName(window).empty()) continue;
+    if (!titleUtf8.empty() && Title(window) != titleUtf8) continue;
+    found.push_back(window);
+  }
+  return found;
+}
+
+std::optional<Window> XSession::WaitForWindow(pid_t pid, const std::string& titleUtf8,
+                                              double seconds) {
+  std::optional<Window> window;
+  WaitUntil(
+      [&] {
+        for (const Window w : ClientWindows(pid, titleUtf8)) {
+          if (Viewable(w)) {
+            window = w;
+            return true;
+          }
+        }
+        return false;
+      },
+      seconds);
+  return window;
+}
+
+std::string XSession::Title(Window window) {
+  const auto bytes = Property(display_, window, AtomNamed("_NET_WM_NAME"), AtomNamed("UTF8_STRING"));
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string XSession::LegacyTitle(Window window) {
+  const auto bytes = Property(display_, window, XA_WM_NAME, XA_STRING);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string XSession::ClassName(Window window) {
+  XClassHint hint{};
+  if (XGetClassHint(display_, window, &hint) == 0) return {};
+  std::string name = hint.res_class != nullptr ? hint.res_class : "";
+  if (hint.res_name != nullptr) XFree(hint.res_name);
+  if (hint.res_class != nullptr) XFree(hint.res_class);
+  return name;
+}
+
+std::optional<Window> XSession::TransientFor(Window window) {
+  Window owner = 0;
+  if (XGetTransientForHint(display_, window, &owner) == 0) return std::nullopt;
+  return owner;
+}
+
+std::vector<std::string> XSession::NetWmState(Window window) {
+  const auto bytes = Property(display_, window, AtomNamed("_NET_WM_STATE"), XA_ATOM);
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i + sizeof(long) <= bytes.size(); i += sizeof(long)) {
+    long atom = 0;
+    std::memcpy(&atom, bytes.data() + i, sizeof atom);
+    char* name = XGetAtomName(display_, static_cast<Atom>(atom));
+    if (name != nullptr) {
+      names.emplace_back(name);
+      XFree(name);
+    }
+  }
+  return names;
+}
+
+bool XSession::Viewable(Window window) {
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(display_, window, &attributes) != 0 &&
+         attributes.map_state == IsViewable;
+}
+
+bool XSession::ClientGeometry(Window window, int* rootX, int* rootY, int* width, int* height) {
+  Window rootWindow = 0, child = 0;
+  int x = 0, y = 0;
+  unsigned w = 0, h = 0, border = 0, depth = 0;
+  if (XGetGeometry(display_, window, &rootWindow, &x, &y, &w, &h, &border, &depth) == 0) return false;
+  if (XTranslateCoordinates(display_, window, root(), 0, 0, rootX, rootY, &child) == 0) return false;
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
+  return true;
+}
+
+Window XSession::TopAncestor(Window window) {
+  Window current = window;
+  for (;;) {
+    Window rootWindow = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display_, current, &rootWindow, &parent, &children, &count) == 0) return current;
+    if (children != nullptr) XFree(children);
+    if (parent == rootWindow || parent == 0) return current;
+    current = parent;
+  }
+}
+
+std::vector<Window> XSession::StackingOrder() {
+  Window rootWindow = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  std::vector<Window> order;
+  if (XQueryTree(display_, root(), &rootWindow, &parent, &children, &count) == 0) return order;
+  order.assign(children, children + count);
+  if (children != nullptr) XFree(children);
+  return order;
+}
+
+Image XSession::Capture(int rootX, int rootY, int width, int height) {
+  Image image;
+  XImage* x = XGetImage(display_, root(), rootX, rootY, static_cast<unsigned>(width),
+                        static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (x == nullptr) return image;
+  image.width = width;
+  image.height = height;
+  image.pixels.reserve(static_cast<std::size_t>(width * height));
+  for (int y = 0; y < height; ++y) {
+    for (int xx = 0; xx < width; ++xx) {
+      const unsigned long p = XGetPixel(x, xx, y);
+      image.pixels.push_back(Rgb{static_cast<int>((p & x->red_mask) >> 16),
+                                 static_cast<int>((p & x->green_mask) >> 8),
+                                 static_cast<int>(p & x->blue_mask)});
+    }
+  }
+  XDestroyImage(x);
+  return image;
+}
+
+bool XSession::SaveScreen(const std::string& path) {
+  const int screen = DefaultScreen(display_);
+  const Image image = Capture(0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen));
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << image.width << " " << image.height << "\n255\n";
+  for (const Rgb& p : image.pixels) {
+    const char rgb[3] = {static_cast<char>(p.r), static_cast<char>(p.g), static_cast<char>(p.b)};
+    out.write(rgb, 3);
+  }
+  return static_cast<bool>(out);
+}
+
+Rgb XSession::Pixel(int rootX, int rootY) {
+  const Image image = Capture(rootX, rootY, 1, 1);
+  return image.pixels.empty() ? Rgb{-1, -1, -1} : image.pixels[0];
+}
+
+// ---- input ----
+
+void XSession::MoveTo(int rootX, int rootY) {
+  XTestFakeMotionEvent(display_, -1, rootX, rootY, CurrentTime);
+  XSync(display_, False);
+}
+
+void XSession::Click(int rootX, int rootY, unsigned button) {
+  MoveTo(rootX, rootY);
+  XTestFakeButtonEvent(display_, button, True, CurrentTime);
+  XTestFakeButtonEvent(display_, button, False, CurrentTime);
+  XSync(display_, False);
+}
+
+void XSession::DoubleClick(int rootX, int rootY) {
+  MoveTo(rootX, rootY);
+  for (int i = 0; i < 2; ++i) {
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  }
+  XSync(display_, False);
+}
+
+void XSession::Key(unsigned long keysym, bool shift, bool control) {
+  const KeyCode code = XKeysymToKeycode(display_, keysym);
+  if (code == 0) return;
+  const KeyCode shiftCode = XKeysymToKeycode(display_, XK_Shift_L);
+  const KeyCode controlCode = XKeysymToKeycode(display_, XK_Control_L);
+  if (shift) XTestFakeKeyEvent(display_, shiftCode, True, CurrentTime);
+  if (control) XTestFakeKeyEvent(display_, controlCode, True, CurrentTime);
+  XTestFakeKeyEvent(display_, code, True, CurrentTime);
+  XTestFakeKeyEvent(display_, code, False, CurrentTime);
+  if (control) XTestFakeKeyEvent(display_, controlCode, False, CurrentTime);
+  if (shift) XTestFakeKeyEvent(display_, shiftCode, False, CurrentTime);
+  XSync(display_, False);
+}
+
+void XSession::Type(const std::string& ascii) {
+  for (const char c : ascii) {
+    const std::map<char, const char*> names{{'.', "period"}, {'-', "minus"}, {' ', "space"},
+                                            {'/', "slash"},  {'=', "equal"}, {'*', "asterisk"}};
+    const auto named = names.find(c);
+    const KeySym keysym =
+        XStringToKeysym(named != names.end() ? named->second : std::string(1, c).c_str());
+    if (keysym == NoSymbol) continue;
+    const KeyCode code = XKeysymToKeycode(display_, keysym);
+    const bool shift = code != 0 && XkbKeycodeToKeysym(display_, code, 0, 0) != keysym;
+    Key(keysym, shift);
+  }
+}
+
+// ---- selections ----
+
+void XSession::OfferSelection(const std::string& text, bool clipboard) {
+  if (selectionOwner_ == 0) {
+    selectionOwner_ = XCreateSimpleWindow(display_, root(), 0, 0, 1, 1, 0, 0, 0);
+  }
+  const Atom selection = clipboard ? AtomNamed("CLIPBOARD") : XA_PRIMARY;
+  selections_[selection] = text;
+  XSetSelectionOwner(display_, selection, selectionOwner_, CurrentTime);
+  XSync(display_, False);
+}
+
+void XSession::ServeSelections() {
+  XEvent event;
+  while (XCheckTypedEvent(display_, SelectionRequest, &event)) {
+    const XSelectionRequestEvent& request = event.xselectionrequest;
+    XSelectionEvent reply{};
+    reply.type = SelectionNotify;
+    reply.requestor = request.requestor;
+    reply.selection = request.selection;
+    reply.target = request.target;
+    reply.time = request.time;
+    reply.property = request.property != None ? request.property : request.target;
+    const auto text = selections_.find(request.selection);
+    const Atom utf8 = AtomNamed("UTF8_STRING");
+    if (text == selections_.end()) {
+      reply.property = None;
+    } else if (request.target == AtomNamed("TARGETS")) {
+      const Atom targets[] = {AtomNamed("TARGETS"), utf8, XA_STRING};
+      XChangeProperty(display_, request.requestor, reply.property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(targets), 3);
+    } else if (request.target == utf8 || request.target == XA_STRING ||
+               request.target == AtomNamed("TEXT") || request.target == AtomNamed("text/plain")) {
+      XChangeProperty(display_, request.requestor, reply.property,
+                      request.target == XA_STRING ? XA_STRING : utf8, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(text->second.data()),
+                      static_cast<int>(text->second.size()));
+    } else {
+      reply.property = None;
+    }
+    XSendEvent(display_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+  }
+  XFlush(display_);
+}
+
+// ---- requests to windows and the window manager ----
+
+void XSession::SendClientMessage(Window window, const char* type, std::array<long, 3> data,
+                                 bool toWindowManager) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = AtomNamed(type);
+  event.xclient.format = 32;
+  for (std::size_t i = 0; i < data.size(); ++i) event.xclient.data.l[i] = data[i];
+  if (toWindowManager) {
+    XSendEvent(display_, root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  } else {
+    XSendEvent(display_, window, False, NoEventMask, &event);
+  }
+  XSync(display_, False);
+}
+
+void XSession::SendDeleteWindow(Window window) {
+  SendClientMessage(window, "WM_PROTOCOLS",
+                    {static_cast<long>(AtomNamed("WM_DELETE_WINDOW")), CurrentTime, 0}, false);
+}
+
+void XSession::RequestClose(Window window) {
+  SendClientMessage(window, "_NET_CLOSE_WINDOW", {CurrentTime, 2, 0}, true);
+}
+
+void XSession::Iconify(Window window) {
+  XIconifyWindow(display_, window, DefaultScreen(display_));
+  XSync(display_, False);
+}
+
+void XSession::Activate(Window window) {
+  SendClientMessage(window, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0}, true);
+}
+
+Window XSession::MapCover(int x, int y, int width, int height, bool managed) {
+  const int screen = DefaultScreen(display_);
+  const Window window = XCreateSimpleWindow(display_, root(), x, y, static_cast<unsigned>(width),
+                                            static_cast<unsigned>(height), 0,
+                                            BlackPixel(display_, screen), BlackPixel(display_, screen));
+  if (!managed) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(display_, window, CWOverrideRedirect, &attributes);
+  }
+  XSizeHints* hints = XAllocSizeHints();
+  hints->flags = USPosition | USSize;
+  hints->x = x;
+  hints->y = y;
+  hints->width = width;
+  hints->height = height;
+  XSetWMNormalHints(display_, window, hints);
+  XFree(hints);
+  XStoreName(display_, window, "cover");
+  XMapRaised(display_, window);
+  WaitUntil([&] { return Viewable(window); });
+  return window;
+}
+
+void XSession::Unmap(Window window) {
+  XWithdrawWindow(display_, window, DefaultScreen(display_));
+  XSync(display_, False);
+  WaitUntil([&] { return !Viewable(window); });
+}
+
+}  // namespace quindo::xtest
