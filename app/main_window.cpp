@@ -57,11 +57,11 @@ std::array<ControlSpec, 14> ControlSpecs(const RiskFactorTable& table) {
 
 void CreateControls() {
   const HINSTANCE instance = GetModuleHandleA(nullptr);
-  for (const ControlSpec& spec : ControlSpecs(appState.riskFactors)) {
-    const std::string text(spec.text);
-    CreateWindowExA(spec.exStyle, spec.className, text.c_str(), spec.style, spec.x, spec.y,
-                    spec.width, spec.height, appState.mainWindow, spec.id, instance, nullptr);
-    SendMessageA(GetDlgItem(appState.mainWindow, spec.id), WM_SETFONT,
+  for (const ControlSpec& control : ControlSpecs(appState.riskFactors)) {
+    const std::string text(control.text);
+    CreateWindowExA(control.exStyle, control.className, text.c_str(), control.style, control.x, control.y,
+                    control.width, control.height, appState.mainWindow, control.id, instance, nullptr);
+    SendMessageA(GetDlgItem(appState.mainWindow, control.id), WM_SETFONT,
                  reinterpret_cast<WPARAM>(appState.controlFont), 0);
   }
 }
