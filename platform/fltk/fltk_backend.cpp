@@ -111,6 +111,7 @@ FltkBackend* FltkBackend::active_ = nullptr;
 FltkBackend::FltkBackend(std::string commandLine) : commandLine_(std::move(commandLine)) {
   active_ = this;
   Fl::event_dispatch(DispatchEvent);
+  Fl::add_system_handler(NoteXEvent, this);
   TextDrawing::available = AnyFontInstalled();
   Fl::background(240, 240, 240);
   Fl::visible_focus(1);
@@ -125,6 +126,7 @@ FltkBackend::FltkBackend(std::string commandLine) : commandLine_(std::move(comma
 
 FltkBackend::~FltkBackend() {
   Fl::event_dispatch(nullptr);
+  Fl::remove_system_handler(NoteXEvent);
   Fl::remove_timeout(EndFocusSettling, this);
   if (active_ == this) active_ = nullptr;
   for (auto& [key, record] : windows_) {

@@ -261,12 +261,16 @@ class FltkBackend final : public Backend, public ControlEvents {
   std::map<Fl_Font, int> cellAt100_;
   HGDIOBJ systemFont_ = nullptr;
   static int DispatchEvent(int event, Fl_Window* window);
+  static int NoteXEvent(void* xevent, void* data);
   static void EndFocusSettling(void* data);
   static FltkBackend* active_;  // the one that FLTK's event dispatch reports to
 
   int paintDepth_ = 0;
   int modalDepth_ = 0;
   bool focusSettling_ = false;  // a box closed; the window manager has not yet refocused the owner
+  // The X event FLTK is handling now is a focus change of the pointer's pseudo focus
+  // (NotifyPointer). Noted when the event arrives, while it still exists.
+  bool pointerOnlyFocus_ = false;
   unsigned messageBoxCount_ = 0;
   ATOM nextAtom_ = 0xC000;
   int dummyInstance_ = 0;

@@ -23,15 +23,22 @@ int FltkBackend::DispatchEvent(int event, Fl_Window* window) {
   }
   // The owner has the focus again once the manager gives it for real, not as the pseudo focus
   // of the window under the pointer (NotifyPointer) that comes and goes in between.
-  const bool pointerOnly = fl_xevent != nullptr &&
-                           (fl_xevent->type == FocusIn || fl_xevent->type == FocusOut) &&
-                           fl_xevent->xfocus.detail == NotifyPointer;
-  if (self != nullptr && event == FL_FOCUS && self->focusSettling_ && !pointerOnly &&
+  if (self != nullptr && event == FL_FOCUS && self->focusSettling_ && !self->pointerOnlyFocus_ &&
       dynamic_cast<TopWindow*>(window) != nullptr) {
     self->focusSettling_ = false;
     Fl::remove_timeout(EndFocusSettling, self);
   }
   return Fl::handle_(event, window);
+}
+
+// Runs for every X event before FLTK handles it: fl_xevent may point at an event that is gone
+// by the time FLTK dispatches an event of its own making, so what the focus code needs of the
+// X event is taken here.
+int FltkBackend::NoteXEvent(void* xevent, void* data) {
+  const auto* event = static_cast<const XEvent*>(xevent);
+  static_cast<FltkBackend*>(data)->pointerOnlyFocus_ =
+      (event->type == FocusIn || event->type == FocusOut) && event->xfocus.detail == NotifyPointer;
+  return 0;
 }
 
 void FltkBackend::EndFocusSettling(void* data) {
