@@ -4,6 +4,7 @@
 #include <iomanip>
 #include <limits>
 
+#include "tests/built_in_spline_table.h"
 #include "vc/spline_table.h"
 #include "vc/vc_predictions.h"
 
@@ -13,17 +14,8 @@ namespace {
 constexpr int kFemale = 0;
 constexpr int kMale = 1;
 
-const SplineTable& BuiltInTable() {
-  static const SplineTable table = [] {
-    SplineTable t;
-    LoadSplineTable(t);
-    return t;
-  }();
-  return table;
-}
-
 VcPredictions Predict(int sex, double age, double height) {
-  return ComputeVcPredictions({age, height, 0}, sex, BuiltInTable());
+  return ComputeVcPredictions({age, height, 0}, sex, BuiltInSplineTable());
 }
 
 // Stored predictions are exactly the doubles nearest to the one-decimal values.
@@ -116,7 +108,7 @@ TEST(ComputeVcPredictions, AgeLimitsAreStrict) {
 }
 
 TEST(ComputeVcPredictions, ReadsTheRowOfTheWholeYearsOfAge) {
-  const SplineTable& builtIn = BuiltInTable();
+  const SplineTable& builtIn = BuiltInSplineTable();
   SplineTable table = builtIn;
   table.cells[45][kSplineMaleColumn] = std::string(1, '0');
   table.cells[45][kSplineFemaleColumn] = std::string(1, '0');

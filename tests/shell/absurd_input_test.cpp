@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/built_in_spline_table.h"
 #include "app/report.h"
 #include "input/command_line.h"
 #include "numtext/numtext.h"
@@ -121,22 +122,13 @@ bool ValidUtf8(std::string_view s) {
   return true;
 }
 
-const SplineTable& Table() {
-  static const SplineTable table = [] {
-    SplineTable t;
-    LoadSplineTable(t);
-    return t;
-  }();
-  return table;
-}
-
 // The lines the measurements and sex that the program holds now give; none when their product
 // is 0, or NaN (an infinite value times a missing one).
 std::optional<std::array<VcLineText, 3>> LinesOfHeldValues() {
   const Measurements& m = appState.measurements;
   const double product = (m.age * m.height) * m.vc;
   if (product == 0 || std::isnan(product)) return std::nullopt;
-  return VcResultLines(m, ComputeVcPredictions(m, appState.riskFactors.factors[0].choice, Table()));
+  return VcResultLines(m, ComputeVcPredictions(m, appState.riskFactors.factors[0].choice, BuiltInSplineTable()));
 }
 
 // Every text in the three result bands against what the core gives for the held values.

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/built_in_spline_table.h"
 #include "input/command_line.h"
 #include "input/field_rules.h"
 #include "numtext/numtext.h"
@@ -390,15 +391,6 @@ struct BoxScript {
   std::vector<std::pair<Event, Snapshot>> events;
 };
 
-const SplineTable& Table() {
-  static const SplineTable table = [] {
-    SplineTable t;
-    LoadSplineTable(t);
-    return t;
-  }();
-  return table;
-}
-
 const RiskFactorTable& Factors() {
   static const RiskFactorTable table = MakeRiskFactorTable();
   return table;
@@ -587,7 +579,7 @@ class Model {
     m.height = measurements_[1];
     m.vc = measurements_[2];
     lines_.cleared = false;
-    lines_.lines = VcResultLines(m, ComputeVcPredictions(m, choices_[0], Table()));
+    lines_.lines = VcResultLines(m, ComputeVcPredictions(m, choices_[0], BuiltInSplineTable()));
   }
 
  private:
