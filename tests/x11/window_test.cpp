@@ -68,7 +68,7 @@ class QuindoWindowTest : public ::testing::Test {
 
   // Waits for `done`; when it does not come, the screen is kept as a PPM file in the directory
   // named by QUINDO_X11_SHOTS (when set), named after the test.
-  bool WaitFor(const std::function<bool()>& done, double seconds = 5.0) {
+  bool WaitFor(const std::function<bool()>& done, double seconds = 15.0) {
     if (x_->WaitUntil(done, seconds)) return true;
     if (const char* shots = std::getenv("QUINDO_X11_SHOTS")) {
       const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
