@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -433,7 +434,18 @@ TEST_F(QuindoWindowTest, MinimiseAndRestoreRepaintTheSameChoicesAndLines) {
   EnterValue(kVcField, "4000");
   Click(kAgeField);
   ASSERT_TRUE(WaitFor([&] { return RowIsRed(7) && LineIsBlue(0); }));
-  const Image panel = Area(210, 30, 170, 430);
+  // The panel as it stands once every drawing of the last refresh has reached the screen: the
+  // same in captures taken 50 ms apart.
+  Image panel = Area(210, 30, 170, 430);
+  auto settled = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WaitFor([&] {
+    const Image now = Area(210, 30, 170, 430);
+    if (!(now == panel)) {
+      panel = now;
+      settled = std::chrono::steady_clock::now();
+    }
+    return std::chrono::steady_clock::now() - settled >= std::chrono::milliseconds(50);
+  }));
 
   x_->Iconify(window_);
   ASSERT_TRUE(WaitFor([&] { return !x_->Viewable(window_); }, 10)) << "not minimised";
