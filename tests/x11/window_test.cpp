@@ -492,9 +492,11 @@ TEST_F(QuindoWindowTest, SecondStartBringsTheMinimisedFirstWindowToTheFront) {
   EXPECT_EQ(second.WaitExit(10), 0) << second.Stderr();
   EXPECT_TRUE(WaitFor([&] { return x_->Viewable(window_) && index(window_) > index(cover); }))
       << "the first window is not restored in front";
-  const auto state = x_->NetWmState(window_);
-  EXPECT_EQ(std::count(state.begin(), state.end(), "_NET_WM_STATE_ABOVE"), 0)
-      << "left always on top";
+  // The window manager takes the above and the not-above requests one after the other.
+  EXPECT_TRUE(WaitFor([&] {
+    const auto state = x_->NetWmState(window_);
+    return std::count(state.begin(), state.end(), "_NET_WM_STATE_ABOVE") == 0;
+  })) << "left always on top";
   EXPECT_TRUE(x_->ClientWindows(second.pid()).empty());
 }
 
