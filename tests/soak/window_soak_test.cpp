@@ -926,7 +926,7 @@ TEST_F(WindowSoak, ThousandsOfRandomEventsNeitherCrashNorHangNorGrow) {
   soak.session = &session_;
   soak.in = &in;
   soak.random.seed(seed);
-  soak.windowManager = session_.windowManager;
+  soak.windowManager = session_.windowManager > 0;
   // The warm-up meets every paste text, a message box, an expose and a minimise once, so that
   // caches the toolkit fills once are full before the memory is measured.
   Click(session_, in.window, kAgeField.x + 20, kAgeField.y + 13, 1);

@@ -6,44 +6,137 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <thread>
 
-#include "tests/x11/x_session.h"
+extern char** environ;
 
 namespace quindo::soak {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Windows come and go between a query and the next request; such errors are expected.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+Display* Dpy(const XSession& session) { return session.dpy; }
+
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 Atom AtomOf(Display* dpy, const char* name) { return XInternAtom(dpy, name, False); }
 
-// The session's display and `runtimeDir` (none when empty) for a program started in it.
-std::map<std::string, std::string> ChildEnvironment(const XSession& session,
-                                                    const std::string& runtimeDir) {
-  return {{"DISPLAY", session.x->name()}, {"XDG_RUNTIME_DIR", runtimeDir}};
+std::vector<std::string> EnvironmentWith(const std::string& display,
+                                         const std::string& runtimeDir) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("XDG_RUNTIME_DIR=", 0) == 0) continue;
+    env.push_back(entry);
+  }
+  if (!display.empty()) env.push_back("DISPLAY=" + display);
+  if (!runtimeDir.empty()) env.push_back("XDG_RUNTIME_DIR=" + runtimeDir);
+  return env;
 }
 
-// A point of `window` in root coordinates.
-void ToRoot(const XSession& session, XWindow window, int x, int y, int* rootX, int* rootY) {
-  Window child = 0;
-  XTranslateCoordinates(session.x->display(), window, session.x->root(), x, y, rootX, rootY,
-                        &child);
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> out;
+  for (std::string& t : texts) out.push_back(t.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+// In a forked child: redirect output, then exec. Never returns.
+[[noreturn]] void ExecWith(std::vector<std::string> argv, std::vector<std::string> env,
+                           const std::string& logPath) {
+  // A harness killed by a timeout takes its servers and programs with it.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (log >= 0) {
+    dup2(log, STDOUT_FILENO);
+    dup2(log, STDERR_FILENO);
+  }
+  const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (null >= 0) dup2(null, STDIN_FILENO);
+  std::vector<char*> args = Pointers(argv);
+  std::vector<char*> envp = Pointers(env);
+  execvpe(args[0], args.data(), envp.data());
+  std::fprintf(stderr, "exec %s: %s\n", args[0], std::strerror(errno));
+  _exit(127);
+}
+
+bool HasProperty(Display* dpy, Window window, Atom property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int rc = XGetWindowProperty(dpy, window, property, 0, 1, False, AnyPropertyType, &type,
+                                    &format, &count, &after, &data);
+  if (data != nullptr) XFree(data);
+  return rc == Success && type != None;
+}
+
+bool WindowManagerRunning(Display* dpy) {
+  return HasProperty(dpy, DefaultRootWindow(dpy), AtomOf(dpy, "_NET_SUPPORTING_WM_CHECK"));
+}
+
+void CollectViewable(Display* dpy, Window window, const std::string& wmClass,
+                     std::vector<XWindow>* out) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(dpy, window, &root, &parent, &children, &count) == 0) return;
+  for (unsigned int i = 0; i < count; ++i) {
+    const Window child = children[i];
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(dpy, child, &attributes) == 0) continue;
+    if (attributes.map_state != IsViewable) continue;
+    XClassHint hint{};
+    if (XGetClassHint(dpy, child, &hint) != 0) {
+      const bool match =
+          wmClass.empty() || (hint.res_class != nullptr && wmClass == hint.res_class);
+      if (hint.res_name != nullptr) XFree(hint.res_name);
+      if (hint.res_class != nullptr) XFree(hint.res_class);
+      if (match) out->push_back(child);
+    }
+    CollectViewable(dpy, child, wmClass, out);
+  }
+  if (children != nullptr) XFree(children);
+}
+
+void SendRootMessage(Display* dpy, Window window, const char* type, long a0, long a1, long a2) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = AtomOf(dpy, type);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = a0;
+  event.xclient.data.l[1] = a1;
+  event.xclient.data.l[2] = a2;
+  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &event);
+  XSync(dpy, False);
+}
+
+int ShiftOf(unsigned long mask) {
+  int shift = 0;
+  while (mask != 0 && (mask & 1) == 0) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
 }
 
 void AnswerRequest(XSession* session, const XSelectionRequestEvent& request) {
@@ -78,11 +171,6 @@ void AnswerRequest(XSession* session, const XSelectionRequestEvent& request) {
 }
 
 }  // namespace
-
-XSession::XSession() = default;
-XSession::XSession(XSession&&) noexcept = default;
-XSession& XSession::operator=(XSession&&) noexcept = default;
-XSession::~XSession() = default;
 
 bool PollUntil(int timeoutMs, const std::function<bool()>& done) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -131,53 +219,104 @@ std::string ReadWholeFile(const std::string& path) {
 
 bool StartXSession(bool withWindowManager, XSession* session, std::string* error) {
   *session = XSession{};
-  session->x = std::make_unique<xtest::XSession>(1920, 1080);
-  if (!session->x->ok()) {
-    *error = "Xvfb did not start: " + ReadWholeFile(session->x->directory() + "/xvfb.err");
+  session->workDir = MakePrivateDir("x");
+  if (session->workDir.empty()) {
+    *error = "cannot make a private directory";
+    return false;
+  }
+  int fds[2];
+  if (pipe(fds) != 0) {
+    *error = "pipe failed";
+    return false;
+  }
+  const pid_t xvfb = fork();
+  if (xvfb == 0) {
+    close(fds[0]);
+    ExecWith({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24",
+              "-nolisten", "tcp"},
+             EnvironmentWith("", ""), session->workDir + "/xvfb.log");
+  }
+  close(fds[1]);
+  session->xvfb = xvfb;
+  std::string number;
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  while (number.empty() || number.back() != '\n') {
+    pollfd p{fds[0], POLLIN, 0};
+    const int left = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+    if (left <= 0 || poll(&p, 1, left) <= 0) break;
+    char c = 0;
+    if (read(fds[0], &c, 1) != 1) break;
+    number += c;
+  }
+  close(fds[0]);
+  if (number.empty() || number.back() != '\n') {
+    *error = "Xvfb gave no display number: " + ReadWholeFile(session->workDir + "/xvfb.log");
+    StopXSession(session);
+    return false;
+  }
+  number.pop_back();
+  session->display = ":" + number;
+  XSetErrorHandler(IgnoreXError);
+  PollUntil(10000, [&] {
+    session->dpy = XOpenDisplay(session->display.c_str());
+    return session->dpy != nullptr;
+  });
+  if (session->dpy == nullptr) {
+    *error = "cannot connect to Xvfb at " + session->display;
     StopXSession(session);
     return false;
   }
   int event = 0, errorBase = 0, major = 0, minor = 0;
-  if (!XTestQueryExtension(session->x->display(), &event, &errorBase, &major, &minor)) {
+  if (!XTestQueryExtension(session->dpy, &event, &errorBase, &major, &minor)) {
     *error = "the X server has no XTEST";
     StopXSession(session);
     return false;
   }
   if (withWindowManager) {
-    if (!session->x->StartWindowManager(15.0)) {
-      *error = "openbox did not start: " + ReadWholeFile(session->x->directory() + "/openbox.err");
+    const pid_t wm = fork();
+    if (wm == 0) {
+      ExecWith({"openbox", "--sm-disable"}, EnvironmentWith(session->display, ""),
+               session->workDir + "/openbox.log");
+    }
+    session->windowManager = wm;
+    if (!PollUntil(15000, [&] { return WindowManagerRunning(session->dpy); })) {
+      *error = "openbox did not start: " + ReadWholeFile(session->workDir + "/openbox.log");
       StopXSession(session);
       return false;
     }
-    session->windowManager = true;
   }
   return true;
 }
 
 void StopXSession(XSession* session) {
   if (session->selectionDpy != nullptr) XCloseDisplay(session->selectionDpy);
+  if (session->dpy != nullptr) XCloseDisplay(session->dpy);
   session->selectionDpy = nullptr;
-  session->x.reset();
-  session->windowManager = false;
+  session->dpy = nullptr;
+  if (session->windowManager > 0) KillAndReap(session->windowManager);
+  if (session->xvfb > 0) KillAndReap(session->xvfb);
+  session->windowManager = -1;
+  session->xvfb = -1;
+  RemoveTree(session->workDir);
+  session->workDir.clear();
 }
 
 pid_t Launch(const XSession& session, const std::vector<std::string>& argv,
              const std::string& runtimeDir, const std::string& logPath) {
-  const pid_t parent = getpid();
+  std::vector<std::string> env = EnvironmentWith(session.display, runtimeDir);
   const pid_t pid = fork();
-  if (pid == 0) {
-    xtest::ExecInChild(parent, argv, ChildEnvironment(session, runtimeDir), logPath, logPath, true);
-  }
+  if (pid == 0) ExecWith(argv, env, logPath);
   return pid;
 }
 
 std::vector<pid_t> LaunchTogether(const XSession& session, const std::vector<std::string>& argv,
                                   const std::string& runtimeDir, const std::string& logPath,
                                   int count) {
+  std::vector<std::string> env = EnvironmentWith(session.display, runtimeDir);
   std::vector<pid_t> pids;
   int gate[2];
   if (pipe(gate) != 0) return pids;
-  const pid_t parent = getpid();
   for (int i = 0; i < count; ++i) {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -186,8 +325,7 @@ std::vector<pid_t> LaunchTogether(const XSession& session, const std::vector<std
       while (read(gate[0], &c, 1) < 0 && errno == EINTR) {
       }
       close(gate[0]);
-      xtest::ExecInChild(parent, argv, ChildEnvironment(session, runtimeDir), logPath, logPath,
-                         true);
+      ExecWith(argv, env, logPath);
     }
     if (pid > 0) pids.push_back(pid);
   }
@@ -246,55 +384,116 @@ long ResidentKiB(pid_t pid) {
 
 std::vector<XWindow> ViewableClientWindows(const XSession& session, const std::string& wmClass) {
   std::vector<XWindow> out;
-  for (const Window window : session.x->ViewableWindows()) {
-    XClassHint hint{};
-    if (XGetClassHint(session.x->display(), window, &hint) == 0) continue;
-    const bool match = wmClass.empty() || (hint.res_class != nullptr && wmClass == hint.res_class);
-    if (hint.res_name != nullptr) XFree(hint.res_name);
-    if (hint.res_class != nullptr) XFree(hint.res_class);
-    if (match) out.push_back(window);
-  }
+  CollectViewable(Dpy(session), DefaultRootWindow(Dpy(session)), wmClass, &out);
   return out;
 }
 
 std::string WindowClass(const XSession& session, XWindow window) {
-  return session.x->ClassName(window);
+  XClassHint hint{};
+  std::string out;
+  if (XGetClassHint(Dpy(session), window, &hint) != 0) {
+    if (hint.res_class != nullptr) out = hint.res_class;
+    if (hint.res_name != nullptr) XFree(hint.res_name);
+    if (hint.res_class != nullptr) XFree(hint.res_class);
+  }
+  return out;
 }
 
 std::string WindowTitle(const XSession& session, XWindow window) {
-  return session.x->Title(window);
+  Display* dpy = Dpy(session);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string out;
+  if (XGetWindowProperty(dpy, window, AtomOf(dpy, "_NET_WM_NAME"), 0, 1024, False,
+                         AtomOf(dpy, "UTF8_STRING"), &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr && format == 8) {
+    out.assign(reinterpret_cast<const char*>(data), count);
+  }
+  if (data != nullptr) XFree(data);
+  return out;
 }
 
-long WindowPid(const XSession& session, XWindow window) { return session.x->Pid(window); }
+long WindowPid(const XSession& session, XWindow window) {
+  Display* dpy = Dpy(session);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long pid = -1;
+  if (XGetWindowProperty(dpy, window, AtomOf(dpy, "_NET_WM_PID"), 0, 1, False, XA_CARDINAL, &type,
+                         &format, &count, &after, &data) == Success &&
+      data != nullptr && format == 32 && count == 1) {
+    pid = *reinterpret_cast<const long*>(data);
+  }
+  if (data != nullptr) XFree(data);
+  return pid;
+}
 
 XWindow TransientFor(const XSession& session, XWindow window) {
-  return session.x->TransientFor(window).value_or(0);
+  Window owner = 0;
+  if (XGetTransientForHint(Dpy(session), window, &owner) == 0) return 0;
+  return owner;
 }
 
-bool IsShown(const XSession& session, XWindow window) { return session.x->Viewable(window); }
+bool IsShown(const XSession& session, XWindow window) {
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(Dpy(session), window, &attributes) == 0) return false;
+  return attributes.map_state == IsViewable;
+}
 
 bool ClientGeometry(const XSession& session, XWindow window, int* rootX, int* rootY, int* width,
                     int* height) {
-  return session.x->ClientGeometry(window, rootX, rootY, width, height);
+  Display* dpy = Dpy(session);
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(dpy, window, &attributes) == 0) return false;
+  Window child = 0;
+  if (!XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), 0, 0, rootX, rootY, &child)) {
+    return false;
+  }
+  *width = attributes.width;
+  *height = attributes.height;
+  return true;
 }
 
 std::string DescribeWindowState(const XSession& session, XWindow window) {
-  Display* dpy = session.x->display();
+  Display* dpy = Dpy(session);
   std::string out;
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(dpy, window, &attributes) == 0) return "no such window";
   out = attributes.map_state == IsViewable   ? "viewable"
         : attributes.map_state == IsUnmapped ? "unmapped"
                                              : "unviewable";
-  const long state = session.x->WmState(window);
-  if (state >= 0) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom wmState = AtomOf(dpy, "WM_STATE");
+  if (XGetWindowProperty(dpy, window, wmState, 0, 2, False, wmState, &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr && format == 32 && count >= 1) {
+    const long state = *reinterpret_cast<const long*>(data);
     out += state == NormalState   ? ", WM_STATE Normal"
            : state == IconicState ? ", WM_STATE Iconic"
                                   : ", WM_STATE Withdrawn";
   }
-  const std::vector<std::string> netState = session.x->NetWmState(window);
-  if (!netState.empty()) out += ", _NET_WM_STATE";
-  for (const std::string& name : netState) out += " " + name;
+  if (data != nullptr) XFree(data);
+  data = nullptr;
+  if (XGetWindowProperty(dpy, window, AtomOf(dpy, "_NET_WM_STATE"), 0, 32, False, XA_ATOM, &type,
+                         &format, &count, &after, &data) == Success &&
+      data != nullptr && format == 32) {
+    out += ", _NET_WM_STATE";
+    for (unsigned long i = 0; i < count; ++i) {
+      char* name = XGetAtomName(dpy, reinterpret_cast<const Atom*>(data)[i]);
+      if (name != nullptr) {
+        out += std::string(" ") + name;
+        XFree(name);
+      }
+    }
+  }
+  if (data != nullptr) XFree(data);
   Window focus = 0;
   int revert = 0;
   XGetInputFocus(dpy, &focus, &revert);
@@ -320,11 +519,23 @@ XWindow WaitForWindowOf(const XSession& session, pid_t pid, const std::string& w
 
 bool ReadPixels(const XSession& session, XWindow window, int x, int y, int w, int h,
                 std::vector<Rgb>* pixels) {
+  Display* dpy = Dpy(session);
   pixels->clear();
-  const xtest::Image image = session.x->Capture(window, x, y, w, h);
-  if (image.pixels.empty()) return false;
-  pixels->reserve(image.pixels.size());
-  for (const xtest::Rgb& p : image.pixels) pixels->push_back(Rgb{p.r, p.g, p.b});
+  XImage* image = XGetImage(dpy, window, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                            AllPlanes, ZPixmap);
+  if (image == nullptr) return false;
+  const int rs = ShiftOf(image->red_mask), gs = ShiftOf(image->green_mask),
+            bs = ShiftOf(image->blue_mask);
+  pixels->reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int row = 0; row < h; ++row) {
+    for (int col = 0; col < w; ++col) {
+      const unsigned long p = XGetPixel(image, col, row);
+      pixels->push_back(Rgb{static_cast<int>((p & image->red_mask) >> rs),
+                            static_cast<int>((p & image->green_mask) >> gs),
+                            static_cast<int>((p & image->blue_mask) >> bs)});
+    }
+  }
+  XDestroyImage(image);
   return true;
 }
 
@@ -336,39 +547,49 @@ bool PixelAt(const XSession& session, XWindow window, int x, int y, Rgb* pixel) 
 }
 
 void MovePointer(const XSession& session, XWindow window, int x, int y) {
+  Display* dpy = Dpy(session);
   int rx = 0, ry = 0;
-  ToRoot(session, window, x, y, &rx, &ry);
-  session.x->MoveTo(rx, ry);
+  Window child = 0;
+  XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), x, y, &rx, &ry, &child);
+  XTestFakeMotionEvent(dpy, -1, rx, ry, CurrentTime);
+  XSync(dpy, False);
 }
 
 void ClickHere(const XSession& session, int button) {
-  Display* dpy = session.x->display();
+  Display* dpy = Dpy(session);
   XTestFakeButtonEvent(dpy, static_cast<unsigned>(button), True, CurrentTime);
   XTestFakeButtonEvent(dpy, static_cast<unsigned>(button), False, CurrentTime);
   XSync(dpy, False);
 }
 
 void Click(const XSession& session, XWindow window, int x, int y, int button) {
-  int rx = 0, ry = 0;
-  ToRoot(session, window, x, y, &rx, &ry);
-  session.x->Click(rx, ry, static_cast<unsigned>(button));
+  MovePointer(session, window, x, y);
+  ClickHere(session, button);
 }
 
 bool PressKey(const XSession& session, const std::string& keysymName, bool control) {
-  Display* dpy = session.x->display();
+  Display* dpy = Dpy(session);
   const KeySym sym = XStringToKeysym(keysymName.c_str());
   if (sym == NoSymbol) return false;
   const KeyCode code = XKeysymToKeycode(dpy, sym);
   if (code == 0) return false;
   const bool shift =
       XkbKeycodeToKeysym(dpy, code, 0, 0) != sym && XkbKeycodeToKeysym(dpy, code, 0, 1) == sym;
-  session.x->Key(sym, shift, control);
+  const KeyCode shiftCode = XKeysymToKeycode(dpy, XK_Shift_L);
+  const KeyCode controlCode = XKeysymToKeycode(dpy, XK_Control_L);
+  if (control) XTestFakeKeyEvent(dpy, controlCode, True, CurrentTime);
+  if (shift) XTestFakeKeyEvent(dpy, shiftCode, True, CurrentTime);
+  XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+  XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+  if (shift) XTestFakeKeyEvent(dpy, shiftCode, False, CurrentTime);
+  if (control) XTestFakeKeyEvent(dpy, controlCode, False, CurrentTime);
+  XSync(dpy, False);
   return true;
 }
 
 bool OfferSelection(XSession* session, const std::string& utf8) {
   if (session->selectionDpy == nullptr) {
-    session->selectionDpy = XOpenDisplay(session->x->name().c_str());
+    session->selectionDpy = XOpenDisplay(session->display.c_str());
     if (session->selectionDpy == nullptr) return false;
     Display* dpy = session->selectionDpy;
     session->selectionWindow =
@@ -402,24 +623,34 @@ int ServeSelection(XSession* session, int timeoutMs, int wantData) {
 }
 
 void AskToClose(const XSession& session, XWindow window) {
-  if (session.windowManager) {
-    session.x->RequestClose(window);
-  } else {
-    session.x->SendDeleteWindow(window);
+  Display* dpy = Dpy(session);
+  if (WindowManagerRunning(dpy)) {
+    SendRootMessage(dpy, window, "_NET_CLOSE_WINDOW", CurrentTime, 2, 0);
+    return;
   }
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = AtomOf(dpy, "WM_PROTOCOLS");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(AtomOf(dpy, "WM_DELETE_WINDOW"));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy, window, False, NoEventMask, &event);
+  XSync(dpy, False);
 }
 
 void GiveFocus(const XSession& session, XWindow window) {
-  if (session.windowManager) {
-    session.x->Activate(window);
+  Display* dpy = Dpy(session);
+  if (WindowManagerRunning(dpy)) {
+    SendRootMessage(dpy, window, "_NET_ACTIVE_WINDOW", 2, CurrentTime, 0);
   } else {
-    XSetInputFocus(session.x->display(), window, RevertToPointerRoot, CurrentTime);
-    XSync(session.x->display(), False);
+    XSetInputFocus(dpy, window, RevertToPointerRoot, CurrentTime);
+    XSync(dpy, False);
   }
 }
 
 bool HasFocus(const XSession& session, XWindow window) {
-  Display* dpy = session.x->display();
+  Display* dpy = Dpy(session);
   Window focus = 0;
   int revert = 0;
   XGetInputFocus(dpy, &focus, &revert);
@@ -437,26 +668,39 @@ bool HasFocus(const XSession& session, XWindow window) {
 }
 
 bool Iconify(const XSession& session, XWindow window, int timeoutMs) {
-  session.x->Iconify(window);
+  Display* dpy = Dpy(session);
+  XIconifyWindow(dpy, window, DefaultScreen(dpy));
+  XSync(dpy, False);
   return PollUntil(timeoutMs, [&] { return !IsShown(session, window); });
 }
 
 bool Restore(const XSession& session, XWindow window, int timeoutMs) {
-  if (session.windowManager) {
-    session.x->Activate(window);
+  Display* dpy = Dpy(session);
+  if (WindowManagerRunning(dpy)) {
+    SendRootMessage(dpy, window, "_NET_ACTIVE_WINDOW", 2, CurrentTime, 0);
     if (PollUntil(timeoutMs / 2, [&] { return IsShown(session, window); })) return true;
   }
-  XMapWindow(session.x->display(), window);
-  XSync(session.x->display(), False);
+  XMapWindow(dpy, window);
+  XSync(dpy, False);
   return PollUntil(timeoutMs, [&] { return IsShown(session, window); });
 }
 
 void CoverAndUncover(const XSession& session, XWindow window, int x, int y, int w, int h) {
+  Display* dpy = Dpy(session);
   int rx = 0, ry = 0;
-  ToRoot(session, window, x, y, &rx, &ry);
-  const Window cover = session.x->MapCover(rx, ry, w, h);
-  XDestroyWindow(session.x->display(), cover);
-  XSync(session.x->display(), False);
+  Window child = 0;
+  XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), x, y, &rx, &ry, &child);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = BlackPixel(dpy, DefaultScreen(dpy));
+  const Window cover = XCreateWindow(dpy, DefaultRootWindow(dpy), rx, ry, static_cast<unsigned>(w),
+                                     static_cast<unsigned>(h), 0, CopyFromParent, InputOutput,
+                                     CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(dpy, cover);
+  XSync(dpy, False);
+  PollUntil(500, [&] { return IsShown(session, cover); });
+  XDestroyWindow(dpy, cover);
+  XSync(dpy, False);
 }
 
 }  // namespace quindo::soak

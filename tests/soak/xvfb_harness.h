@@ -1,19 +1,14 @@
-// The window soak tests' calls on top of tests/x11/x_session.h: processes by pid, a selection
-// owner that counts its answers, focus, window coordinates. It knows nothing of Quindo.
+// Drives a real X server for the window soak tests: Xvfb (and openbox), processes in it, their
+// windows, XTEST input, selections, pixels. It knows nothing of Quindo; the tests decide.
 #pragma once
 
 #include <sys/types.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 struct _XDisplay;
-
-namespace quindo::xtest {
-class XSession;
-}
 
 namespace quindo::soak {
 
@@ -26,15 +21,13 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
-// One X server of our own with its optional window manager, and the soak's selection owner.
+// One X server of our own, its optional window manager and the harness's connections to it.
 struct XSession {
-  XSession();
-  XSession(XSession&&) noexcept;
-  XSession& operator=(XSession&&) noexcept;
-  ~XSession();
-
-  std::unique_ptr<xtest::XSession> x;  // the server, the window manager, the main connection
-  bool windowManager = false;
+  pid_t xvfb = -1;
+  pid_t windowManager = -1;
+  std::string display;  // ":N", as Xvfb chose it through -displayfd
+  std::string workDir;  // private directory for the server's log; removed by StopXSession
+  _XDisplay* dpy = nullptr;
   _XDisplay* selectionDpy = nullptr;  // the connection that owns CLIPBOARD and PRIMARY
   XWindow selectionWindow = 0;
   std::string offered;          // the UTF-8 text those selections hold

@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,23 +60,14 @@ std::vector<unsigned char> Property(Display* display, Window window, Atom proper
   return bytes;
 }
 
-// The windows below `window`, each before its children; with `viewableOnly` only the viewable
-// ones, and none below a window that is not (nothing there can be).
-void Collect(Display* display, Window window, bool viewableOnly, std::vector<Window>* out) {
+void Collect(Display* display, Window window, std::vector<Window>* out) {
   Window root = 0, parent = 0;
   Window* children = nullptr;
   unsigned count = 0;
   if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return;
   for (unsigned i = 0; i < count; ++i) {
-    if (viewableOnly) {
-      XWindowAttributes attributes{};
-      if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
-          attributes.map_state != IsViewable) {
-        continue;
-      }
-    }
     out->push_back(children[i]);
-    Collect(display, children[i], viewableOnly, out);
+    Collect(display, children[i], out);
   }
   if (children != nullptr) XFree(children);
 }
@@ -101,46 +91,38 @@ bool IsBlue(const Rgb& c) { return c.b > 150 && c.r < 110 && c.g < 110; }
 
 // ---- processes ----
 
-void ExecInChild(pid_t parent, std::vector<std::string> argv,
-                 const std::map<std::string, std::string>& environment, const std::string& outPath,
-                 const std::string& errPath, bool append) {
-  // Whatever ends the test (a crash, a timeout) ends the servers and programs it started.
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != parent) _exit(127);
-  for (const auto& [key, value] : environment) {
-    if (value.empty()) {
-      unsetenv(key.c_str());
-    } else {
-      setenv(key.c_str(), value.c_str(), 1);
-    }
-  }
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-  const int outFd = open(outPath.c_str(), flags, 0600);
-  const int errFd = errPath == outPath ? outFd : open(errPath.c_str(), flags, 0600);
-  const int nullFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (outFd >= 0) dup2(outFd, STDOUT_FILENO);
-  if (errFd >= 0) dup2(errFd, STDERR_FILENO);
-  if (nullFd >= 0) dup2(nullFd, STDIN_FILENO);
-  std::vector<char*> args;
-  for (std::string& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  execvp(args[0], args.data());
-  std::fprintf(stderr, "exec %s: %s\n", args[0], std::strerror(errno));
-  _exit(127);
-}
-
 Process::Process(const std::string& program, const std::vector<std::string>& args,
                  const std::map<std::string, std::string>& environment,
                  const std::string& outputPrefix)
     : outputPrefix_(outputPrefix) {
-  std::vector<std::string> argv{program};
-  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> argvText{program};
+  argvText.insert(argvText.end(), args.begin(), args.end());
   const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
+    // Whatever ends the test (a crash, a timeout) ends the servers and programs it started.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    for (const auto& [key, value] : environment) {
+      if (value.empty()) {
+        unsetenv(key.c_str());
+      } else {
+        setenv(key.c_str(), value.c_str(), 1);
+      }
+    }
     const std::string out = outputPrefix.empty() ? "/dev/null" : outputPrefix + ".out";
     const std::string err = outputPrefix.empty() ? "/dev/null" : outputPrefix + ".err";
-    ExecInChild(parent, std::move(argv), environment, out, err, false);
+    const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int nullFd = open("/dev/null", O_RDONLY);
+    if (outFd >= 0) dup2(outFd, 1);
+    if (errFd >= 0) dup2(errFd, 2);
+    if (nullFd >= 0) dup2(nullFd, 0);
+    std::vector<char*> argv;
+    for (std::string& a : argvText) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
   }
   pid_ = pid;
 }
@@ -251,7 +233,7 @@ Window XSession::root() const { return DefaultRootWindow(display_); }
 
 Atom XSession::AtomNamed(const char* name) { return XInternAtom(display_, name, False); }
 
-bool XSession::StartWindowManager(double seconds) {
+bool XSession::StartWindowManager() {
   windowManager_ = Process("openbox", {"--sm-disable"},
                            {{"DISPLAY", name_}, {"XDG_CONFIG_HOME", directory_}},
                            directory_ + "/openbox");
@@ -261,7 +243,7 @@ bool XSession::StartWindowManager(double seconds) {
         const auto bytes = Property(display_, root(), check, XA_WINDOW);
         return bytes.size() >= sizeof(long);
       },
-      seconds);
+      10.0);
 }
 
 Process XSession::Launch(const std::string& program, const std::vector<std::string>& args,
@@ -283,30 +265,17 @@ bool XSession::WaitUntil(const std::function<bool()>& done, double seconds) {
   }
 }
 
-std::vector<Window> XSession::Windows() {
-  std::vector<Window> all;
-  Collect(display_, root(), false, &all);
-  return all;
-}
-
-std::vector<Window> XSession::ViewableWindows() {
-  std::vector<Window> shown;
-  Collect(display_, root(), true, &shown);
-  return shown;
-}
-
-long XSession::Pid(Window window) {
-  const auto bytes = Property(display_, window, AtomNamed("_NET_WM_PID"), XA_CARDINAL);
-  if (bytes.size() < sizeof(long)) return -1;
-  long value = 0;
-  std::memcpy(&value, bytes.data(), sizeof value);
-  return value;
-}
-
 std::vector<Window> XSession::ClientWindows(pid_t pid, const std::string& titleUtf8) {
+  std::vector<Window> all;
+  Collect(display_, root(), &all);
   std::vector<Window> found;
-  for (const Window window : Windows()) {
-    if (Pid(window) != pid || ClassName(window).empty()) continue;
+  const Atom pidAtom = AtomNamed("_NET_WM_PID");
+  for (const Window window : all) {
+    const auto bytes = Property(display_, window, pidAtom, XA_CARDINAL);
+    if (bytes.size() < sizeof(long)) continue;
+    long value = 0;
+    std::memcpy(&value, bytes.data(), sizeof value);
+    if (value != pid || ClassName(window).empty()) continue;
     if (!titleUtf8.empty() && Title(window) != titleUtf8) continue;
     found.push_back(window);
   }
@@ -370,15 +339,6 @@ std::vector<std::string> XSession::NetWmState(Window window) {
   return names;
 }
 
-long XSession::WmState(Window window) {
-  const Atom wmState = AtomNamed("WM_STATE");
-  const auto bytes = Property(display_, window, wmState, wmState);
-  if (bytes.size() < sizeof(long)) return -1;
-  long state = 0;
-  std::memcpy(&state, bytes.data(), sizeof state);
-  return state;
-}
-
 bool XSession::Viewable(Window window) {
   XWindowAttributes attributes{};
   return XGetWindowAttributes(display_, window, &attributes) != 0 &&
@@ -421,12 +381,8 @@ std::vector<Window> XSession::StackingOrder() {
 }
 
 Image XSession::Capture(int rootX, int rootY, int width, int height) {
-  return Capture(root(), rootX, rootY, width, height);
-}
-
-Image XSession::Capture(Window drawable, int x0, int y0, int width, int height) {
   Image image;
-  XImage* x = XGetImage(display_, drawable, x0, y0, static_cast<unsigned>(width),
+  XImage* x = XGetImage(display_, root(), rootX, rootY, static_cast<unsigned>(width),
                         static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (x == nullptr) return image;
   image.width = width;

@@ -35,13 +35,6 @@ struct Image {
 bool IsRed(const Rgb& c);
 bool IsBlue(const Rgb& c);
 
-// In a child just forked from `parent`: dies with the parent, sets `environment` (an empty value
-// unsets), reads /dev/null, writes standard output to `outPath` and standard error to `errPath`
-// (one file when they are equal; appended to when `append`) and runs `argv`. Never returns.
-[[noreturn]] void ExecInChild(pid_t parent, std::vector<std::string> argv,
-                              const std::map<std::string, std::string>& environment,
-                              const std::string& outPath, const std::string& errPath, bool append);
-
 // A started program; the destructor kills it when it still runs.
 class Process {
  public:
@@ -84,8 +77,8 @@ class XSession {
   // A directory of this session's own (0700), for XDG_RUNTIME_DIR and output files.
   const std::string& directory() const { return directory_; }
 
-  // Starts openbox and waits up to `seconds` until it manages the screen.
-  bool StartWindowManager(double seconds = 10.0);
+  // Starts openbox and waits until it manages the screen.
+  bool StartWindowManager();
   bool HasWindowManager() const { return windowManager_.pid() > 0; }
 
   // Starts `program` with DISPLAY and XDG_RUNTIME_DIR set to this session's.
@@ -95,12 +88,6 @@ class XSession {
   // Polls `done` (after syncing with the server) until it holds or `seconds` pass.
   bool WaitUntil(const std::function<bool()>& done, double seconds = 5.0);
 
-  // Every window below the root, each before its children.
-  std::vector<Window> Windows();
-  // The same of those that are viewable.
-  std::vector<Window> ViewableWindows();
-  // _NET_WM_PID of `window`; -1 when it has none.
-  long Pid(Window window);
   // Client windows (those with WM_CLASS) whose _NET_WM_PID is `pid`, any title when empty.
   std::vector<Window> ClientWindows(pid_t pid, const std::string& titleUtf8 = {});
   std::optional<Window> WaitForWindow(pid_t pid, const std::string& titleUtf8, double seconds = 15.0);
@@ -110,8 +97,6 @@ class XSession {
   std::string ClassName(Window window);    // the class part of WM_CLASS
   std::optional<Window> TransientFor(Window window);
   std::vector<std::string> NetWmState(Window window);
-  // The state in WM_STATE (NormalState, IconicState, WithdrawnState); -1 when it has none.
-  long WmState(Window window);
   bool Viewable(Window window);
   // The client area's top-left corner in root coordinates, and its size.
   bool ClientGeometry(Window window, int* rootX, int* rootY, int* width, int* height);
@@ -121,8 +106,6 @@ class XSession {
   std::vector<Window> StackingOrder();
 
   Image Capture(int rootX, int rootY, int width, int height);
-  // A rectangle of `drawable` in its own coordinates; an empty image when the server refuses.
-  Image Capture(Window drawable, int x, int y, int width, int height);
   // The whole screen as a binary PPM file, for looking at a failure.
   bool SaveScreen(const std::string& path);
   Rgb Pixel(int rootX, int rootY);
