@@ -61,9 +61,9 @@ std::array<VcLineText, 3> VcResultLines(const Measurements& m, const VcPredictio
     double prediction;
   };
   const std::array<Line, 3> lines = {{
-      {VcEquation::Jrs2014, "JRS2014", 380, p.jrs2014},
-      {VcEquation::Jrs2001, "JRS2001", 410, p.jrs2001},
-      {VcEquation::Baldwin, "Baldwin", 440, p.baldwin},
+      {VcEquation::Jrs2014, "JRS2014", kVcLineY[0], p.jrs2014},
+      {VcEquation::Jrs2001, "JRS2001", kVcLineY[1], p.jrs2001},
+      {VcEquation::Baldwin, "Baldwin", kVcLineY[2], p.baldwin},
   }};
 
   std::array<VcLineText, 3> texts;
