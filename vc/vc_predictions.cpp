@@ -1,6 +1,7 @@
 #include "vc/vc_predictions.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace quindo {
 namespace {
@@ -10,13 +11,18 @@ constexpr double kTwoTo53 = 9007199254740992.0;  // every whole number up to 2^5
 // The natural logarithm, with 0 for an argument of 0 or less.
 double Ln(double x) { return x <= 0 ? 0 : std::log(x); }
 
-double Jrs2014(bool male, double age, double height, const SplineTable& table) {
-  const int row = static_cast<int>(age);  // callers have checked 16 < age < 94
-  if (male) {
-    const double s = SplineCell(table, row, kSplineMaleColumn);
-    return 1000 * std::exp(((-8.8317 + 2.1043 * Ln(height)) - 0.1382 * Ln(age)) + s / 10000);
-  }
-  const double s = SplineCell(table, row, kSplineFemaleColumn);
+// The spline row of an age (its whole years) and column of a sex, or -1 when the table has no
+// value there: an age the table does not cover has no JRS2014 prediction rather than a spline
+// term of 0. The caller has checked 16 < age < 94, so the truncation stays inside int.
+int SplineRowOf(double age, int column, const SplineTable& table) {
+  const int row = static_cast<int>(age);
+  if (row < 0 || row >= kSplineRowCount) return -1;
+  if (table.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].empty()) return -1;
+  return row;
+}
+
+double Jrs2014(bool male, double age, double height, double s) {
+  if (male) return 1000 * std::exp(((-8.8317 + 2.1043 * Ln(height)) - 0.1382 * Ln(age)) + s / 10000);
   return 1000 * std::exp(((-8.0707 + 1.9399 * Ln(height)) - 0.1678 * Ln(age)) + s / 10000);
 }
 
@@ -42,7 +48,11 @@ VcPredictions ComputeVcPredictions(const Measurements& m, int sexChoice, const S
   const double a = m.age;
   const double h = m.height;
   VcPredictions p;
-  if (a > 16 && a < (male ? 91 : 94)) p.jrs2014 = RoundToTenth(Jrs2014(male, a, h, table));
+  if (a > 16 && a < (male ? 91 : 94)) {
+    const int column = male ? kSplineMaleColumn : kSplineFemaleColumn;
+    const int row = SplineRowOf(a, column, table);
+    if (row >= 0) p.jrs2014 = RoundToTenth(Jrs2014(male, a, h, SplineCell(table, row, column)));
+  }
   if (a > 17 && a < 96) p.jrs2001 = RoundToTenth(Jrs2001(male, a, h));
   p.baldwin = RoundToTenth(Baldwin(male, a, h));
   return p;

@@ -41,8 +41,9 @@ TEST(ComputeVcPredictions, StoredPredictionsForTypicalAndLimitAges) {
       {kFemale, 94, 150, 0, 1930.0, 1842.9},
       {kMale, 95, 100, 0, 57.0, 1699.0},
       {kFemale, 92, 150, 2014.1, 1966.0, 1873.2},  // at 92 the female JRS2014 still applies
-      // Ages above 16 and below 17 read row 16, which is empty: no spline term.
-      {kFemale, 16.5, 160, 3684.8, 0, 3218.2},
+      // Between 16 and 17 the table has no row: no JRS2014 prediction, as past its end.
+      {kFemale, 16.5, 160, 0, 0, 3218.2},
+      {kMale, 16.5, 170, 0, 0, 4382.9},
       // Whose hundredfold rounds differently from their tenfold (3858.8999999999996,
       // 2550.2 and 2068.2 before rounding): the tenths come from the hundredfold too.
       {kMale, 17, 150, 3379.2, 0, 3858.9},
@@ -83,7 +84,8 @@ TEST(ComputeVcPredictions, EveryChoiceOtherThanOneIsFemale) {
   EXPECT_NE(Predict(kMale, 60, 155).jrs2014, female.jrs2014);
 }
 
-// Every limit is strict at both ends; just inside a limit the equation is computed.
+// Every limit is strict at both ends; just inside a limit the equation is computed, except that
+// JRS2014 needs a row of the table, which starts at 17.
 TEST(ComputeVcPredictions, AgeLimitsAreStrict) {
   struct Case {
     int sex;
@@ -92,9 +94,11 @@ TEST(ComputeVcPredictions, AgeLimitsAreStrict) {
     bool jrs2001;
   };
   const Case cases[] = {
-      {kMale, 16, false, false},      {kMale, 16.001, true, false},  {kMale, 17, true, false},
+      {kMale, 16, false, false},      {kMale, 16.001, false, false}, {kMale, 16.999, false, false},
+      {kMale, 17, true, false},
       {kMale, 17.001, true, true},    {kMale, 90.999, true, true},   {kMale, 91, false, true},
-      {kFemale, 16, false, false},    {kFemale, 16.001, true, false}, {kFemale, 93.999, true, true},
+      {kFemale, 16, false, false},    {kFemale, 16.5, false, false}, {kFemale, 17, true, false},
+      {kFemale, 93.999, true, true},
       {kFemale, 94, false, true},     {kFemale, 95.999, false, true}, {kFemale, 96, false, false},
       {kMale, 96, false, false},      {kMale, 0, false, false},       {kMale, -20, false, false},
   };
