@@ -3,8 +3,10 @@
 // It holds state only; start-up and the handlers that change it live in their own files.
 #pragma once
 
+#include <array>
 #include <string>
 
+#include "input/field_rules.h"
 #include "platform/platform.h"
 #include "risk/risk_model.h"
 #include "vc/spline_table.h"
@@ -39,6 +41,11 @@ struct AppState {
   std::string commandLineText;
   RiskFactorTable riskFactors;
   Measurements measurements;
+  // By MeasurementField (age, height, VC): what each field's check accepted and from which text.
+  std::array<AcceptedValue, 3> acceptedValues;
+  // Above 0 while the program itself writes a field's text: the EN_CHANGE that answers it is
+  // not the user's edit.
+  int programFieldWrites = 0;
   SplineTable splineTable;
   VcPredictions predictions;
 

@@ -20,7 +20,7 @@ constexpr const char* kUsage =
     "Usage: quindo [/Sex=M|F] [/Age=YEARS] [/Setake=CM] [/VC=ML]\n"
     "       quindo --report [keys...]        what the window shows, as text\n"
     "       quindo --report=json [keys...]   the same as one JSON object\n"
-    "       quindo --help | --version\n"
+    "       quindo -h | --help | --version\n"
     "\n"
     "Scores the risk of an acute exacerbation of interstitial pneumonia after lung surgery\n"
     "and computes %VC by the JRS2014, JRS2001 and Baldwin equations.\n"
@@ -36,7 +36,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> keys;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg.substr(0, 2) != "--") {
+    if (arg == "-h") {
+      mode = Mode::Help;
+    } else if (arg.substr(0, 2) != "--") {
       keys.emplace_back(arg);
     } else if (arg == "--report" || arg == "--report=text") {
       mode = Mode::TextReport;

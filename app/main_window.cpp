@@ -79,6 +79,7 @@ void OnCommand(WPARAM wParam) {
   if (FieldOfControl(id, &field)) {
     if (code == EN_SETFOCUS) OnFieldFocus(field);
     if (code == EN_KILLFOCUS) OnFieldLeave(field);
+    if (code == EN_CHANGE) OnFieldEdited(field);
     return;
   }
   if (code != BN_CLICKED) return;

@@ -7,6 +7,8 @@
 
 #include "app/app_state.h"
 #include "app/entry.h"
+#include "input/fields.h"
+#include "numtext/numtext.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/text_encoding.h"
 #include "risk/panel.h"
@@ -93,6 +95,7 @@ struct Shown {
   int score = 0;
   std::string band, text, textColour, box;
   std::string ageField, heightField, vcField;
+  std::string ageValue, heightValue, vcValue;  // the value with its unit, or why there is none
   std::vector<Line> lines;
 };
 
@@ -119,6 +122,15 @@ Shown Gather(const headless::HeadlessBackend& backend) {
   shown.ageField = fieldText(IDC_AGE_EDIT);
   shown.heightField = fieldText(IDC_HEIGHT_EDIT);
   shown.vcField = fieldText(IDC_VC_EDIT);
+  const auto valueText = [](MeasurementField field, double value, std::string_view unit,
+                            const std::string& fieldText) {
+    if (FieldShowsAcceptedValue(field)) return NumberToText(value) + std::string(unit);
+    return "not given (the field shows \"" + fieldText + "\")";
+  };
+  shown.ageValue = valueText(MeasurementField::Age, appState.measurements.age, " y", shown.ageField);
+  shown.heightValue =
+      valueText(MeasurementField::Height, appState.measurements.height, " cm", shown.heightField);
+  shown.vcValue = valueText(MeasurementField::Vc, appState.measurements.vc, " cc", shown.vcField);
   constexpr std::array<std::string_view, 3> kNames = {"JRS2014", "JRS2001", "Baldwin"};
   for (std::size_t i = 0; i < kVcLineY.size(); ++i) {
     const auto percent = backend.TextAt(kVcPercentX, kVcLineY[i]);
@@ -181,9 +193,9 @@ std::string TextReport(const Shown& shown) {
   }
   out += "  " + Padded("Total", 5, kCaptionWidth) + Padded(shown.text, shown.text.size(), kLabelWidth) +
          shown.band + " (" + shown.box + " box, " + shown.textColour + " text)\n\n";
-  out += "%VC  age " + shown.ageField + "  height " + shown.heightField + " cm  VC " +
-         shown.vcField + " cc\n";
-  if (shown.lines.empty()) out += "  no result: age, height and VC are not all given\n";
+  out += "%VC  age " + shown.ageValue + "  height " + shown.heightValue + "  VC " + shown.vcValue +
+         "\n";
+  if (shown.lines.empty()) out += "  no result: age, height and VC are not all given and accepted\n";
   for (const Shown::Line& line : shown.lines) {
     if (line.mark) {
       out += *line.mark + "\n";

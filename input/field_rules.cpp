@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "numtext/numtext.h"
+
 namespace quindo {
 
 namespace {
@@ -64,6 +66,14 @@ RangeVerdict CheckRange(MeasurementField field, double value) {
   // Written so that a NaN, which compares false with everything, lands outside the range.
   if (!(value >= rule.low && value <= rule.high)) return RangeVerdict::Reject;
   return RangeVerdict::Accept;
+}
+
+CheckedReading ReadAsChecked(MeasurementField field, std::string_view text) {
+  CheckedReading reading;
+  reading.cleanText = KeepDigitsAndPoints(text);
+  reading.value = TextToNumber(reading.cleanText);
+  reading.verdict = CheckRange(field, reading.value);
+  return reading;
 }
 
 }  // namespace quindo

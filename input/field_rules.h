@@ -39,4 +39,21 @@ enum class RangeVerdict {
 // Below 1 is looked at first, so a NaN (never below 1) is a Reject.
 RangeVerdict CheckRange(MeasurementField field, double value);
 
+// A field's text read the way the field's own check reads it: cleaned by KeepDigitsAndPoints,
+// turned into a number by TextToNumber and judged by CheckRange.
+struct CheckedReading {
+  std::string cleanText;
+  double value = 0;
+  RangeVerdict verdict = RangeVerdict::Clear;
+};
+CheckedReading ReadAsChecked(MeasurementField field, std::string_view text);
+
+// What a field's check last accepted: the value, and the text the field showed when it was read.
+// A result may be computed from the value only while the field still shows that text.
+struct AcceptedValue {
+  bool accepted = false;
+  double value = 0;
+  std::string text;  // cp932
+};
+
 }  // namespace quindo

@@ -1,5 +1,7 @@
 #include "input/fields.h"
 
+#include <array>
+#include <cstddef>
 #include <vector>
 
 #include "app/app_state.h"
@@ -33,6 +35,13 @@ double& MeasurementOf(MeasurementField field) {
   return appState.measurements.vc;
 }
 
+AcceptedValue& AcceptedOf(MeasurementField field) {
+  return appState.acceptedValues[static_cast<std::size_t>(field)];
+}
+
+constexpr std::array<MeasurementField, 3> kFields = {MeasurementField::Age, MeasurementField::Height,
+                                                     MeasurementField::Vc};
+
 }  // namespace
 
 std::string GetFieldText(HWND field) {
@@ -45,7 +54,9 @@ std::string GetFieldText(HWND field) {
 
 void SetFieldText(HWND field, std::string_view text) {
   const std::string bytes(text);
+  ++appState.programFieldWrites;
   SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(bytes.c_str()));
+  --appState.programFieldWrites;
 }
 
 double ReadFieldValue(HWND field) {
@@ -59,17 +70,21 @@ double ReadFieldValue(HWND field) {
 
 void CheckField(MeasurementField field) {
   const HWND handle = HandleOf(field);
-  const std::string clean = KeepDigitsAndPoints(GetFieldText(handle));
-  const double value = TextToNumber(clean);
-  MeasurementOf(field) = value;
-  SetFieldText(handle, clean);
-  switch (CheckRange(field, value)) {
+  // Until this check has accepted a value, nothing of this field feeds a result: a repaint while
+  // the message box below is open draws no line from the rejected value.
+  AcceptedOf(field) = AcceptedValue{};
+  const CheckedReading reading = ReadAsChecked(field, GetFieldText(handle));
+  MeasurementOf(field) = reading.value;
+  SetFieldText(handle, reading.cleanText);
+  switch (reading.verdict) {
     case RangeVerdict::Accept:
+      AcceptedOf(field) = AcceptedValue{true, reading.value, reading.cleanText};
       break;
     case RangeVerdict::Clear:
       MeasurementOf(field) = 0;
       break;
     case RangeVerdict::Reject: {
+      ClearVcLines();
       const FieldRule& rule = RuleFor(field);
       const std::string message(rule.message);
       const std::string caption(rule.caption);
@@ -78,6 +93,27 @@ void CheckField(MeasurementField field) {
       break;
     }
   }
+}
+
+void AcceptPrefill(MeasurementField field, std::string_view text, double prefillValue) {
+  MeasurementOf(field) = prefillValue;
+  SetFieldText(HandleOf(field), text);
+  const CheckedReading reading = ReadAsChecked(field, text);
+  const bool agreed = reading.verdict == RangeVerdict::Accept && reading.value == prefillValue;
+  AcceptedOf(field) = agreed ? AcceptedValue{true, prefillValue, std::string(text)} : AcceptedValue{};
+}
+
+bool FieldShowsAcceptedValue(MeasurementField field) {
+  const AcceptedValue& accepted = AcceptedOf(field);
+  return accepted.accepted && MeasurementOf(field) == accepted.value &&
+         GetFieldText(HandleOf(field)) == accepted.text;
+}
+
+bool FieldsShowAcceptedValues() {
+  for (const MeasurementField field : kFields) {
+    if (!FieldShowsAcceptedValue(field)) return false;
+  }
+  return true;
 }
 
 void CheckAge() { CheckField(MeasurementField::Age); }
@@ -101,6 +137,12 @@ bool FieldOfControl(int controlId, MeasurementField* field) {
 }
 
 void OnFieldFocus(MeasurementField field) { MeasurementOf(field) = ReadFieldValue(HandleOf(field)); }
+
+void OnFieldEdited(MeasurementField field) {
+  if (appState.programFieldWrites > 0) return;
+  AcceptedOf(field) = AcceptedValue{};
+  ClearVcLines();
+}
 
 void OnFieldLeave(MeasurementField field) {
   CheckField(field);

@@ -19,18 +19,32 @@ void SetFieldText(HWND field, std::string_view text);
 double ReadFieldValue(HWND field);
 
 // Cleans the field's text with KeepDigitsAndPoints, writes it back, and keeps the number when it
-// lies in range. Below 1 it becomes 0 silently; out of range a message box is shown first, and
-// the measurement becomes 0 once the box is closed.
+// lies in range, as the field's accepted value. Below 1 it becomes 0 silently; out of range the
+// result lines are cleared and a message box is shown, and the measurement becomes 0 once the box
+// is closed.
 void CheckField(MeasurementField field);
 void CheckAge();
 void CheckHeight();
 void CheckVc();
+
+// A prefilled text: the field shows it as it came and the measurement holds its value, unchecked.
+// The value is accepted only when the field's own check reads the same number from the text and
+// accepts it; otherwise it feeds no result until the field is checked.
+void AcceptPrefill(MeasurementField field, std::string_view text, double prefillValue);
+
+// Whether the field's check accepted its measurement and the field still shows the text that
+// value was read from; results are drawn only while all three do.
+bool FieldShowsAcceptedValue(MeasurementField field);
+bool FieldsShowAcceptedValues();
 
 // The field of a control id (1000, 1001, 1002); false for any other id.
 bool FieldOfControl(int controlId, MeasurementField* field);
 
 // Focus gained: the measurement follows the cleaned text, unchecked; no refresh.
 void OnFieldFocus(MeasurementField field);
+// The user changed the field's text (EN_CHANGE not caused by the program's own write): its
+// value feeds no result until the field is checked again, and the result lines are cleared.
+void OnFieldEdited(MeasurementField field);
 // Focus lost: the field's check, then the %VC refresh.
 void OnFieldLeave(MeasurementField field);
 // The %VC button: the three checks in the order age, height, VC, then the refresh.

@@ -9,14 +9,12 @@ namespace quindo {
 void ApplyCommandLine(std::string_view line) {
   const CommandLinePrefill prefill = ParseCommandLine(line);
   if (prefill.sexChoice) SetChoice(appState.riskFactors, 1, *prefill.sexChoice);
-  const auto apply = [](const std::optional<PrefillValue>& key, double& measurement, HWND field) {
-    if (!key) return;
-    measurement = key->value;
-    SetFieldText(field, key->text);
+  const auto apply = [](const std::optional<PrefillValue>& key, MeasurementField field) {
+    if (key) AcceptPrefill(field, key->text, key->value);
   };
-  apply(prefill.age, appState.measurements.age, appState.ageEdit);
-  apply(prefill.height, appState.measurements.height, appState.heightEdit);
-  apply(prefill.vc, appState.measurements.vc, appState.vcEdit);
+  apply(prefill.age, MeasurementField::Age);
+  apply(prefill.height, MeasurementField::Height);
+  apply(prefill.vc, MeasurementField::Vc);
 }
 
 }  // namespace quindo

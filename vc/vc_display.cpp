@@ -1,6 +1,7 @@
 #include "vc/vc_display.h"
 
 #include "app/app_state.h"
+#include "input/fields.h"
 #include "risk/panel.h"
 
 namespace quindo {
@@ -9,6 +10,10 @@ namespace {
 void ClearLineBand(int y) {
   const RECT band{kVcPercentX, y, kVcLinesRight, y + kVcLineBandHeight};
   FillRect(appState.windowDc, &band, appState.panelBrush);
+  // The volume text can run past the panel into the strip right of it, which keeps the class
+  // background; clear that too, to the window's right edge (no client area is wider).
+  const RECT tail{kVcLinesRight, y, kMainWindowWidth, y + kVcLineBandHeight};
+  FillRect(appState.windowDc, &tail, appState.classBrush);
 }
 
 }  // namespace
@@ -33,15 +38,19 @@ void DrawVcResults() {
   }
 }
 
+void ClearVcLines() {
+  for (const int y : kVcLineY) ClearLineBand(y);
+}
+
 void RecomputeVc() {
   const Measurements& m = appState.measurements;
-  if (HasAllMeasurements(m)) {
+  if (FieldsShowAcceptedValues() && HasAllMeasurements(m)) {
     appState.predictions =
         ComputeVcPredictions(m, appState.riskFactors.factors[0].choice, appState.splineTable);
     DrawVcResults();
     return;
   }
-  for (const int y : kVcLineY) ClearLineBand(y);
+  ClearVcLines();
 }
 
 }  // namespace quindo

@@ -6,12 +6,17 @@
 
 namespace quindo {
 
-// When (age x height) x VC is a number other than 0: recompute the predictions with the current sex and draw
-// the three lines. Otherwise clear the three line bands, so no result stays beside inputs that
-// no longer give it.
+// When each field's check accepted its value, each field still shows the text it was read
+// from, and (age x height) x VC is a number other than 0: recompute the predictions with the
+// current sex and draw the three lines. Otherwise clear the three lines, so no result stays
+// beside inputs that do not give it.
 void RecomputeVc();
 
-// Each line's band (x 220..380) is cleared in the panel colour, then a computed line shows its
+// Clears the three lines: each band x 220..380 in the panel colour and the rest of its row, to
+// the window's right edge, in the class background.
+void ClearVcLines();
+
+// Each line is cleared as ClearVcLines does, then a computed line shows its
 // percent and volume texts and an equation that was not computed shows its mark in black.
 void DrawVcResults();
 

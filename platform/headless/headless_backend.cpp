@@ -108,10 +108,11 @@ std::vector<std::string_view> SplitCp932(std::string_view text) {
   return chars;
 }
 
-// Whether an edit control with `style` takes `character` from the keyboard.
+// Whether an edit control with `style` takes `character` from the keyboard: a field with
+// ES_NUMBER takes digits and the decimal point, so that decimals can be typed.
 bool AcceptsTyped(DWORD style, std::string_view character) {
   if ((style & ES_NUMBER) == 0) return true;
-  return character.size() == 1 && character[0] >= '0' && character[0] <= '9';
+  return character.size() == 1 && ((character[0] >= '0' && character[0] <= '9') || character[0] == '.');
 }
 
 bool Holds(const RECT& r, int x, int y) {

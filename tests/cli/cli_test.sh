@@ -35,6 +35,11 @@ check "text report" 0 '4395 : JRS2014' EMPTY -- "$quindo" --report /Sex=M /Age=4
 check "keys are never errors" 0 '"fields":\{"age":"-x","height":"/what","vc":"\*\*\*"\}' EMPTY -- \
   "$quindo" --report=json /Age=-x /Setake=/what /Unknown=1
 check "help" 0 '/Setake=' EMPTY -- "$quindo" --help
+check "-h is help, not a prefill key" 0 '/Setake=' EMPTY -- env -u DISPLAY "$quindo" -h
+check "text report header: each value once with its unit" 0 'age 70 y  height 165\.5 cm  VC 2800 cc$' EMPTY -- \
+  "$quindo" --report /Sex=M /Age=70 /Setake=165.5cm /VC=2800
+check "a prefill the field reads differently gives no line" 0 '"lines":\[\]' EMPTY -- \
+  "$quindo" --report=json /Sex=M /Age=70 /Setake=165 /VC=2,800
 check "version" 0 'Quindo ver\.3' EMPTY -- "$quindo" --version
 check "unknown option" 2 EMPTY "unknown option '--frobnicate'" -- "$quindo" --frobnicate
 check "no display" 2 EMPTY 'DISPLAY.*--report' -- env -u DISPLAY "$quindo" /Age=45

@@ -13,6 +13,7 @@
 #include "tests/built_in_spline_table.h"
 #include "app/report.h"
 #include "input/command_line.h"
+#include "input/field_rules.h"
 #include "numtext/numtext.h"
 #include "platform/text_encoding.h"
 #include "shell_fixture.h"
@@ -122,19 +123,32 @@ bool ValidUtf8(std::string_view s) {
   return true;
 }
 
-// The lines the measurements and sex that the program holds now give; none when their product
-// is 0, or NaN (an infinite value times a missing one).
-std::optional<std::array<VcLineText, 3>> LinesOfHeldValues() {
+// The lines the measurements and sex that the program holds now give, when each field's text
+// (cp932), read the way its check reads it, is an accepted value equal to the held one; none
+// otherwise, and none when their product is 0, or NaN (an infinite value times a missing one).
+std::optional<std::array<VcLineText, 3>> LinesOfHeldValues(const std::array<std::string, 3>& texts) {
   const Measurements& m = appState.measurements;
+  const std::array<double, 3> held = {m.age, m.height, m.vc};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const CheckedReading reading = ReadAsChecked(static_cast<MeasurementField>(i), texts[i]);
+    if (reading.verdict != RangeVerdict::Accept || reading.value != held[i]) return std::nullopt;
+  }
   const double product = (m.age * m.height) * m.vc;
   if (product == 0 || std::isnan(product)) return std::nullopt;
   return VcResultLines(m, ComputeVcPredictions(m, appState.riskFactors.factors[0].choice, BuiltInSplineTable()));
 }
 
+constexpr std::array<int, 3> kFieldIdsOfLines = {IDC_AGE_EDIT, IDC_HEIGHT_EDIT, IDC_VC_EDIT};
+
 // Every text in the three result bands against what the core gives for the held values.
 void ExpectLinesOfHeldValues(const headless::HeadlessBackend& ui, const std::string& when) {
   SCOPED_TRACE(when);
-  const auto lines = LinesOfHeldValues();
+  std::array<std::string, 3> texts;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const headless::ControlRecord* field = ui.Control(kFieldIdsOfLines[i]);
+    texts[i] = field != nullptr ? field->text : std::string();
+  }
+  const auto lines = LinesOfHeldValues(texts);
   for (std::size_t i = 0; i < kVcLineY.size(); ++i) {
     const int y = kVcLineY[i];
     const auto percent = ui.TextAt(220, y);
@@ -319,7 +333,7 @@ TEST_F(AbsurdInputTest, EachLineGivesAReportInBothForms) {
       EXPECT_EQ(report["measurements"][names[i]], NumberOrName(asked.values[i])) << names[i];
       EXPECT_EQ(report["fields"][names[i]], Cp932ToUtf8(asked.texts[i])) << names[i];
     }
-    const auto lines = LinesOfHeldValues();
+    const auto lines = LinesOfHeldValues(asked.texts);
     nlohmann::json want = nlohmann::json::array();
     if (lines) {
       for (const VcLineText& line : *lines) {

@@ -146,8 +146,12 @@ TEST(Report, JsonKeepsExactValuesMarksAndNonFiniteNumbers) {
   const nlohmann::json report = nlohmann::json::parse(
       RunReport(ReportFormat::Json, "/usr/bin/quindo /Sex=M /Age=92 /Setake=165 /VC=" + nines));
   EXPECT_EQ(report["measurements"]["vc"], "inf");
-  EXPECT_EQ(report["lines"][0], nlohmann::json::parse(R"j({"equation":"JRS2014","mark":"  *** (JRS2014)"})j"));
-  EXPECT_EQ(report["lines"][1]["volume"], "3051 : JRS2001");
+  EXPECT_TRUE(report["lines"].empty()) << "the VC field's check would reject the value";
+
+  const nlohmann::json marked = nlohmann::json::parse(
+      RunReport(ReportFormat::Json, "/usr/bin/quindo /Sex=M /Age=92 /Setake=165 /VC=3000"));
+  EXPECT_EQ(marked["lines"][0], nlohmann::json::parse(R"j({"equation":"JRS2014","mark":"  *** (JRS2014)"})j"));
+  EXPECT_EQ(marked["lines"][1]["volume"], "3051 : JRS2001");
 
   const nlohmann::json negative = nlohmann::json::parse(
       RunReport(ReportFormat::Json, "/usr/bin/quindo /Age=- /Setake=0.12"));
@@ -157,8 +161,19 @@ TEST(Report, JsonKeepsExactValuesMarksAndNonFiniteNumbers) {
 
 TEST(Report, TextShowsRowsScoreAndLinesInUtf8) {
   const std::string out =
-      RunReport(ReportFormat::Text, "/usr/bin/quindo /Sex=M /Age=70 /Setake=165.5 /VC=2800");
+      RunReport(ReportFormat::Text, "/usr/bin/quindo /Sex=M /Age=70 /Setake=165.5cm /VC=2,800");
   EXPECT_NE(out.find("3 : \xE7\x94\xB7\xE6\x80\xA7"), std::string::npos) << out;
+  // Each measurement once with its unit; a prefill the field would read differently is not given.
+  EXPECT_NE(out.find("age 70 y  height 165.5 cm  VC not given (the field shows \"2,800\")"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("JRS2014"), std::string::npos) << out;
+}
+
+TEST(Report, TextShowsTheLinesOfAcceptedPrefills) {
+  const std::string out =
+      RunReport(ReportFormat::Text, "/usr/bin/quindo /Sex=M /Age=70 /Setake=165.5 /VC=2800");
+  EXPECT_NE(out.find("age 70 y  height 165.5 cm  VC 2800 cc"), std::string::npos) << out;
   EXPECT_NE(out.find("Low"), std::string::npos);
   const Measurements m{70, 165.5, 2800};
   SplineTable spline;

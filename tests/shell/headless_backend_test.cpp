@@ -278,7 +278,8 @@ TEST_F(HeadlessBackendTest, NumberStyleRefusesTypedNonDigitsButNeverProgramOrPas
   };
   const std::vector<Case> cases = {
       {"letters typed", true, Input::Typed, "4a5", "**45", 2},
-      {"sign and point typed", true, Input::Typed, "-1.5", "**15", 2},
+      // The point is taken, so that decimals can be typed; the sign is not.
+      {"sign and point typed", true, Input::Typed, "-1.5", "**1.5", 3},
       // Full-width "１" (0x82 0x50) is one character, refused whole; its trail byte is no "P".
       {"full-width digit typed", true, Input::Typed, "\x82\x50" "7", "**7", 1},
       {"half-width katakana typed", true, Input::Typed, "\xB1" "8", "**8", 1},

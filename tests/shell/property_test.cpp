@@ -93,8 +93,9 @@ std::vector<std::string_view> Characters(std::string_view text) {
   }
   return out;
 }
+// The measurement fields take digits and the decimal point from the keyboard.
 bool IsTypedDigit(std::string_view character) {
-  return character.size() == 1 && character[0] >= '0' && character[0] <= '9';
+  return character.size() == 1 && ((character[0] >= '0' && character[0] <= '9') || character[0] == '.');
 }
 
 // --- Events -----------------------------------------------------------------------------------
@@ -412,10 +413,14 @@ class Model {
     if (prefill.sexChoice) choices_[0] = *prefill.sexChoice;
     const std::array<const std::optional<PrefillValue>*, 3> values = {&prefill.age, &prefill.height,
                                                                       &prefill.vc};
+    accepted_.fill(std::nullopt);
     for (std::size_t i = 0; i < 3; ++i) {
       if (!*values[i]) continue;
       measurements_[i] = (*values[i])->value;
       texts_[i] = (*values[i])->text;
+      // A prefilled value feeds a result only when the field's check reads the same from it.
+      const double checked = TextToNumber(KeepDigitsAndPoints(texts_[i]));
+      if (checked == measurements_[i] && InRange(i, checked)) accepted_[i] = Accepted{checked, texts_[i]};
     }
     Refresh();  // the first repaint
   }
@@ -442,11 +447,16 @@ class Model {
       case Kind::Type:
         if (!FocusForInput(e.id)) return;
         for (const std::string_view c : Characters(e.text)) {
-          if (IsTypedDigit(c)) Text(e.id) += c;
+          if (!IsTypedDigit(c)) continue;
+          Text(e.id) += c;
+          Edited(e.id);
         }
         return;
       case Kind::Paste:
-        if (FocusForInput(e.id) && !e.text.empty()) Text(e.id) += e.text;
+        if (FocusForInput(e.id) && !e.text.empty()) {
+          Text(e.id) += e.text;
+          Edited(e.id);
+        }
         return;
       case Kind::ReplaceTyped: {
         if (!FocusForInput(e.id)) return;
@@ -456,10 +466,14 @@ class Model {
         }
         if (kept.empty() && !e.text.empty()) return;  // every key refused: the text stays
         Text(e.id) = kept;
+        Edited(e.id);
         return;
       }
       case Kind::ReplacePasted:
-        if (FocusForInput(e.id)) Text(e.id) = e.text;
+        if (FocusForInput(e.id)) {
+          Text(e.id) = e.text;
+          Edited(e.id);
+        }
         return;
       case Kind::Press:
       case Kind::DoubleClick:  // the second press is a double-click message, not handled
@@ -490,6 +504,21 @@ class Model {
 
  private:
   std::string& Text(int id) { return texts_[Slot(id)]; }
+
+  struct Accepted {
+    double value;
+    std::string text;
+  };
+
+  static bool InRange(std::size_t i, double value) {
+    return value >= kRanges[i].low && value <= kRanges[i].high;
+  }
+
+  // The user's edit: the field's value feeds no result until it is checked again.
+  void Edited(int id) {
+    accepted_[Slot(id)] = std::nullopt;
+    lines_ = ExpectedLines{};
+  }
 
   void FactorSwitched(int n) {
     if (n < 1 || n > kFactorCount) return;
@@ -532,15 +561,19 @@ class Model {
 
   void Check(int field) {
     const auto i = static_cast<std::size_t>(field);
+    accepted_[i] = std::nullopt;
     texts_[i] = KeepDigitsAndPoints(texts_[i]);
     const double value = TextToNumber(texts_[i]);
     measurements_[i] = value;
     if (value < 1) {
       measurements_[i] = 0;
-    } else if (!(value >= kRanges[i].low && value <= kRanges[i].high)) {
+    } else if (!InRange(i, value)) {
       states_[i] = FieldState::Rejecting;
+      lines_ = ExpectedLines{};  // no line stays beside a rejected value while its box is open
       OpenBox(field);
       measurements_[i] = 0;
+    } else {
+      accepted_[i] = Accepted{value, texts_[i]};
     }
     states_[i] = FieldState::Checked;
   }
@@ -568,7 +601,14 @@ class Model {
     if (IsControl(focusBefore)) MoveFocus(focusBefore);
   }
 
+  // Lines only from values the checks accepted, while the fields show the texts they came from.
   void Refresh() {
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (!accepted_[i] || accepted_[i]->text != texts_[i] || accepted_[i]->value != measurements_[i]) {
+        lines_ = ExpectedLines{};
+        return;
+      }
+    }
     const double product = (measurements_[0] * measurements_[1]) * measurements_[2];
     if (product == 0 || std::isnan(product)) {  // NaN: an infinite value times a missing one
       lines_ = ExpectedLines{};
@@ -589,6 +629,7 @@ class Model {
   std::array<double, 3> measurements_{};
   std::array<int, kFactorCount> choices_{};
   std::array<FieldState, 3> states_{};
+  std::array<std::optional<Accepted>, 3> accepted_;
   int focus_ = 0;
   int openBoxes_ = 0;
   std::vector<Box> boxes_;
@@ -709,6 +750,34 @@ std::string Faults(const headless::HeadlessBackend& ui, const Snapshot& want) {
     } else {
       ExpectText(ui, 220, y, line.markText, kBlack, OPAQUE, faults);
       ExpectNoText(ui, 280, y, faults);
+    }
+  }
+  // Independently of the model: a drawn line is the line of the texts the fields show now, read
+  // the way their checks read them; when a text does not read as an accepted value, no line.
+  {
+    Measurements shownValues;
+    bool allAccepted = true;
+    std::array<double*, 3> slots = {&shownValues.age, &shownValues.height, &shownValues.vc};
+    for (std::size_t i = 0; i < 3; ++i) {
+      const headless::ControlRecord* field = ui.Control(kFieldIds[i]);
+      const CheckedReading reading =
+          ReadAsChecked(static_cast<MeasurementField>(i), field ? field->text : std::string());
+      allAccepted = allAccepted && reading.verdict == RangeVerdict::Accept;
+      *slots[i] = reading.value;
+    }
+    const auto shownLines =
+        VcResultLines(shownValues, ComputeVcPredictions(shownValues, appState.riskFactors.factors[0].choice,
+                                                        BuiltInSplineTable()));
+    for (std::size_t i = 0; i < kVcLineY.size(); ++i) {
+      const auto drawn = ui.TextAt(220, kVcLineY[i]);
+      if (!drawn) continue;
+      const VcLineText& line = shownLines[i];
+      const std::string& expected = line.computed ? line.percentText : line.markText;
+      if (!allAccepted || drawn->text != expected) {
+        faults += "  the line at y " + std::to_string(kVcLineY[i]) + " shows " + Shown(drawn->text) +
+                  (allAccepted ? ", the fields' texts give " + Shown(expected)
+                               : ", but a field's text is not an accepted value") + "\n";
+      }
     }
   }
   // Nothing else is drawn anywhere.

@@ -163,9 +163,6 @@ TEST_F(ShellTest, CommandsThatRouteNowhereDoNothing) {
   const auto send = [&](int id, UINT code) {
     SendMessageA(appState.mainWindow, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), static_cast<WORD>(code)), 0);
   };
-  send(IDC_AGE_EDIT, EN_CHANGE);
-  send(IDC_HEIGHT_EDIT, EN_CHANGE);
-  send(IDC_VC_EDIT, EN_CHANGE);
   send(IDC_AGE_LABEL, BN_CLICKED);
   send(IDC_VC_LABEL, BN_CLICKED);
   send(IDC_HEIGHT_LABEL, BN_CLICKED);

@@ -1,4 +1,5 @@
 // The measurement fields, their checks and messages, and the %VC result lines they refresh.
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -156,24 +157,28 @@ TEST_F(ShellTest, TheButtonWithEmptyFieldsShowsNothingAndComputesNothing) {
   for (const int y : kVcLineY) EXPECT_EQ(TextAt(220, y), "");
 }
 
-TEST_F(ShellTest, ARepaintWhileTheBoxIsOpenComputesWithTheRejectedValue) {
+TEST_F(ShellTest, ARepaintWhileTheBoxIsOpenDrawsNoLineFromTheRejectedValue) {
   ASSERT_EQ(StartWithKeys("/Age=45 /Setake=170 /VC=4000"), StartOutcome::Running);
   ASSERT_EQ(TextAt(280, 380), "4395 : JRS2014");
-  std::string baldwinWhileOpen;
-  std::string jrs2014WhileOpen;
+  std::array<std::string, 3> whileOpen;
+  double ageWhileOpen = 0;
   ui().SetMessageBoxHandler([&](const headless::MessageBoxRecord&) {
     ui().Expose();
-    baldwinWhileOpen = TextAt(280, 440);
-    jrs2014WhileOpen = TextAt(220, 380);
+    ui().PressAt(10, 45);  // the sex row: a refresh of its own
+    ui().PressAt(10, 45);
+    for (std::size_t i = 0; i < whileOpen.size(); ++i) {
+      whileOpen[i] = TextAt(220, kVcLineY[i]) + TextAt(280, kVcLineY[i]);
+    }
+    ageWhileOpen = appState.measurements.age;
   });
   ui().FocusField(IDC_AGE_EDIT);
   ui().ReplaceText(IDC_AGE_EDIT, "16", /*typed=*/true);
   LeaveFields(ui());
   ASSERT_EQ(ui().MessageBoxes().size(), 1u);
-  // Age 16: Baldwin at any age, JRS2014 and JRS2001 not (their marks show).
-  const double baldwin = RoundToTenth((27.63 - 0.112 * 16) * 170);
-  EXPECT_EQ(baldwinWhileOpen, FormatFixed(baldwin, 0) + " : Baldwin");
-  EXPECT_EQ(jrs2014WhileOpen, "  *** (JRS2014)");
+  // The rejected 16 is still held while the box is open, but no line comes from it (Baldwin,
+  // which covers every age, would otherwise show).
+  EXPECT_EQ(ageWhileOpen, 16);
+  for (const std::string& line : whileOpen) EXPECT_EQ(line, "");
   // Once the box is closed the age is 0 and no result stays on screen.
   EXPECT_EQ(appState.measurements.age, 0);
   for (const int y : kVcLineY) {

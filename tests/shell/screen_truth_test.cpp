@@ -1,0 +1,186 @@
+// The result lines belong to what the fields show: they are drawn only from values that the
+// fields' own checks accepted, and only while the fields still show the texts those values were
+// read from.
+#include <array>
+#include <string>
+
+#include "input/field_rules.h"
+#include "shell_fixture.h"
+#include "vc/vc_text.h"
+
+namespace quindo::testing {
+namespace {
+
+class ScreenTruthTest : public ShellTest {
+ protected:
+  bool NoLines() {
+    for (const int y : kVcLineY) {
+      if (ui().TextAt(220, y) || ui().TextAt(280, y)) return false;
+    }
+    return true;
+  }
+
+  // The lines of these values with the sex the program holds now.
+  void ExpectLinesOf(double age, double height, double vc) {
+    const Measurements m{age, height, vc};
+    const auto lines = VcResultLines(
+        m, ComputeVcPredictions(m, appState.riskFactors.factors[0].choice, appState.splineTable));
+    for (const VcLineText& line : lines) {
+      SCOPED_TRACE(line.y);
+      if (line.computed) {
+        EXPECT_EQ(TextAt(220, line.y), line.percentText);
+        EXPECT_EQ(TextAt(280, line.y), line.volumeText);
+      } else {
+        EXPECT_EQ(TextAt(220, line.y), line.markText);
+      }
+    }
+  }
+
+  void EnterAndLeave(int id, const std::string& typed) {
+    Enter(id, typed);
+    ui().FocusNothing();
+  }
+};
+
+TEST_F(ScreenTruthTest, EditingAFieldClearsTheLinesUntilItIsCheckedAgain) {
+  ASSERT_EQ(Start(), StartOutcome::Running);
+  EnterAndLeave(IDC_AGE_EDIT, "70");
+  EnterAndLeave(IDC_HEIGHT_EDIT, "165");
+  EnterAndLeave(IDC_VC_EDIT, "2800");
+  ExpectLinesOf(70, 165, 2800);
+
+  // A new age typed but not yet left: the lines go at once, and neither a press on the sex row
+  // (which does not move the focus) nor a repaint brings back the lines of age 70.
+  Enter(IDC_AGE_EDIT, "40");
+  EXPECT_TRUE(NoLines());
+  ui().PressAt(300, 45);
+  EXPECT_EQ(appState.riskFactors.factors[0].choice, 0);
+  EXPECT_TRUE(NoLines());
+  ui().Expose();
+  EXPECT_TRUE(NoLines());
+  EXPECT_TRUE(ui().MessageBoxes().empty()) << "typing raises no message";
+
+  // Once the field is left, the lines are those of the 40 it shows, for the female now chosen.
+  ui().FocusNothing();
+  ExpectLinesOf(40, 165, 2800);
+
+  // Deleting and pasting are edits too.
+  ui().FocusField(IDC_VC_EDIT);
+  ui().ReplaceText(IDC_VC_EDIT, "", /*typed=*/false);
+  EXPECT_TRUE(NoLines());
+  ui().PasteText(IDC_VC_EDIT, "3000");
+  ui().Expose();
+  EXPECT_TRUE(NoLines());
+  ui().ClickButton(IDC_VC_CALC_BUTTON);
+  ExpectLinesOf(40, 165, 3000);
+}
+
+TEST_F(ScreenTruthTest, TheProgramsOwnWritesOfTheCleanedTextKeepTheLines) {
+  ASSERT_EQ(StartWithKeys("/Age=45 /Setake=170 /VC=4000"), StartOutcome::Running);
+  ExpectLinesOf(45, 170, 4000);
+  // Gaining and losing the focus rewrites the field's text (the check always writes it back).
+  ui().FocusField(IDC_HEIGHT_EDIT);
+  ExpectLinesOf(45, 170, 4000);
+  ui().FocusNothing();
+  ExpectLinesOf(45, 170, 4000);
+  ui().ClickButton(IDC_VC_CALC_BUTTON);
+  ExpectLinesOf(45, 170, 4000);
+}
+
+TEST_F(ScreenTruthTest, ARejectedValueReadAgainAtFocusFeedsNoLine) {
+  ASSERT_EQ(StartWithKeys("/Age=45 /Setake=170 /VC=4000"), StartOutcome::Running);
+  ui().FocusField(IDC_VC_EDIT);
+  ui().ReplaceText(IDC_VC_EDIT, "1.2.3", /*typed=*/false);
+  ui().FocusNothing();
+  ASSERT_EQ(ui().MessageBoxes().size(), 1u);
+  EXPECT_TRUE(NoLines());
+  // The focus-time read makes 1.23 of it, unchecked.
+  ui().FocusField(IDC_VC_EDIT);
+  EXPECT_EQ(FieldText(IDC_VC_EDIT), "1.23");
+  EXPECT_EQ(appState.measurements.vc, 1.23);
+  ui().PressAt(300, 45);
+  EXPECT_TRUE(NoLines());
+  ui().Expose();
+  EXPECT_TRUE(NoLines());
+}
+
+TEST_F(ScreenTruthTest, APrefillIsUsedOnlyWhereTheFieldsCheckReadsItTheSame) {
+  struct Case {
+    const char* keys;
+    bool lines;
+  };
+  const Case cases[] = {
+      {"/Sex=M /Age=70 /Setake=165.5 /VC=2800", true},
+      {"/Sex=M /Age=70yrs /Setake=165 /VC=2800", true},  // the check reads 70 as well
+      {"/Sex=M /Age=0070 /Setake=165 /VC=2800.0", true},
+      {"/Sex=M /Age=70 /Setake=165 /VC=2,800", false},   // the prefill reads 2, the check 2800
+      {"/Sex=M /Age=96 /Setake=165 /VC=2800", false},    // rejected by the check
+      {"/Sex=M /Age=16.5 /Setake=170 /VC=4000", false},
+      {"/Sex=M /Age=70 /Setake=165 /VC=-2800", false},   // the check drops the sign
+      {"/Sex=M /Age=70 /Setake=1e308 /VC=2800", false},  // 1 against 1308
+      {"/Sex=M /Age=&H46 /Setake=165 /VC=2800", false},  // 70 against 46
+      {"/Sex=M /Age=70 /Setake=165 /VC=", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ASSERT_EQ(StartWithKeys(c.keys), StartOutcome::Running);
+    if (c.lines) {
+      ExpectLinesOf(appState.measurements.age, appState.measurements.height, appState.measurements.vc);
+      EXPECT_FALSE(NoLines());
+    } else {
+      EXPECT_TRUE(NoLines());
+      ui().PressAt(300, 45);
+      ui().PressAt(300, 45);
+      EXPECT_TRUE(NoLines());
+    }
+  }
+}
+
+TEST_F(ScreenTruthTest, APrefillReadDifferentlyIsShownAndCheckedWhenItsFieldIsLeft) {
+  ASSERT_EQ(StartWithKeys("/Sex=M /Age=70 /Setake=165 /VC=2,800"), StartOutcome::Running);
+  EXPECT_EQ(FieldText(IDC_VC_EDIT), "2,800") << "the field shows what came in";
+  EXPECT_TRUE(NoLines());
+  ui().FocusField(IDC_VC_EDIT);
+  ui().FocusNothing();
+  EXPECT_EQ(FieldText(IDC_VC_EDIT), "2800");
+  ExpectLinesOf(70, 165, 2800);
+
+  ASSERT_EQ(StartWithKeys("/Sex=M /Age=96 /Setake=165 /VC=2800"), StartOutcome::Running);
+  ui().ClickButton(IDC_VC_CALC_BUTTON);
+  ASSERT_EQ(ui().MessageBoxes().size(), 1u);
+  EXPECT_EQ(ui().MessageBoxes()[0].caption, "\x94\x4E\x97\xEE");  // 年齢
+  EXPECT_TRUE(NoLines());
+}
+
+TEST_F(ScreenTruthTest, ClearingALineCoversItsRowToTheWindowsRightEdge) {
+  ASSERT_EQ(StartWithKeys("/Sex=M /Age=45 /Setake=170 /VC=4000"), StartOutcome::Running);
+  ASSERT_FALSE(NoLines());
+  Enter(IDC_AGE_EDIT, "0");
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  for (const int y : kVcLineY) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(ui().FillColourAt(220, y), kPanelColour);
+    EXPECT_EQ(ui().FillColourAt(379, y + kVcLineBandHeight - 1), kPanelColour);
+    // The strip right of the panel keeps the class background, to the last column a client
+    // area can have.
+    EXPECT_EQ(ui().FillColourAt(380, y), face);
+    EXPECT_EQ(ui().FillColourAt(kMainWindowWidth - 1, y + kVcLineBandHeight - 1), face);
+  }
+}
+
+TEST_F(ScreenTruthTest, TheDecimalPointCanBeTyped) {
+  ASSERT_EQ(StartWithKeys("/Sex=M"), StartOutcome::Running);
+  EnterAndLeave(IDC_AGE_EDIT, "45");
+  EnterAndLeave(IDC_HEIGHT_EDIT, "165.5");
+  EnterAndLeave(IDC_VC_EDIT, "1234.5");
+  EXPECT_EQ(FieldText(IDC_HEIGHT_EDIT), "165.5");
+  EXPECT_EQ(FieldText(IDC_VC_EDIT), "1234.5");
+  EXPECT_TRUE(ui().MessageBoxes().empty());
+  ExpectLinesOf(45, 165.5, 1234.5);
+  // Any other non-digit is still refused.
+  Enter(IDC_AGE_EDIT, "4-5a");
+  EXPECT_EQ(FieldText(IDC_AGE_EDIT), "45");
+}
+
+}  // namespace
+}  // namespace quindo::testing
