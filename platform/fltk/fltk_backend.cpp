@@ -113,6 +113,7 @@ FltkBackend::FltkBackend(std::string commandLine) : commandLine_(std::move(comma
   Fl::event_dispatch(DispatchEvent);
   Fl::add_system_handler(NoteXEvent, this);
   TextDrawing::available = AnyFontInstalled();
+  UseBuiltInToolkitOptions();
   Fl::background(240, 240, 240);
   Fl::visible_focus(1);
   auto font = std::make_unique<GdiObject>();
@@ -322,9 +323,15 @@ HWND FltkBackend::CreateTopLevel(const ClassRecord& windowClass, const char* win
   Fl_Group::current(nullptr);
   record.window = new TopWindow(this, &record, clientWidth, clientHeight);
   record.window->SetDoubleClicks((windowClass.style & CS_DBLCLKS) != 0);
-  if (x != CW_USEDEFAULT) record.window->position(x, y);
+  if (x != CW_USEDEFAULT) {
+    record.window->position(x, y);
+    record.placed = true;
+    record.placeX = x;
+    record.placeY = y;
+  }
   record.window->size_range(clientWidth, clientHeight, clientWidth, clientHeight);
   MakeUnmappedXid(record);
+  ApplyPlacement(record);
 
   const HWND handle = AsHwnd(&record);
   windows_.emplace(&record, std::move(owned));
@@ -684,8 +691,26 @@ LONG FltkBackend::SetWindowLongA(HWND handle, int index, LONG value) {
   return previous;
 }
 
+void FltkBackend::ApplyPlacement(WindowRecord& record) {
+  if (!record.placed || record.xid == 0) return;
+  XSizeHints* hints = XAllocSizeHints();
+  if (hints == nullptr) return;
+  long supplied = 0;
+  XGetWMNormalHints(fl_display, record.xid, hints, &supplied);
+  // FLTK sends no position for a move to (0, 0) and gives static gravity, which places the
+  // client area, not the frame, at the position.
+  hints->flags |= USPosition | PPosition | PWinGravity;
+  hints->x = record.placeX;
+  hints->y = record.placeY;
+  hints->win_gravity = NorthWestGravity;
+  XSetWMNormalHints(fl_display, record.xid, hints);
+  XFree(hints);
+  if (!record.mapped) XMoveWindow(fl_display, record.xid, record.placeX, record.placeY);
+}
+
 void FltkBackend::MapTopLevel(WindowRecord& record) {
   if (record.window == nullptr) return;
+  ApplyPlacement(record);  // FLTK may have rewritten the hints since
   record.mapped = true;
   record.window->show();  // the window exists already: FLTK maps and raises it
   XFlush(fl_display);
@@ -745,6 +770,10 @@ BOOL FltkBackend::SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int 
   if ((flags & SWP_NOMOVE) == 0) {
     window->position(x, y);
     if (Fl_X* xWindow = Fl_X::i(window)) xWindow->sendxjunk();
+    record->placed = true;
+    record->placeX = x;
+    record->placeY = y;
+    ApplyPlacement(*record);
   }
   if (zOrder) {
     if (insertAfter == HWND_TOPMOST) SetAbove(xid, true);

@@ -23,6 +23,7 @@
 #include "platform/backend.h"
 #include "platform/fltk/fltk_controls.h"
 #include "platform/fltk/named_object.h"
+#include "platform/fltk/toolkit_options.h"
 
 namespace quindo::fltk {
 
@@ -106,6 +107,8 @@ struct WindowRecord {
   std::string labelUtf8;         // the text FLTK shows (title or caption)
   HFONT font = nullptr;
   unsigned long xid = 0;  // Foreign; TopLevel once made
+  bool placed = false;    // TopLevel: the program gave a position, that of the frame's corner
+  int placeX = 0, placeY = 0;
   bool mapped = false;
   bool updatePending = false;
   bool focusNotified = false;  // Edit: EN_SETFOCUS sent and EN_KILLFOCUS not yet
@@ -232,6 +235,9 @@ class FltkBackend final : public Backend, public ControlEvents {
   void Notify(WindowRecord& control, UINT code);
   LRESULT Deliver(WindowRecord& record, UINT message, WPARAM wParam, LPARAM lParam);
   void MapTopLevel(WindowRecord& record);
+  // Tells the window manager the program's own position (USPosition, also at 0, 0) as that of
+  // the frame's top-left corner (north-west gravity), as a Windows program places its window.
+  void ApplyPlacement(WindowRecord& record);
   void UnmapTopLevel(WindowRecord& record);
   void ForeignToFront(WindowRecord& record, bool activate);
 

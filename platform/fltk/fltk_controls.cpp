@@ -117,8 +117,9 @@ void EditControl::ChangeCallback(Fl_Widget*, void* data) {
   if (edit->owner_ != nullptr) edit->events_->OnEditChange(*edit);
 }
 
-// ES_NUMBER: a typed character that is not a digit is refused. Keys that type no text
-// (BackSpace, arrows) and control combinations (Ctrl+V pastes) are let through.
+// ES_NUMBER: a typed character that is neither a digit nor the decimal point is refused, so that
+// decimals can be typed. Keys that type no text (BackSpace, arrows) and control combinations
+// (Ctrl+V pastes) are let through.
 bool EditControl::RefusesTypedText() const {
   if (!digitsOnly_ || (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) != 0) return false;
   const char* text = Fl::event_text();
@@ -129,7 +130,7 @@ bool EditControl::RefusesTypedText() const {
     if (c < 0x20 || c == 0x7F) return false;
   }
   for (int i = 0; i < length; ++i) {
-    if (text[i] < '0' || text[i] > '9') return true;
+    if ((text[i] < '0' || text[i] > '9') && text[i] != '.') return true;
   }
   return false;
 }

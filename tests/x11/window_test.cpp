@@ -249,7 +249,7 @@ TEST_F(QuindoWindowTest, FieldsTakeOnlyTypedDigitsAndIgnoreTabAndEnter) {
   EnterValue(kAgeField, "45");
   ASSERT_TRUE(Barrier());
   const Image typed45 = Field(kAgeField);
-  for (const char* typed : {"4a5", "4.5", "4-5", "4 5", "4*5"}) {
+  for (const char* typed : {"4a5", "4-5", "4 5", "4*5"}) {
     for (int i = 0; i < 4; ++i) x_->Key(XK_BackSpace);
     x_->Type(typed);
     ASSERT_TRUE(Barrier());
@@ -288,6 +288,159 @@ TEST_F(QuindoWindowTest, LeavingTheLastFieldComputesAndAnAgeOutOfRangeRaisesItsB
   EXPECT_TRUE(WaitFor([&] { return x_->ClientWindows(app_.pid(), kAgeCaption).empty(); }))
       << "Enter closes the box";
   EXPECT_TRUE(WaitFor([&] { return LinesAreEmpty(); })) << "the old lines are cleared";
+}
+
+// Decimals can be typed: 170.5 cm is accepted as it is (no box), and the lines appear.
+TEST_F(QuindoWindowTest, TheDecimalPointCanBeTypedIntoTheFields) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EnterValue(kAgeField, "45");
+  EnterValue(kHeightField, "170.5");
+  const Image withPoint = Field(kHeightField);
+  EnterValue(kVcField, "4000.0");
+  Click(kAgeField);
+  EXPECT_TRUE(WaitFor([&] { return LineIsBlue(0) && LineIsBlue(1) && LineIsBlue(2); }));
+  EXPECT_EQ(x_->ClientWindows(app_.pid()).size(), 1u) << "a box was raised";
+  EnterValue(kHeightField, "1705");
+  ASSERT_TRUE(Barrier());
+  EXPECT_NE(Field(kHeightField), withPoint) << "the point did not show in the field";
+}
+
+// Typing into a field while results show clears them at once; a press on the sex row (which
+// does not move the focus) then draws no line for the age the field no longer shows.
+TEST_F(QuindoWindowTest, EditingAFieldClearsTheLinesUntilItIsLeft) {
+  ASSERT_NO_FATAL_FAILURE(Start(false, {"/Sex=M", "/Age=70", "/Setake=165", "/VC=2800"}));
+  ASSERT_TRUE(WaitFor([&] { return !LinesAreEmpty(); })) << "the prefill shows its lines";
+  EnterValue(kAgeField, "40");
+  EXPECT_TRUE(WaitFor([&] { return LinesAreEmpty(); })) << "typing left the lines standing";
+  Click({300, 45});  // the label of row 1: female now
+  ASSERT_TRUE(WaitFor([&] { return RowIsBlue(1); }));
+  ASSERT_TRUE(Barrier());
+  EXPECT_TRUE(LinesAreEmpty()) << "a line for the age the field no longer shows";
+  Click(kHeightField);  // leaving the age field checks 40
+  EXPECT_TRUE(WaitFor([&] { return !LinesAreEmpty(); })) << "no lines for the checked 40";
+}
+
+// While the age box is open, a repaint of the panel draws no line from the rejected age; a
+// rejected paste read again at the focus draws none either.
+TEST_F(QuindoWindowTest, NoLineComesFromARejectedValue) {
+  ASSERT_NO_FATAL_FAILURE(Start(false, {"/Sex=F", "/Age=45", "/Setake=170", "/VC=4000"}));
+  ASSERT_TRUE(WaitFor([&] { return !LinesAreEmpty(); }));
+  const auto box = OpenAgeBox();
+  ASSERT_TRUE(box.has_value());
+  // The box stands over the panel: move it aside (no window manager here), then have the
+  // panel repainted while the box is still open.
+  XMoveWindow(x_->display(), *box, 0, 0);
+  XSync(x_->display(), False);
+  const Window cover = x_->MapCover(originX_ + 200, originY_ + 370, 180, 110);
+  x_->Unmap(cover);
+  XDestroyWindow(x_->display(), cover);
+  ASSERT_TRUE(WaitFor([&] { return Pixel({310, 470}) == kPanel; })) << "no repaint under the box";
+  EXPECT_TRUE(LinesAreEmpty()) << "a line for the rejected age 16";
+  x_->Key(XK_Return);
+  ASSERT_TRUE(WaitFor([&] { return x_->ClientWindows(app_.pid(), kAgeCaption).empty(); }));
+
+  EnterValue(kAgeField, "45");
+  FocusField(kVcField);  // leaves the age field: 45 is accepted again
+  EXPECT_TRUE(WaitFor([&] { return !LinesAreEmpty(); }));
+  x_->Key(XK_End);
+  for (int i = 0; i < 8; ++i) x_->Key(XK_BackSpace);
+  ASSERT_TRUE(Barrier());
+  const Image cleared = Field(kVcField);
+  x_->OfferSelection("1.2.3", true);
+  x_->Key(XK_v, false, true);
+  ASSERT_TRUE(WaitFor([&] { return !(Field(kVcField) == cleared); })) << "nothing was pasted";
+  Click(kAgeField);
+  const auto vcBox = x_->WaitForWindow(app_.pid(), "VC");
+  ASSERT_TRUE(vcBox.has_value()) << "1.2 is below the VC range";
+  x_->Key(XK_Return);
+  ASSERT_TRUE(WaitFor([&] { return x_->ClientWindows(app_.pid(), "VC").empty(); }));
+  FocusField(kVcField);  // the focus-time read makes 1.23 of it, unchecked
+  Click({300, 45});
+  ASSERT_TRUE(WaitFor([&] { return RowIsRed(1); }));
+  ASSERT_TRUE(Barrier());
+  EXPECT_TRUE(LinesAreEmpty()) << "a line for VC 1.23";
+}
+
+// Clearing a line leaves no tail of its volume text anywhere in its row, right of x = 220.
+TEST_F(QuindoWindowTest, AClearedLineLeavesNoGlyphToTheRightEdge) {
+  ASSERT_NO_FATAL_FAILURE(Start(false, {"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"}));
+  ASSERT_TRUE(WaitFor([&] { return LineIsBlue(0) && LineIsBlue(2); }));
+  EnterValue(kAgeField, "0");
+  ASSERT_TRUE(WaitFor([&] { return LinesAreEmpty(); }));
+  ASSERT_TRUE(Barrier());
+  for (const int y : kLineY) {
+    const Image row = Area(220, y, width_ - 220, 18);
+    int glyphs = 0;
+    for (int x = 0; x < row.width; ++x) {
+      for (int dy = 0; dy < row.height; ++dy) {
+        const Rgb c = row.At(x, dy);
+        if (!(c == (220 + x < 380 ? kPanel : kFace))) ++glyphs;
+      }
+    }
+    EXPECT_EQ(glyphs, 0) << "pixels of a glyph left in the row at y " << y;
+  }
+}
+
+// On an 800 x 600 screen start-up puts the window at (0, 0): under a window manager that is
+// the frame's top-left corner, as on Windows; the client area keeps its size.
+TEST_F(QuindoWindowTest, UnderAWindowManagerTheFrameSitsWhereStartUpPutsIt) {
+  ASSERT_NO_FATAL_FAILURE(Start(true, {}, 800, 600));
+  const Window frame = x_->TopAncestor(window_);
+  ASSERT_NE(frame, window_) << "openbox gave the window no frame";
+  Window root = 0;
+  int x = -1, y = -1;
+  unsigned w = 0, h = 0, border = 0, depth = 0;
+  ASSERT_NE(XGetGeometry(x_->display(), frame, &root, &x, &y, &w, &h, &border, &depth), 0);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  EXPECT_EQ(width_, 384);
+  EXPECT_EQ(height_, 481);
+  EXPECT_GT(originY_, 0) << "the client area lies below the frame's title";
+}
+
+// Quindo writes no file but its lock file: FLTK's preference files are not rewritten.
+TEST_F(QuindoWindowTest, NoFileIsOpenedForWritingButTheLockFile) {
+  x_ = std::make_unique<XSession>(1920, 1080);
+  ASSERT_TRUE(x_->ok());
+  const std::string trace = x_->directory() + "/opens.trace";
+  Process traced = x_->Launch("strace", {"-f", "-qq", "-e", "trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat",
+                                         "-o", trace, kQuindo});
+  // With -f every line of the trace starts with the process id: the first is Quindo's.
+  pid_t quindo = 0;
+  ASSERT_TRUE(x_->WaitUntil([&] {
+    std::ifstream first(trace);
+    long pid = 0;
+    if (first >> pid) quindo = static_cast<pid_t>(pid);
+    return quindo > 0;
+  }, 15.0)) << "no trace: " << traced.Stderr();
+  const auto window = x_->WaitForWindow(quindo, kTitle);
+  ASSERT_TRUE(window.has_value()) << "no window under strace: " << traced.Stderr();
+  x_->SendDeleteWindow(*window);
+  ASSERT_EQ(traced.WaitExit(15.0), std::optional<int>(0));
+  std::ifstream in(trace);
+  ASSERT_TRUE(in.good()) << "no trace";
+  std::string line;
+  int lockOpens = 0;
+  std::vector<std::string> writes;
+  while (std::getline(in, line)) {
+    if (line.find("= -1") != std::string::npos) continue;  // failed calls change nothing
+    const bool opensForWriting = line.find("O_WRONLY") != std::string::npos ||
+                                 line.find("O_RDWR") != std::string::npos ||
+                                 line.find("O_CREAT") != std::string::npos;
+    const bool changes = line.find("creat(") != std::string::npos ||
+                         line.find("mkdir") != std::string::npos ||
+                         line.find("rename") != std::string::npos ||
+                         line.find("unlink") != std::string::npos;
+    if (!opensForWriting && !changes) continue;
+    if (line.find("\"AppName\"") != std::string::npos) {
+      ++lockOpens;
+      continue;
+    }
+    if (line.find("/dev/") != std::string::npos) continue;  // terminals and null devices
+    writes.push_back(line);
+  }
+  EXPECT_EQ(lockOpens, 1);
+  EXPECT_TRUE(writes.empty()) << "written: " << (writes.empty() ? "" : writes.front());
 }
 
 class QuindoPasteTest : public QuindoWindowTest, public ::testing::WithParamInterface<bool> {};
