@@ -97,10 +97,13 @@ void CheckField(MeasurementField field) {
 
 void AcceptPrefill(MeasurementField field, std::string_view text, double prefillValue) {
   MeasurementOf(field) = prefillValue;
-  SetFieldText(HandleOf(field), text);
-  const CheckedReading reading = ReadAsChecked(field, text);
+  const HWND handle = HandleOf(field);
+  SetFieldText(handle, text);
+  // What the field shows: a byte that is no character of the field's text comes back otherwise.
+  const std::string shown = GetFieldText(handle);
+  const CheckedReading reading = ReadAsChecked(field, shown);
   const bool agreed = reading.verdict == RangeVerdict::Accept && reading.value == prefillValue;
-  AcceptedOf(field) = agreed ? AcceptedValue{true, prefillValue, std::string(text)} : AcceptedValue{};
+  AcceptedOf(field) = agreed ? AcceptedValue{true, prefillValue, shown} : AcceptedValue{};
 }
 
 bool FieldShowsAcceptedValue(MeasurementField field) {

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <utility>
 
+#include "platform/text_encoding.h"
+
 namespace quindo::headless {
 namespace {
 
@@ -89,6 +91,10 @@ std::string TextOf(LPARAM text) {
   const char* p = reinterpret_cast<const char*>(text);
   return p ? std::string(p) : std::string();
 }
+
+// An edit control keeps its text in Unicode, as the real ones do: a byte that is no cp932
+// character comes back as "?", a character with two codes as the one Unicode gives back.
+std::string AsEditHoldsIt(std::string_view cp932) { return Utf8ToCp932(Cp932ToUtf8(cp932)); }
 
 // The length in bytes of the cp932 character that starts at `pos`: two for a lead byte with a
 // byte after it, else one.
@@ -448,10 +454,12 @@ struct HeadlessBackend::State {
     fills.push_back(Fill{rect, colour});
   }
 
-  void EraseIfPending() {
-    if (!main.erasePending) return;
+  // Sends WM_ERASEBKGND with `dc` when the update region still needs erasing; true when the
+  // procedure (or DefWindowProcA with the class brush) erased it.
+  bool EraseIfPending(HDC dc) {
+    if (!main.erasePending) return true;
     main.erasePending = false;
-    if (const auto colour = BrushColour(main.background)) PaintFill(Client(), *colour);
+    return CallMain(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
   }
 
   // --- Named objects -------------------------------------------------------------------------
@@ -726,6 +734,7 @@ HWND HeadlessBackend::CreateWindowExA(DWORD exStyle, const char* className, cons
                         : SameClassName(name, "STATIC") ? "STATIC"
                                                         : "BUTTON";
     control.text = windowName ? windowName : "";
+    if (IsEdit(control)) control.text = AsEditHoldsIt(control.text);
     control.style = style;
     control.exStyle = exStyle;
     control.rect.left = x;
@@ -789,7 +798,7 @@ BOOL HeadlessBackend::DestroyWindow(HWND window) {
   return 0;
 }
 
-LRESULT HeadlessBackend::DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM lParam) {
+LRESULT HeadlessBackend::DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   State& s = *state_;
   switch (message) {
     case WM_CLOSE:
@@ -802,13 +811,19 @@ LRESULT HeadlessBackend::DefWindowProcA(HWND window, UINT message, WPARAM, LPARA
         EndPaint(window, &paint);
       }
       return 0;
+    case WM_ERASEBKGND: {
+      const auto colour = s.IsMain(window) ? s.BrushColour(s.main.background) : std::nullopt;
+      if (!colour || s.FindDc(reinterpret_cast<HDC>(wParam)) == nullptr) return 0;
+      s.PaintFill(s.Client(), *colour);
+      return 1;
+    }
     case WM_SETTEXT:
       if (s.IsMain(window)) {
         s.main.title = TextOf(lParam);
         return 1;
       }
       if (ControlRecord* control = s.ControlByHandle(window)) {
-        control->text = TextOf(lParam);
+        control->text = IsEdit(*control) ? AsEditHoldsIt(TextOf(lParam)) : TextOf(lParam);
         return 1;
       }
       return 0;
@@ -824,8 +839,12 @@ LRESULT HeadlessBackend::SendMessageA(HWND window, UINT message, WPARAM wParam, 
   if (control == nullptr) return 0;
   switch (message) {
     case WM_SETTEXT: {
-      control->text = TextOf(lParam);
-      if (IsEdit(*control)) s.Notify(control->id, EN_CHANGE, control->handle);
+      if (IsEdit(*control)) {
+        control->text = AsEditHoldsIt(TextOf(lParam));
+        s.Notify(control->id, EN_CHANGE, control->handle);
+      } else {
+        control->text = TextOf(lParam);
+      }
       return 1;
     }
     case WM_SETFONT:
@@ -1093,21 +1112,21 @@ BOOL HeadlessBackend::TextOutA(HDC dc, int x, int y, const char* text, int lengt
   s.texts.erase(std::remove_if(s.texts.begin(), s.texts.end(),
                                [&](const VisibleText& t) { return t.x == x && t.y == y; }),
                 s.texts.end());
-  s.texts.push_back(VisibleText{x, y, op.text, op.textColour, op.bkMode});
+  s.texts.push_back(VisibleText{x, y, op.text, op.textColour, op.bkMode, op.bkColour});
   return 1;
 }
 
 HDC HeadlessBackend::BeginPaint(HWND window, PAINTSTRUCT* paint) {
   State& s = *state_;
   if (!s.IsMain(window) || paint == nullptr) return nullptr;
-  s.EraseIfPending();
+  const HDC dc = NewHandle<HDC>();
+  s.dcs.push_back(State::DeviceContext{dc, SurfaceState{}, nullptr});
+  const bool erased = s.EraseIfPending(dc);
   // The update region is valid again from here: what invalidates it while the paint runs
   // asks for another paint.
   s.main.paintPending = false;
-  const HDC dc = NewHandle<HDC>();
-  s.dcs.push_back(State::DeviceContext{dc, SurfaceState{}, nullptr});
   paint->hdc = dc;
-  paint->fErase = 0;
+  paint->fErase = erased ? 0 : 1;
   paint->rcPaint = s.Client();
   return dc;
 }

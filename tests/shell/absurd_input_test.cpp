@@ -15,6 +15,7 @@
 #include "input/command_line.h"
 #include "input/field_rules.h"
 #include "numtext/numtext.h"
+#include "platform/process_command_line.h"
 #include "platform/text_encoding.h"
 #include "shell_fixture.h"
 #include "vc/spline_table.h"
@@ -224,7 +225,7 @@ TEST_F(AbsurdInputTest, EachLineGivesAWindowThatShowsWhatItsValuesGive) {
       EXPECT_TRUE(SameDouble(Held()[i], asked.values[i]))
           << "field " << kFieldIds[i] << ": " << NumberToText(Held()[i]) << " against "
           << NumberToText(asked.values[i]);
-      EXPECT_EQ(FieldText(kFieldIds[i]), asked.texts[i]) << "field " << kFieldIds[i];
+      EXPECT_EQ(FieldText(kFieldIds[i]), AsAFieldHoldsIt(asked.texts[i])) << "field " << kFieldIds[i];
     }
     EXPECT_EQ(appState.riskFactors.factors[0].choice, asked.sex);
     ExpectLinesOfHeldValues(ui(), "the first repaint");
