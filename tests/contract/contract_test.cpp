@@ -44,7 +44,9 @@ constexpr DWORD kLabel = WS_CHILD | WS_VISIBLE | SS_RIGHT;
 constexpr DWORD kCalc = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_CENTER;
 constexpr DWORD kFactor = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_LEFT;
 
-constexpr RECT Place(int x, int y, int width, int height) { return RECT{x, y, x + width, y + height}; }
+constexpr RECT Place(int x, int y, int width, int height) {
+  return RECT{x, y, x + width, y + height};
+}
 
 // The shell's fourteen controls: their identifiers, classes, styles and places.
 constexpr std::array<ControlSpec, 14> kControls = {{
@@ -55,13 +57,14 @@ constexpr std::array<ControlSpec, 14> kControls = {{
     {IDC_VC_LABEL, "STATIC", "VC", kLabel, 0, Place(10, 438, 50, 18)},
     {IDC_HEIGHT_LABEL, "STATIC", "\x90\x67\x92\xB7", kLabel, 0, Place(10, 409, 50, 18)},   // 身長
     {IDC_VC_CALC_BUTTON, "BUTTON", "%VC \x8C\x76\x8E\x5A", kCalc, 0, Place(115, 408, 82, 23)},
-    {IDC_SEX_BUTTON, "BUTTON", "\x90\xAB\x95\xCA", kFactor, 0, Place(60, 40, 147, 21)},   // 性別
+    {IDC_SEX_BUTTON, "BUTTON", "\x90\xAB\x95\xCA", kFactor, 0, Place(60, 40, 147, 21)},  // 性別
     {IDC_STEROID_BUTTON, "BUTTON", "steroid", kFactor, 0, Place(60, 80, 147, 21)},
     {IDC_AE_HISTORY_BUTTON, "BUTTON", "AE", kFactor, 0, Place(60, 120, 147, 21)},
     {IDC_PREOP_VC_BUTTON, "BUTTON", "%VC", kFactor, 0, Place(60, 160, 147, 21)},
     {IDC_UIP_IPF_BUTTON, "BUTTON", "UIP/IPF", kFactor, 0, Place(60, 200, 147, 21)},
     {IDC_KL6_BUTTON, "BUTTON", "KL-6", kFactor, 0, Place(60, 240, 147, 21)},
-    {IDC_SURGERY_BUTTON, "BUTTON", "\x8F\x70\x8E\xAE", kFactor, 0, Place(60, 280, 147, 21)},  // 術式
+    // 術式
+    {IDC_SURGERY_BUTTON, "BUTTON", "\x8F\x70\x8E\xAE", kFactor, 0, Place(60, 280, 147, 21)},
 }};
 
 const ControlSpec& Spec(int id) {
@@ -83,16 +86,15 @@ struct Seen {
 
 std::vector<Seen> g_seen;
 std::function<std::optional<LRESULT>(HWND, UINT, WPARAM, LPARAM)> g_react;
-bool g_makeControls = true;
 
 LRESULT ContractProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   g_seen.push_back({message, wParam, lParam});
   if (g_react) {
-    if (const std::optional<LRESULT> answer = g_react(window, message, wParam, lParam)) return *answer;
+    const std::optional<LRESULT> answer = g_react(window, message, wParam, lParam);
+    if (answer) return *answer;
   }
   switch (message) {
     case WM_CREATE:
-      if (!g_makeControls) return 0;
       for (const ControlSpec& c : kControls) {
         CreateWindowExA(c.exStyle, c.className, c.text, c.style, c.place.left, c.place.top,
                         c.place.right - c.place.left, c.place.bottom - c.place.top, window, c.id,
@@ -158,7 +160,6 @@ std::string Repeat(std::string_view piece, std::size_t times) {
 void BackendContract::SetUp() {
   g_seen.clear();
   g_react = nullptr;
-  g_makeControls = true;
   probe_ = GetParam().make();
   ASSERT_NE(probe_, nullptr) << GetParam().name << " could not be made";
   SetActiveBackend(probe_->backend());
@@ -179,7 +180,7 @@ void BackendContract::TearDown() {
 
 namespace {
 
-// The cases share one fixture of the suite's own with the window made and shown.
+// The main window made with its controls and shown, as the shell makes it.
 class ShownWindow {
  public:
   explicit ShownWindow(Probe& probe) : probe_(probe) {
@@ -197,7 +198,7 @@ class ShownWindow {
   void Type(int id, const std::string& ascii) {
     probe_.TypeInto(window_, control(id), Spec(id).place, ascii);
   }
-  // Waits until the notifications since `from` are `expected` (or more have come).
+  // Waits until `count` notifications have come since `from`.
   bool AwaitCommands(std::size_t from, std::size_t count) {
     return probe_.Pump([&] { return CommandsSince(from).size() >= count; }, kPatience);
   }
@@ -344,7 +345,7 @@ TEST_P(BackendContract, GetWindowTextCopiesAtMostOneByteLessThanTheBuffer) {
   EXPECT_STREQ(untouched, "xxx") << "a buffer of no bytes is not written";
 }
 
-// --- Notifications --------------------------------------------------------------------------------
+// --- Notifications -------------------------------------------------------------------------------
 
 TEST_P(BackendContract, SettingAFieldsTextSendsEnChangeBeforeItReturnsWithTheNewTextInPlace) {
   ShownWindow shown(probe());
@@ -456,7 +457,7 @@ TEST_P(BackendContract, APressOnTheSurfaceReachesTheProcedureWithItsClientPoint)
   }
 }
 
-// --- The kept device context ------------------------------------------------------------------------
+// --- The kept device context ---------------------------------------------------------------------
 
 TEST_P(BackendContract, FillsAndTextsDrawnOutsidePaintShowAtOnceAndStay) {
   ShownWindow shown(probe());
@@ -553,7 +554,8 @@ TEST_P(BackendContract, FontsAndBrushesAreMadeSelectedAndDeleted) {
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
   EXPECT_NE(first, second);
-  EXPECT_NE(CreateFontA(14, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, ""), nullptr);
+  EXPECT_NE(CreateFontA(14, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, ""),
+            nullptr);
 
   const HGDIOBJ original = SelectObject(dc, first);
   EXPECT_EQ(SelectObject(dc, second), first);
@@ -657,7 +659,7 @@ TEST_P(BackendContract, AMessageBoxIsModalReturnsIdOkAndTheLoopGoesOnUntilClose)
   EXPECT_EQ(GetDlgItem(window, IDC_AGE_EDIT), nullptr) << "the controls went with the window";
 }
 
-// --- The named object, the screen, handles ------------------------------------------------------------
+// --- The named object, the screen, handles -------------------------------------------------------
 
 TEST_P(BackendContract, TheNamedObjectSaysFirstOrAlreadyExistedAndKeepsItsEightBytes) {
   const HANDLE first =
@@ -676,7 +678,8 @@ TEST_P(BackendContract, TheNamedObjectSaysFirstOrAlreadyExistedAndKeepsItsEightB
       CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, "QuindoContract");
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-  const auto* seen = static_cast<const unsigned char*>(MapViewOfFile(second, FILE_MAP_WRITE, 0, 0, 0));
+  const auto* seen =
+      static_cast<const unsigned char*>(MapViewOfFile(second, FILE_MAP_WRITE, 0, 0, 0));
   ASSERT_NE(seen, nullptr);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(seen[i], written[i]) << "byte " << i;
   UnmapViewOfFile(seen);

@@ -55,7 +55,9 @@ COLORREF AsColorref(const xtest::Rgb& c) {
 }
 
 bool Near(const xtest::Rgb& pixel, COLORREF colour) {
-  const auto close = [](int a, unsigned b) { return std::abs(a - static_cast<int>(b & 0xFF)) <= kGlyphTolerance; };
+  const auto close = [](int a, unsigned b) {
+    return std::abs(a - static_cast<int>(b & 0xFF)) <= kGlyphTolerance;
+  };
   return close(pixel.r, colour) && close(pixel.g, colour >> 8) && close(pixel.b, colour >> 16);
 }
 
@@ -173,9 +175,9 @@ std::unique_ptr<Probe> MakeFltkProbe() {
   return std::make_unique<FltkProbe>(std::move(backend));
 }
 
+constexpr ScreenSize kScreen{kScreenWidth, kScreenHeight};
 INSTANTIATE_TEST_SUITE_P(Fltk, BackendContract,
-                         ::testing::Values(BackendFactory{"Fltk", MakeFltkProbe,
-                                                          ScreenSize{kScreenWidth, kScreenHeight}}));
+                         ::testing::Values(BackendFactory{"Fltk", MakeFltkProbe, kScreen}));
 
 }  // namespace
 }  // namespace quindo::contract

@@ -21,7 +21,8 @@ class HeadlessProbe final : public Probe {
 
   // The fill under the point, or the background of an opaque text drawn at the point since.
   COLORREF ColourAt(HWND, int x, int y) override {
-    if (const auto text = backend_.TextAt(x, y); text && text->bkMode == OPAQUE) return text->bkColour;
+    const std::optional<headless::VisibleText> text = backend_.TextAt(x, y);
+    if (text && text->bkMode == OPAQUE) return text->bkColour;
     return backend_.FillColourAt(x, y).value_or(kNothingDrawn);
   }
 

@@ -23,7 +23,9 @@ inline constexpr COLORREF kYellow = 0x0000FFFF;
 
 // What a field shows when the program sets it to `cp932`: a field holds Unicode, so a byte that
 // is no cp932 character shows as "?" (text typed or pasted by the user is the user's own).
-inline std::string AsAFieldHoldsIt(std::string_view cp932) { return Utf8ToCp932(Cp932ToUtf8(cp932)); }
+inline std::string AsAFieldHoldsIt(std::string_view cp932) {
+  return Utf8ToCp932(Cp932ToUtf8(cp932));
+}
 
 class ShellTest : public ::testing::Test {
  protected:
