@@ -1,5 +1,7 @@
 #include "input/csv_reader.h"
 
+#include <algorithm>
+
 namespace quindo {
 namespace {
 
@@ -191,7 +193,8 @@ std::string_view CsvBufferedText(const CsvReader& reader) {
 }
 
 void AppendCsvField(std::string& out, std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+  const auto special = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
+  if (std::none_of(field.begin(), field.end(), special)) {
     out += field;
     return;
   }

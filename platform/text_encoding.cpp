@@ -100,6 +100,16 @@ std::string Cp932ToUtf8(std::string_view cp932) {
   return Convert(cp932, "CP932", "UTF-8", Cp932SequenceLength);
 }
 
+bool IsValidUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t length = Utf8SequenceLength(text.substr(i));
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
 std::string BuildCommandLine(std::string_view programPath, const std::vector<std::string>& args) {
   std::string line;
   const std::string path = Utf8ToCp932(programPath);

@@ -13,6 +13,9 @@ std::string Utf8ToCp932(std::string_view utf8);
 // A byte sequence that is not valid cp932 becomes "?".
 std::string Cp932ToUtf8(std::string_view cp932);
 
+// Whether every byte belongs to a well-formed UTF-8 sequence (no overlong forms, no surrogates).
+bool IsValidUtf8(std::string_view text);
+
 // The program's path (quoted when it holds a blank), then the arguments, joined by single
 // blanks, all converted from UTF-8 to cp932.
 std::string BuildCommandLine(std::string_view programPath, const std::vector<std::string>& args);
