@@ -10,6 +10,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/text_encoding.h"
 #include "risk/panel.h"
+#include "vc/lln.h"
 #include "vc/vc_text.h"
 
 namespace quindo {
@@ -67,6 +68,8 @@ ordered_json Number(double v) {
   return v;
 }
 
+ordered_json NumberOrNull(const std::optional<double>& v) { return v ? Number(*v) : nullptr; }
+
 std::string Utf8(std::string_view cp932) { return Cp932ToUtf8(cp932); }
 
 std::string WithoutPadding(std::string text) {
@@ -94,6 +97,7 @@ struct Shown {
   std::string band, text, textColour, box;
   std::string ageField, heightField, vcField;
   std::vector<Line> lines;
+  Jrs2014Limits limits;  // computed only while the JRS2014 line shows a result
 };
 
 Shown Gather(const headless::HeadlessBackend& backend) {
@@ -132,6 +136,10 @@ Shown Gather(const headless::HeadlessBackend& backend) {
     } else {
       line.mark = Utf8(percent->text);
     }
+    if (i == 0 && volume) {
+      shown.limits = ComputeJrs2014Limits(appState.measurements, appState.riskFactors.factors[0].choice,
+                                          appState.predictions.jrs2014);
+    }
     shown.lines.push_back(line);
   }
   return shown;
@@ -162,6 +170,8 @@ std::string JsonReport(const Shown& shown) {
       {"measurements", {{"age", Number(m.age)}, {"height", Number(m.height)}, {"vc", Number(m.vc)}}},
       {"predictions",
        {{"jrs2014", Number(p.jrs2014)}, {"jrs2001", Number(p.jrs2001)}, {"baldwin", Number(p.baldwin)}}},
+      {"lln", {{"jrs2014", NumberOrNull(shown.limits.lln)}}},
+      {"z", {{"jrs2014", NumberOrNull(shown.limits.z)}}},
       {"lines", lines},
   };
   return report.dump(-1, ' ', false, ordered_json::error_handler_t::replace) + "\n";
@@ -190,6 +200,12 @@ std::string TextReport(const Shown& shown) {
     } else {
       out += *line.percent + *line.volume + "  " + *line.colour + "\n";
     }
+  }
+  if (!shown.lines.empty()) {
+    const Jrs2014Limits& limits = shown.limits;
+    out += limits.lln ? "  JRS2014 lower limit of normal " + FormatFixed(*limits.lln, 1) + " mL" +
+                            (limits.z ? ", z-score " + FormatFixed(*limits.z, 2) : std::string()) + "\n"
+                      : "  JRS2014 lower limit of normal and z-score: not computed\n";
   }
   return out;
 }
