@@ -102,10 +102,13 @@ std::string LowerAscii(std::string_view s) {
 }
 
 // A cell in both forms: cp932 for the checks (the window's own text), UTF-8 for the output.
+// The views point into the record's field, or into the converted copies when it is not ASCII.
 struct Cell {
-  std::string cp932;
-  std::string utf8;
+  std::string_view cp932;
+  std::string_view utf8;
   bool valid = true;  // the bytes are text in the file's encoding
+  std::string cp932Copy;
+  std::string utf8Copy;
 };
 
 // Picks the encoding at the first text that is not ASCII, from everything read so far ahead of
@@ -136,19 +139,21 @@ void DecideEncodingAt(Batch& b, const CsvRecord& record, std::string_view lookah
 
 void Decode(Encoding encoding, std::string_view raw, Cell& cell) {
   cell.valid = true;
-  if (IsAscii(raw)) {
-    cell.cp932.assign(raw);
-    cell.utf8.assign(raw);
-    return;
-  }
+  cell.cp932 = raw;
+  cell.utf8 = raw;
+  if (IsAscii(raw)) return;
   if (encoding == Encoding::Cp932) {
-    cell.cp932.assign(raw);
-    cell.valid = ConvertCp932(raw, cell.utf8);
+    cell.valid = ConvertCp932(raw, cell.utf8Copy);
+    cell.utf8 = cell.utf8Copy;
     return;
   }
-  cell.cp932 = Utf8ToCp932(raw);
+  cell.cp932Copy = Utf8ToCp932(raw);
+  cell.cp932 = cell.cp932Copy;
   cell.valid = IsValidUtf8(raw);
-  cell.utf8 = cell.valid ? std::string(raw) : Cp932ToUtf8(cell.cp932);  // invalid bytes as "?"
+  if (!cell.valid) {
+    cell.utf8Copy = Cp932ToUtf8(cell.cp932Copy);  // the bytes that are not UTF-8 as "?"
+    cell.utf8 = cell.utf8Copy;
+  }
 }
 
 void Flush(Batch& b) {
@@ -215,7 +220,7 @@ std::optional<double> CheckMeasurement(const Batch& b, MeasurementField field, s
   // A text that the field's cleaning would change, or that holds a second point, would be read
   // as some other number than the one written: it is not taken.
   if (clean != text || std::count(clean.begin(), clean.end(), '.') > 1) {
-    AddError(errors, name + " '" + cell->utf8 + "' is not a number");
+    AddError(errors, name + " '" + std::string(cell->utf8) + "' is not a number");
     return std::nullopt;
   }
   const double value = TextToNumber(clean);
@@ -264,7 +269,7 @@ std::optional<int> CheckFactor(const Batch& b, int n, const Cell* cell, std::str
   if (text.empty()) {
     AddError(errors, name + " not given");
   } else {
-    AddError(errors, name + " '" + cell->utf8 + "' is not " +
+    AddError(errors, name + " '" + std::string(cell->utf8) + "' is not " +
                          (n == 1 ? "M, F, male, female, \xE7\x94\xB7, \xE5\xA5\xB3, "  // 男, 女
                                    "\xE7\x94\xB7\xE6\x80\xA7, \xE5\xA5\xB3\xE6\x80\xA7, 1 or 0"  // 男性, 女性
                                  : "0, 1 or one of its labels"));
