@@ -307,17 +307,7 @@ void AppendResults(const Batch& b, const std::vector<Cell>& cells, std::string& 
     const int score = TotalScore(table);
     out += NumberToText(score);
     out += ',';
-    switch (ClassifyScore(score)) {
-      case ScoreBand::Low:
-        out += "Low";
-        break;
-      case ScoreBand::Mid:
-        out += "Mid";
-        break;
-      case ScoreBand::High:
-        out += "High";
-        break;
-    }
+    out += ScoreBandName(ClassifyScore(score));
   } else {
     out += ',';
   }
@@ -453,6 +443,13 @@ void Work(Pipeline* pipeline) {
 
 }  // namespace
 
+long ReadFromStdioFile(void* file, char* out, std::size_t size) {
+  std::FILE* f = static_cast<std::FILE*>(file);
+  const std::size_t n = std::fread(out, 1, size, f);
+  if (n == 0 && std::ferror(f)) return -1;
+  return static_cast<long>(n);
+}
+
 BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, void* sinkContext,
                       std::size_t threads) {
   Batch b;
@@ -564,13 +561,6 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
 
 namespace {
 
-long ReadFromFile(void* context, char* out, std::size_t size) {
-  std::FILE* file = static_cast<std::FILE*>(context);
-  const std::size_t n = std::fread(out, 1, size, file);
-  if (n == 0 && std::ferror(file)) return -1;
-  return static_cast<long>(n);
-}
-
 bool WriteToFile(void* context, const char* data, std::size_t size) {
   return std::fwrite(data, 1, size, static_cast<std::FILE*>(context)) == size;
 }
@@ -618,7 +608,7 @@ int RunBatchCommand(const std::vector<std::string>& args) {
     return UsageError("cannot write '" + *output + "'");
   }
   const unsigned cores = std::thread::hardware_concurrency();
-  BatchSummary summary = RunBatch(ReadFromFile, in, WriteToFile, out, cores > 1 ? cores - 1 : 0);
+  BatchSummary summary = RunBatch(ReadFromStdioFile, in, WriteToFile, out, cores > 1 ? cores - 1 : 0);
   if (in != stdin) std::fclose(in);
   const bool closed = out == stdout ? std::fflush(out) == 0 : std::fclose(out) == 0;
   if (!closed && summary.exitCode != 2) {

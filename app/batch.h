@@ -27,6 +27,9 @@ struct BatchSummary {
 BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, void* sinkContext,
                       std::size_t threads);
 
+// A CsvSource over a C stream (`file` is its FILE*), read in binary.
+long ReadFromStdioFile(void* file, char* out, std::size_t size);
+
 // The command line after `--batch`: [FILE | -] [-o FILE]. Standard input and output by default.
 // Prints the message of a usage or file error to standard error; returns the exit code.
 int RunBatchCommand(const std::vector<std::string>& args);

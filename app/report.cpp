@@ -49,18 +49,6 @@ std::string BoxName(std::optional<COLORREF> colour) {
   }
 }
 
-std::string BandName(ScoreBand band) {
-  switch (band) {
-    case ScoreBand::High:
-      return "High";
-    case ScoreBand::Mid:
-      return "Mid";
-    case ScoreBand::Low:
-      break;
-  }
-  return "Low";
-}
-
 // A JSON number that reads back as the same double; non-finite values as strings.
 ordered_json Number(double v) {
   if (std::isnan(v)) return "nan";
@@ -111,7 +99,7 @@ Shown Gather(const headless::HeadlessBackend& backend) {
                           factor.caption.size(), label.size()});
   }
   shown.score = TotalScore(appState.riskFactors);
-  shown.band = BandName(ClassifyScore(shown.score));
+  shown.band = ScoreBandName(ClassifyScore(shown.score));
   const auto total = backend.TextAt(kTotalTextX, kTotalTextY);
   shown.text = total ? Utf8(total->text) : "";
   shown.textColour = total ? ColourName(total->colour) : "none";

@@ -3,18 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "app/batch.h"
 #include "input/csv_reader.h"
-
-namespace {
-
-long ReadFromFile(void* context, char* out, std::size_t size) {
-  std::FILE* file = static_cast<std::FILE*>(context);
-  const std::size_t n = std::fread(out, 1, size, file);
-  if (n == 0 && std::ferror(file)) return -1;
-  return static_cast<long>(n);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -24,7 +14,7 @@ int main(int argc, char** argv) {
   std::FILE* in = std::fopen(argv[1], "rb");
   std::FILE* out = std::fopen(argv[2], "wb");
   if (!in || !out) return 2;
-  quindo::CsvReader reader = quindo::MakeCsvReader(ReadFromFile, in);
+  quindo::CsvReader reader = quindo::MakeCsvReader(quindo::ReadFromStdioFile, in);
   quindo::CsvRecord record;
   std::string text;
   while (quindo::ReadCsvRecord(reader, record)) {

@@ -148,6 +148,10 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
                  "age not given; height not given; vc not given",
              "1,2,0,,," + kNoResults.substr(2) +
                  "\"age not given; height not given; vc not given; uip_ipf '2' is not 0, 1 or one of its labels\""})},
+      {"every factor on option 1: 22, High",
+       "sex,steroid,ae_history,vc_le_80,uip_ipf,kl6_gt_1000,surgery,age,height,vc\n1,1,1,1,1,1,1,45,170,4000\n", 0,
+       Rows({"sex,steroid,ae_history,vc_le_80,uip_ipf,kl6_gt_1000,surgery,age,height,vc," + kResults,
+             "1,1,1,1,1,1,1,45,170,4000,22,High" + kMale45.substr(5)})},
       {"bytes that are text in neither encoding are an error for their row",
        "id,sex,age,height,vc\nD1\xFF,M,45,170,4000\nD2,M,45,170,4000\n", 1,
        Rows({"id,sex,age,height,vc," + kResults,
