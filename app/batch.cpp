@@ -1,6 +1,10 @@
 #include "app/batch.h"
 
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -570,11 +574,13 @@ int UsageError(const std::string& message) {
   return 2;
 }
 
+// Both names reach one existing file. Where the C library has no inode numbers (0, as on
+// Windows) this cannot be told and the answer is no.
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa {};
   struct stat sb {};
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_ino != 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace
@@ -597,6 +603,11 @@ int RunBatchCommand(const std::vector<std::string>& args) {
     }
   }
   const bool fromStdin = !input || *input == "-";
+#ifdef _WIN32
+  // The CSV's bytes as they are: no CRLF translation, no end of file at a Ctrl-Z.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   if (!fromStdin && output && SameFile(*input, *output)) {
     return UsageError("the output file '" + *output + "' is the input file");
   }
