@@ -115,29 +115,21 @@ struct Cell {
   std::string utf8Copy;
 };
 
-// Picks the encoding at the first text that is not ASCII, from everything read so far ahead of
-// it: UTF-8 when that is well-formed UTF-8, else CP932 when it is that, else UTF-8.
-void DecideEncoding(Batch& b, std::string_view lookahead) {
-  const std::size_t lastLineEnd = lookahead.find_last_of('\n');
-  if (lastLineEnd != std::string_view::npos) lookahead = lookahead.substr(0, lastLineEnd + 1);
-  std::string ignored;
-  if (IsValidUtf8(lookahead)) {
-    b.encoding = Encoding::Utf8;
-  } else if (ConvertCp932(lookahead, ignored)) {
-    b.encoding = Encoding::Cp932;
-  } else {
-    b.encoding = Encoding::Utf8;
-  }
-}
-
-// At the first record with text that is not ASCII, the encoding is chosen for the whole input.
-void DecideEncodingAt(Batch& b, const CsvRecord& record, std::string_view lookahead) {
+// The encoding is chosen for the whole input at the first record with text that is not ASCII,
+// from that record alone (so that how the input arrives cannot change the choice): UTF-8 when
+// every field is well-formed UTF-8, else CP932 when every field is CP932 text. A record that is
+// neither leaves the choice to the next one.
+void DecideEncodingAt(Batch& b, const CsvRecord& record) {
   if (b.encoding != Encoding::Undecided) return;
-  for (const std::string& field : record.fields) {
-    if (!IsAscii(field)) {
-      DecideEncoding(b, lookahead);
-      return;
-    }
+  const auto all = [&](auto isText) { return std::all_of(record.fields.begin(), record.fields.end(), isText); };
+  if (all([](const std::string& f) { return IsAscii(f); })) return;
+  if (all([](const std::string& f) { return IsValidUtf8(f); })) {
+    b.encoding = Encoding::Utf8;
+  } else if (all([](const std::string& f) {
+               std::string ignored;
+               return IsAscii(f) || ConvertCp932(f, ignored);
+             })) {
+    b.encoding = Encoding::Cp932;
   }
 }
 
@@ -181,10 +173,10 @@ int NamedColumn(const Batch& b, const Cell& cell) {
 }
 
 // The header: what each column means. Empty text when it can be used, else why not.
-std::string ReadHeader(Batch& b, const CsvRecord& record, std::string_view lookahead) {
+std::string ReadHeader(Batch& b, const CsvRecord& record) {
   if (record.blank) return "the first line (the header) is empty";
   if (record.problem != CsvProblem::None) return "the header row is not well-formed CSV";
-  DecideEncodingAt(b, record, lookahead);
+  DecideEncodingAt(b, record);
   b.columnOf.fill(-1);
   Cell cell;
   for (std::size_t i = 0; i < record.fields.size(); ++i) {
@@ -473,7 +465,7 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
     return summary;
   }
   if (reader.hadByteOrderMark) b.encoding = Encoding::Utf8;
-  const std::string headerError = ReadHeader(b, record, CsvBufferedText(reader));
+  const std::string headerError = ReadHeader(b, record);
   if (!headerError.empty()) {
     summary.exitCode = 2;
     summary.message = headerError;
@@ -524,7 +516,7 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
     block.done = false;
     if (block.records.size() < kBlockRows) block.records.resize(kBlockRows);
     while (block.count < kBlockRows && (more = ReadCsvRecord(reader, block.records[block.count]))) {
-      DecideEncodingAt(b, block.records[block.count], CsvBufferedText(reader));
+      DecideEncodingAt(b, block.records[block.count]);
       ++block.count;
     }
     if (block.count == 0) break;

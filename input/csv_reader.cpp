@@ -121,14 +121,16 @@ bool ReadCsvRecord(CsvReader& r, CsvRecord& record) {
           break;
         }
         if (IsLineEnd(c)) {
-          const std::size_t breakStart = r.pos;
+          // Passing a CRLF may read more and move the record within the buffer: offsets hold.
+          const std::size_t breakOffset = RecordBytes(r);
           PassLineEnd(r);
-          field.append(r.buffer, breakStart, r.pos - breakStart);
+          const std::size_t breakLength = RecordBytes(r) - breakOffset;
+          field.append(r.buffer, r.recordStart + breakOffset, breakLength);
           if (afterFirstBreak == 0) {
             afterFirstBreak = RecordBytes(r);
             lineAfterFirstBreak = r.line;
             firstLineFields = record.fields;
-            firstLineFields.push_back(field.substr(0, field.size() - (r.pos - breakStart)));
+            firstLineFields.push_back(field.substr(0, field.size() - breakLength));
           }
           continue;
         }
@@ -186,10 +188,6 @@ bool ReadCsvRecord(CsvReader& r, CsvRecord& record) {
     PassLineEnd(r);
     return true;
   }
-}
-
-std::string_view CsvBufferedText(const CsvReader& reader) {
-  return std::string_view(reader.buffer).substr(reader.recordStart);
 }
 
 void AppendCsvField(std::string& out, std::string_view field) {

@@ -53,10 +53,6 @@ CsvReader MakeCsvReader(CsvSource source, void* context);
 // left.
 bool ReadCsvRecord(CsvReader& reader, CsvRecord& record);
 
-// The bytes from the start of the current record to the end of what has been read so far: the
-// record just returned and at least one read of lookahead, for telling encodings apart.
-std::string_view CsvBufferedText(const CsvReader& reader);
-
 // Appends the field to `out`, in quotes (with "" for ") when it holds a comma, a quote, CR or LF.
 void AppendCsvField(std::string& out, std::string_view field);
 

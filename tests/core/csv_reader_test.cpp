@@ -81,6 +81,9 @@ TEST(ReadCsvRecord, QuotingRulesLineEndsAndProblems) {
       {"embedded LF and CRLF",
        "\"two\nlines\",\"and\r\nthis\"\nnext\n",
        {{{"two\nlines", "and\r\nthis"}, P::None, 1}, {{"next"}, P::None, 4}}},
+      {"a CRLF in a quoted field of a later record, across reads",
+       "x\n\"a\r\nb\",\"c\r\n\"\r\ny\n",
+       {{{"x"}, P::None, 1}, {{"a\r\nb", "c\r\n"}, P::None, 2}, {{"y"}, P::None, 5}}},
       {"empty fields", ",,\n", {{{"", "", ""}, P::None, 1}}},
       {"trailing comma at the end", "a,", {{{"a", ""}, P::None, 1}}},
       {"a quote inside an unquoted field is data", "5'10\",x\n", {{{"5'10\"", "x"}, P::None, 1}}},
@@ -107,7 +110,8 @@ TEST(ReadCsvRecord, QuotingRulesLineEndsAndProblems) {
       {"a NUL byte is data", std::string("a\0b,c\n", 6), {{{std::string("a\0b", 3), "c"}, P::None, 1}}},
   };
   for (const Case& c : cases) {
-    for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 16}) {
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5},
+                                    std::size_t{1} << 16}) {
       SCOPED_TRACE(testing::Message() << c.name << ", read " << chunk << " bytes at a time");
       EXPECT_EQ(ReadAll(c.text, chunk), c.records);
     }
