@@ -69,6 +69,7 @@ struct Batch {
   std::array<int, kMeasurementCount + kFactorCount> columnOf{};  // -1 when absent
   Encoding encoding = Encoding::Undecided;
   std::array<std::string, kMeasurementCount> rangeMessages;  // UTF-8
+  std::vector<std::string> scoreTexts;  // NumberToText of 0 up to every factor on option 1, made once
   std::string out;
   BatchSink sink = nullptr;
   void* sinkContext = nullptr;
@@ -301,7 +302,7 @@ void AppendResults(const Batch& b, const std::vector<Cell>& cells, std::string& 
   out += ',';
   if (allFactors) {
     const int score = TotalScore(table);
-    out += NumberToText(score);
+    out += b.scoreTexts[static_cast<std::size_t>(score)];
     out += ',';
     out += ScoreBandName(ClassifyScore(score));
   } else {
@@ -453,6 +454,9 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
   for (std::size_t i = 0; i < b.rangeMessages.size(); ++i) {
     b.rangeMessages[i] = Cp932ToUtf8(RuleFor(static_cast<MeasurementField>(i)).message);
   }
+  RiskFactorTable everyFactor = b.startTable;
+  for (int n = 1; n <= kFactorCount; ++n) SetChoice(everyFactor, n, 1);
+  for (int score = 0; score <= TotalScore(everyFactor); ++score) b.scoreTexts.push_back(NumberToText(score));
   b.sink = sink;
   b.sinkContext = sinkContext;
 
