@@ -31,9 +31,6 @@ namespace {
 
 constexpr std::size_t kMaxWorkers = 16;
 
-// What a column of the input means. Factor n (1..7) is kFactor1 + n - 1.
-enum class Column { PassThrough, Age, Height, Vc, Factor1 };
-
 constexpr int kMeasurementCount = 3;
 
 struct ColumnName {
@@ -62,11 +59,13 @@ constexpr std::array<std::string_view, 14> kResultColumns = {
 
 enum class Encoding { Undecided, Utf8, Cp932 };
 
+// What a run needs besides its rows; read-only while the workers compute, except `encoding`
+// (handed to each block as it is read) and the output state of the reading thread.
 struct Batch {
   RiskFactorTable startTable = MakeRiskFactorTable();
   SplineTable splineTable;
-  std::vector<int> meaning;  // per input column: -1 pass-through, else an index of kColumnNames
-  std::array<int, kMeasurementCount + kFactorCount> columnOf{};  // -1 when absent
+  std::size_t width = 0;  // the header's number of columns
+  std::array<int, kMeasurementCount + kFactorCount> columnOf{};  // input column, -1 when absent
   Encoding encoding = Encoding::Undecided;
   std::array<std::string, kMeasurementCount> rangeMessages;  // UTF-8
   std::vector<std::string> scoreTexts;  // NumberToText of 0 up to every factor on option 1, made once
@@ -179,11 +178,11 @@ std::string ReadHeader(Batch& b, const CsvRecord& record) {
   if (record.problem != CsvProblem::None) return "the header row is not well-formed CSV";
   DecideEncodingAt(b, record);
   b.columnOf.fill(-1);
+  b.width = record.fields.size();
   Cell cell;
   for (std::size_t i = 0; i < record.fields.size(); ++i) {
     Decode(b.encoding, record.fields[i], cell);
     const int named = NamedColumn(b, cell);
-    b.meaning.push_back(named);
     if (named < 0) continue;
     int& column = b.columnOf[static_cast<std::size_t>(named)];
     if (column >= 0) {
@@ -258,9 +257,11 @@ std::optional<int> CheckFactor(const Batch& b, int n, const Cell* cell, std::str
   if (text == "0" || text == factor.optionLabel[0]) return 0;
   if (text == "1" || text == factor.optionLabel[1]) return 1;
   if (n == 1) {
-    const std::string lower = LowerAscii(text);
+    // Only ASCII text is folded: a cp932 trail byte may be a capital letter (谷 is 0x92 'J', and
+    // folded it would read as 男, 0x92 'j').
+    const std::string folded = IsAscii(text) ? LowerAscii(text) : std::string(text);
     for (const SexWord& word : kSexWords) {
-      if (lower == word.word) return word.option;
+      if (folded == word.word) return word.option;
     }
   }
   if (text.empty()) {
@@ -358,7 +359,7 @@ bool WriteRow(const Batch& b, Encoding encoding, const CsvRecord& record, std::v
     out += "\r\n";
     return true;
   }
-  const std::size_t width = b.meaning.size();
+  const std::size_t width = b.width;
   cells.resize(std::max(width, record.fields.size()));
   std::string errors;
   bool invalidText = false;

@@ -131,12 +131,17 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
              "M,45,170.5.1,4000,3,Low," + kNoResults.substr(2) + "height '170.5.1' is not a number",
              "M,0,170,4000,3,Low," + kNoResults.substr(2) + "age not given (below 1)"})},
       {"a sex that is none of its words is an error, never a default; no score, no equation",
-       "sex,age,height,vc\nX,45,170,4000\n,45,170,4000\n", 1,
+       // 谷 in CP932 is 0x92 'J': folding its trail byte would make it 男 (0x92 'j').
+       "sex,age,height,vc\nX,45,170,4000\n,45,170,4000\n\xE8\xB0\xB7,45,170,4000\nMALE,45,170,4000\n", 1,
        Rows({"sex,age,height,vc," + kResults,
              "X,45,170,4000,,," + kNoResults.substr(2) +
                  "\"sex 'X' is not M, F, male, female, \xE7\x94\xB7, \xE5\xA5\xB3, "
                  "\xE7\x94\xB7\xE6\x80\xA7, \xE5\xA5\xB3\xE6\x80\xA7, 1 or 0\"",
-             ",45,170,4000,,," + kNoResults.substr(2) + "sex not given"})},
+             ",45,170,4000,,," + kNoResults.substr(2) + "sex not given",
+             "\xE8\xB0\xB7,45,170,4000,,," + kNoResults.substr(2) +
+                 "\"sex '\xE8\xB0\xB7' is not M, F, male, female, \xE7\x94\xB7, \xE5\xA5\xB3, "
+                 "\xE7\x94\xB7\xE6\x80\xA7, \xE5\xA5\xB3\xE6\x80\xA7, 1 or 0\"",
+             "MALE,45,170,4000," + kMale45})},
       {"factors: indexes and labels; absent columns take the start-up choice; a wrong one is an error",
        "sex,uip_ipf,surgery\n1,1,\"4 : \xE5\x8C\xBA\xE5\x9F\x9F\xE5\x88\x87\xE9\x99\xA4\xE4\xBB\xA5\xE4\xB8\x8A\"\n"
        "0,0 : \xE3\x81\xAA\xE3\x81\x97,0\n1,2,0\n",
