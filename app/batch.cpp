@@ -399,7 +399,10 @@ struct Block {
   bool done = false;
 };
 
+// A block ends at this many rows or once its fields pass this many bytes, so that the blocks in
+// flight hold little whatever the rows are like.
 constexpr std::size_t kBlockRows = 512;
+constexpr std::size_t kBlockBytes = 256 * 1024;
 
 // The workers and the blocks in flight, all guarded by one mutex.
 struct Pipeline {
@@ -520,8 +523,12 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
     block.count = 0;
     block.done = false;
     if (block.records.size() < kBlockRows) block.records.resize(kBlockRows);
-    while (block.count < kBlockRows && (more = ReadCsvRecord(reader, block.records[block.count]))) {
-      DecideEncodingAt(b, block.records[block.count]);
+    std::size_t bytes = 0;
+    while (block.count < kBlockRows && bytes < kBlockBytes &&
+           (more = ReadCsvRecord(reader, block.records[block.count]))) {
+      const CsvRecord& read = block.records[block.count];
+      DecideEncodingAt(b, read);
+      for (const std::string& field : read.fields) bytes += field.size() + 1;
       ++block.count;
     }
     if (block.count == 0) break;
