@@ -1,11 +1,12 @@
 // Throughput and peak memory of `quindo --batch` over generated rows, side by side in one run with
 // the floor (quindo_batch_floor: the same CSV reader and writer, nothing computed) and with the
-// same three equations in pandas and numpy. Prints rows per second, peak resident memory and the
-// ratios; nothing here decides whether a figure is good enough.
+// same three equations in pandas and numpy. Prints the median of three passes of each: rows per
+// second, peak resident memory and the ratios; nothing here decides whether a figure is good enough.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +78,14 @@ void WriteSpline(const std::string& path) {
   std::fclose(f);
 }
 
+constexpr int kPasses = 3;
+
+// The pass with the median time (its own peak memory goes with it).
+Measured Median(std::vector<Measured> runs) {
+  std::sort(runs.begin(), runs.end(), [](const Measured& a, const Measured& b) { return a.seconds < b.seconds; });
+  return runs[runs.size() / 2];
+}
+
 void Report(const char* name, const Measured& m, long rows) {
   std::printf("%-28s %7.3f s %10.0f rows/s %8.1f MB peak%s\n", name, m.seconds,
               m.seconds > 0 ? rows / m.seconds : 0, m.peakKilobytes / 1024.0,
@@ -100,17 +109,23 @@ int main(int argc, char** argv) {
   const std::string out = std::string(dir) + "/out.csv";
   WriteRows(in, rows);
   WriteSpline(spline);
-  std::printf("%ld generated rows (%s); one warm-up pass of each, then one measured pass\n", rows, in.c_str());
+  std::printf("%ld generated rows (%s); one warm-up pass, then the median of %d passes of each\n", rows, in.c_str(), kPasses);
 
   const std::vector<std::string> quindoCommand = {QUINDO_BINARY, "--batch", in, "-o", out};
   const std::vector<std::string> floorCommand = {QUINDO_FLOOR_BINARY, in, out};
   const std::vector<std::string> pandasCommand = {QUINDO_PYTHON, QUINDO_PANDAS_SCRIPT, in, spline, out};
   RunCommand(floorCommand);
   RunCommand(quindoCommand);
-  const Measured floor = RunCommand(floorCommand);
-  const Measured quindo = RunCommand(quindoCommand);
-  const Measured pandas = RunCommand(pandasCommand);
-
+  // The three alternate, so that a change in the machine's load falls on all of them alike.
+  std::vector<Measured> floors, quindos, pandases;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    floors.push_back(RunCommand(floorCommand));
+    quindos.push_back(RunCommand(quindoCommand));
+    pandases.push_back(RunCommand(pandasCommand));
+  }
+  const Measured floor = Median(floors);
+  const Measured quindo = Median(quindos);
+  const Measured pandas = Median(pandases);
   Report("quindo --batch", quindo, rows);
   Report("floor (read and write only)", floor, rows);
   Report("pandas and numpy", pandas, rows);
