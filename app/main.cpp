@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/batch.h"
 #include "app/entry.h"
 #include "app/report.h"
 #include "platform/backend.h"
@@ -19,18 +20,29 @@ constexpr const char* kUsage =
     "Usage: quindo [/Sex=M|F] [/Age=YEARS] [/Setake=CM] [/VC=ML]\n"
     "       quindo --report [keys...]        what the window shows, as text\n"
     "       quindo --report=json [keys...]   the same as one JSON object\n"
+    "       quindo --batch [FILE|-] [-o FILE]  a cohort: CSV in (standard input without FILE),\n"
+    "                                        CSV out with the score and the three equations\n"
     "       quindo -h | --help | --version\n"
     "\n"
     "Scores the risk of an acute exacerbation of interstitial pneumonia after lung surgery\n"
     "and computes %VC by the JRS2014, JRS2001 and Baldwin equations.\n"
     "The keys prefill the window: /Sex=M gives male (any other value female), /Age= the age in\n"
-    "years, /Setake= the height in cm, /VC= the measured vital capacity in mL.\n";
+    "years, /Setake= the height in cm, /VC= the measured vital capacity in mL.\n"
+    "\n"
+    "The batch reads a header row naming the columns age, height, vc, sex, steroid, ae_history,\n"
+    "vc_le_80, uip_ipf, kl6_gt_1000, surgery (any order; sex is required) and copies every\n"
+    "other column through. Exit code 0: every row computed; 1: some row has an error (see\n"
+    "its error column); 2: usage or file error. Example:\n"
+    "  printf 'id,sex,age,height,vc\\nA1,M,45,170,4000\\n' | quindo --batch -o out.csv\n";
 
 enum class Mode { Window, TextReport, JsonReport, Help, Version };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "--batch") {
+    return quindo::RunBatchCommand(std::vector<std::string>(argv + 2, argv + argc));
+  }
   Mode mode = Mode::Window;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -39,6 +51,9 @@ int main(int argc, char** argv) {
       mode = Mode::TextReport;
     } else if (arg == "--report=json") {
       mode = Mode::JsonReport;
+    } else if (arg == "--batch") {
+      std::fputs("quindo: --batch must come first (see quindo --help)\n", stderr);
+      return 2;
     } else if (arg == "--help" || arg == "-h") {
       mode = Mode::Help;
     } else if (arg == "--version") {

@@ -12,6 +12,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/text_encoding.h"
 #include "risk/panel.h"
+#include "vc/lln.h"
 #include "vc/vc_text.h"
 
 namespace quindo {
@@ -50,24 +51,14 @@ std::string BoxName(std::optional<COLORREF> colour) {
   }
 }
 
-std::string BandName(ScoreBand band) {
-  switch (band) {
-    case ScoreBand::High:
-      return "High";
-    case ScoreBand::Mid:
-      return "Mid";
-    case ScoreBand::Low:
-      break;
-  }
-  return "Low";
-}
-
 // A JSON number that reads back as the same double; non-finite values as strings.
 ordered_json Number(double v) {
   if (std::isnan(v)) return "nan";
   if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
   return v;
 }
+
+ordered_json NumberOrNull(const std::optional<double>& v) { return v ? Number(*v) : nullptr; }
 
 std::string Utf8(std::string_view cp932) { return Cp932ToUtf8(cp932); }
 
@@ -97,6 +88,7 @@ struct Shown {
   std::string ageField, heightField, vcField;
   std::string ageValue, heightValue, vcValue;  // the value with its unit, or why there is none
   std::vector<Line> lines;
+  Jrs2014Limits limits;  // computed only while the JRS2014 line shows a result
 };
 
 Shown Gather(const headless::HeadlessBackend& backend) {
@@ -110,7 +102,7 @@ Shown Gather(const headless::HeadlessBackend& backend) {
                           factor.caption.size(), label.size()});
   }
   shown.score = TotalScore(appState.riskFactors);
-  shown.band = BandName(ClassifyScore(shown.score));
+  shown.band = ScoreBandName(ClassifyScore(shown.score));
   const auto total = backend.TextAt(kTotalTextX, kTotalTextY);
   shown.text = total ? Utf8(total->text) : "";
   shown.textColour = total ? ColourName(total->colour) : "none";
@@ -144,6 +136,10 @@ Shown Gather(const headless::HeadlessBackend& backend) {
     } else {
       line.mark = Utf8(percent->text);
     }
+    if (i == 0 && volume) {
+      shown.limits = ComputeJrs2014Limits(appState.measurements, appState.riskFactors.factors[0].choice,
+                                          appState.predictions.jrs2014);
+    }
     shown.lines.push_back(line);
   }
   return shown;
@@ -174,6 +170,8 @@ std::string JsonReport(const Shown& shown) {
       {"measurements", {{"age", Number(m.age)}, {"height", Number(m.height)}, {"vc", Number(m.vc)}}},
       {"predictions",
        {{"jrs2014", Number(p.jrs2014)}, {"jrs2001", Number(p.jrs2001)}, {"baldwin", Number(p.baldwin)}}},
+      {"lln", {{"jrs2014", NumberOrNull(shown.limits.lln)}}},
+      {"z", {{"jrs2014", NumberOrNull(shown.limits.z)}}},
       {"lines", lines},
   };
   return report.dump(-1, ' ', false, ordered_json::error_handler_t::replace) + "\n";
@@ -202,6 +200,12 @@ std::string TextReport(const Shown& shown) {
     } else {
       out += *line.percent + *line.volume + "  " + *line.colour + "\n";
     }
+  }
+  if (!shown.lines.empty()) {
+    const Jrs2014Limits& limits = shown.limits;
+    out += limits.lln ? "  JRS2014 lower limit of normal " + FormatFixed(*limits.lln, 1) + " mL" +
+                            (limits.z ? ", z-score " + FormatFixed(*limits.z, 2) : std::string()) + "\n"
+                      : "  JRS2014 lower limit of normal and z-score: not computed\n";
   }
   return out;
 }

@@ -81,4 +81,14 @@ std::string Cp932ToUtf8(std::string_view cp932) {
   return Convert(cp932, native::Cp932Direction::Cp932ToUtf8, Cp932SequenceLength);
 }
 
+bool IsValidUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t length = Utf8SequenceLength(text.substr(i));
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
 }  // namespace quindo

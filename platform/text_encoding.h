@@ -12,4 +12,7 @@ std::string Utf8ToCp932(std::string_view utf8);
 // A byte sequence that is not valid cp932 becomes "?".
 std::string Cp932ToUtf8(std::string_view cp932);
 
+// Whether every byte belongs to a well-formed UTF-8 sequence (no overlong forms, no surrogates).
+bool IsValidUtf8(std::string_view text);
+
 }  // namespace quindo

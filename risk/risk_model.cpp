@@ -70,6 +70,18 @@ int TotalScore(const RiskFactorTable& table) {
   return total;
 }
 
+std::string_view ScoreBandName(ScoreBand band) {
+  switch (band) {
+    case ScoreBand::High:
+      return "High";
+    case ScoreBand::Mid:
+      return "Mid";
+    case ScoreBand::Low:
+      break;
+  }
+  return "Low";
+}
+
 ScoreBand ClassifyScore(int total) {
   if (total > 15) return ScoreBand::High;
   if (total > 10) return ScoreBand::Mid;

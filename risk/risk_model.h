@@ -41,6 +41,9 @@ enum class ScoreBand { Low, Mid, High };
 // Above 15 is High, above 10 is Mid, otherwise Low.
 ScoreBand ClassifyScore(int total);
 
+// "Low", "Mid" or "High", as the reports and the batch write the band.
+std::string_view ScoreBandName(ScoreBand band);
+
 // The button of factor n is control 1006 + n; FactorForButton gives 0 for any other id.
 inline constexpr int kFirstFactorButtonId = 1007;
 inline constexpr int FactorForButton(int controlId) {

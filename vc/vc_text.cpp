@@ -17,8 +17,9 @@ double PowerOfTen(int k) {
   return p;
 }
 
-// v rounded half up at the digit after the k-th decimal, k >= 1.
-double RoundToDecimals(double v, int k) {
+}  // namespace
+
+double RoundHalfUp(double v, int k) {
   const double scale = PowerOfTen(k);
   const double next = std::floor(v * (scale * 10));
   // Beyond 2^53 the scaled value has no digit after the k-th decimal: nothing to round.
@@ -29,15 +30,13 @@ double RoundToDecimals(double v, int k) {
   return (kept + carry) / scale;
 }
 
-}  // namespace
-
 std::string FormatFixed(double v, int k) {
   if (std::isnan(v)) return "nan";
   if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
   k = std::clamp(k, 0, kMaxDecimals);
   if (k == 0) return NumberToText(std::floor(v));
 
-  std::string s = NumberToText(RoundToDecimals(v, k));
+  std::string s = NumberToText(RoundHalfUp(v, k));
   if (s.find('e') != std::string::npos) return s;  // exponent form: its digits are not decimals
   s += s.find('.') == std::string::npos ? ".0000" : "000";
   const std::size_t end = s.find('.') + 1 + static_cast<std::size_t>(k);

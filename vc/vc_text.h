@@ -12,6 +12,11 @@
 
 namespace quindo {
 
+// v rounded half up at the digit after the k-th decimal (k >= 1): from kept = floor(v x 10^k) and
+// that digit of floor(v x 10^(k+1)), (kept + carry) / 10^k, so a tie goes toward +infinity (-1.235
+// gives -1.23). A value whose next digit lies at 2^53 or beyond comes back unchanged.
+double RoundHalfUp(double v, int k);
+
 // v rounded half up to k decimals (k = 0 truncates: floor(v) with no point), written by
 // NumberToText and filled out with zeros to k decimals (the fill reaches at least four, so a k
 // above 4 may show fewer). k is taken as 0 to 255. A value whose next digit lies at 2^53 or

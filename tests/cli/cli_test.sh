@@ -34,16 +34,51 @@ check "json report of the overview example" 0 \
 check "text report" 0 '4395 : JRS2014' EMPTY -- "$quindo" --report /Sex=M /Age=45 /Setake=170 /VC=4000
 check "keys are never errors" 0 '"fields":\{"age":"-x","height":"/what","vc":"\*\*\*"\}' EMPTY -- \
   "$quindo" --report=json /Age=-x /Setake=/what /Unknown=1
+check "json report: the JRS2014 LLN and z-score as held" 0 \
+  '"lln":\{"jrs2014":3638\.8\},"z":\{"jrs2014":-0\.83\}' EMPTY -- \
+  "$quindo" --report=json /Sex=M /Age=45 /Setake=170 /VC=4000
+check "json report: null where JRS2014 has no value" 0 '"lln":\{"jrs2014":null\},"z":\{"jrs2014":null\}' \
+  EMPTY -- "$quindo" --report=json /Sex=M /Age=92 /Setake=170 /VC=4000
+check "text report: the LLN line" 0 '^  JRS2014 lower limit of normal 3638\.8 mL, z-score -0\.83$' EMPTY -- \
+  "$quindo" --report /Sex=M /Age=45 /Setake=170 /VC=4000
+check "text report: no LLN beyond the table" 0 'lower limit of normal and z-score: not computed' EMPTY -- \
+  "$quindo" --report /Sex=M /Age=92 /Setake=170 /VC=4000
 check "help" 0 '/Setake=' EMPTY -- "$quindo" --help
 check "-h is help, not a prefill key" 0 '/Setake=' EMPTY -- env -u DISPLAY "$quindo" -h
 check "text report header: each value once with its unit" 0 'age 70 y  height 165\.5 cm  VC 2800 cc$' EMPTY -- \
   "$quindo" --report /Sex=M /Age=70 /Setake=165.5cm /VC=2800
 check "a prefill the field reads differently gives no line" 0 '"lines":\[\]' EMPTY -- \
   "$quindo" --report=json /Sex=M /Age=70 /Setake=165 /VC=2,800
+check "help shows the batch" 0 'quindo --batch' EMPTY -- "$quindo" --help
 check "version" 0 'Quindo ver\.3' EMPTY -- "$quindo" --version
 check "unknown option" 2 EMPTY "unknown option '--frobnicate'" -- "$quindo" --frobnicate
 check "no display" 2 EMPTY 'DISPLAY.*--report' -- env -u DISPLAY "$quindo" /Age=45
 check "unreachable display" 2 EMPTY 'DISPLAY=:9876.*--report' -- env DISPLAY=:9876 "$quindo"
+
+# The batch from files and pipes.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf 'id,sex,age,height,vc\r\nA1,M,45,170,4000\r\n' >"$work/good.csv"
+printf 'id,sex,age,height,vc\nA1,M,96,170,4000\n' >"$work/rejected.csv"
+printf 'id,age\nA1,45\n' >"$work/nosex.csv"
+check "batch: a file to standard output" 0 '^A1,M,45,170,4000,3,Low,4395\.4,91\.0,1,' EMPTY -- \
+  "$quindo" --batch "$work/good.csv"
+check "batch: standard input" 0 '^A1,M,45,170,4000,3,Low,4395\.4' EMPTY -- \
+  sh -c '"$0" --batch - <"$1"' "$quindo" "$work/good.csv"
+check "batch: a row with an error gives 1" 1 '17-95' EMPTY -- "$quindo" --batch "$work/rejected.csv"
+check "batch: no sex column gives 2" 2 EMPTY "no 'sex' column" -- "$quindo" --batch "$work/nosex.csv"
+check "batch: a missing file gives 2" 2 EMPTY "cannot open '$work/none.csv'" -- "$quindo" --batch "$work/none.csv"
+check "batch: -o writes the file" 0 EMPTY EMPTY -- "$quindo" --batch "$work/good.csv" -o "$work/out.csv"
+check "batch: the written file" 0 '^A1,M,45,170,4000,3,Low' EMPTY -- cat "$work/out.csv"
+check "batch: the output file is not the input" 2 EMPTY 'is the input file' -- \
+  "$quindo" --batch "$work/good.csv" -o "$work/good.csv"
+check "batch: the input survives that" 0 '^A1,M,45,170,4000$' EMPTY -- tr -d '\r' <"$work/good.csv"
+check "batch: an unwritable output gives 2" 2 EMPTY "cannot write '$work/no/such/dir.csv'" -- \
+  "$quindo" --batch "$work/good.csv" -o "$work/no/such/dir.csv"
+check "batch: unknown option" 2 EMPTY "unknown option '--frob'" -- "$quindo" --batch --frob
+check "batch: two input files" 2 EMPTY 'more than one input file' -- "$quindo" --batch a.csv b.csv
+check "batch: -o without a name" 2 EMPTY '-o needs a file name' -- "$quindo" --batch "$work/good.csv" -o
+check "batch must come first" 2 EMPTY '--batch must come first' -- "$quindo" /Age=45 --batch
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -1,0 +1,207 @@
+#include "input/csv_reader.h"
+
+#include <algorithm>
+
+namespace quindo {
+namespace {
+
+constexpr std::size_t kReadSize = 64 * 1024;
+
+// Makes sure that at least `count` bytes from pos are in the buffer, reading more when needed;
+// false when the input ends first. Before the buffer grows, the bytes before the current record
+// are dropped, so it never holds more than one record and one read.
+bool Ensure(CsvReader& r, std::size_t count) {
+  while (r.buffer.size() - r.pos < count) {
+    if (r.atEnd) return false;
+    if (r.recordStart > 0) {
+      r.buffer.erase(0, r.recordStart);
+      r.pos -= r.recordStart;
+      r.recordStart = 0;
+    }
+    const std::size_t old = r.buffer.size();
+    r.buffer.resize(old + kReadSize);
+    const long n = r.source(r.context, r.buffer.data() + old, kReadSize);
+    r.buffer.resize(old + (n > 0 ? static_cast<std::size_t>(n) : 0));
+    if (n <= 0) {
+      r.atEnd = true;
+      r.readFailed = n < 0;
+    }
+  }
+  return true;
+}
+
+bool More(CsvReader& r) { return Ensure(r, 1); }
+
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+// Passes the line end at pos (CRLF, LF or CR) and counts the line.
+void PassLineEnd(CsvReader& r) {
+  const char c = r.buffer[r.pos++];
+  if (c == '\r' && More(r) && r.buffer[r.pos] == '\n') ++r.pos;
+  ++r.line;
+}
+
+std::size_t RecordBytes(const CsvReader& r) { return r.pos - r.recordStart; }
+
+// Skips to the end of the current line without keeping its bytes, so that a line of any length
+// costs no memory.
+void SkipRestOfLine(CsvReader& r) {
+  while (More(r)) {
+    if (IsLineEnd(r.buffer[r.pos])) {
+      PassLineEnd(r);
+      return;
+    }
+    ++r.pos;
+    r.recordStart = r.pos;
+  }
+}
+
+// Gives the record the fields of its first physical line and reads on from the next line.
+void BackToFirstLine(CsvReader& r, CsvRecord& record, std::size_t afterFirstBreak, long long line,
+                     std::vector<std::string>& firstLineFields) {
+  record.fields = std::move(firstLineFields);
+  r.pos = r.recordStart + afterFirstBreak;
+  r.line = line;
+}
+
+}  // namespace
+
+CsvReader MakeCsvReader(CsvSource source, void* context) {
+  CsvReader reader;
+  reader.source = source;
+  reader.context = context;
+  return reader;
+}
+
+bool ReadCsvRecord(CsvReader& r, CsvRecord& record) {
+  record.fields.clear();
+  record.problem = CsvProblem::None;
+  record.blank = false;
+  r.recordStart = r.pos;
+  if (!r.started) {
+    r.started = true;
+    if (Ensure(r, 3) && r.buffer.compare(r.pos, 3, "\xEF\xBB\xBF") == 0) {
+      r.pos += 3;
+      r.recordStart = r.pos;
+      r.hadByteOrderMark = true;
+    }
+  }
+  if (!More(r)) return false;
+  record.line = r.line;
+  if (IsLineEnd(r.buffer[r.pos])) {
+    record.blank = true;
+    record.fields.emplace_back();
+    PassLineEnd(r);
+    return true;
+  }
+
+  // Where the record's first physical line ends inside a quoted field, and the fields up to
+  // there: the record that an unclosed quote gives back.
+  // (An offset from the record's start: reading more may move the record within the buffer.)
+  std::size_t afterFirstBreak = 0;
+  long long lineAfterFirstBreak = 0;
+  std::vector<std::string> firstLineFields;
+
+  std::string field;
+  for (;;) {
+    field.clear();
+    if (More(r) && r.buffer[r.pos] == '"') {
+      ++r.pos;
+      bool closed = false;
+      while (More(r) && RecordBytes(r) <= kCsvMaxRecordBytes) {
+        const char c = r.buffer[r.pos];
+        if (c == '"') {
+          ++r.pos;
+          if (More(r) && r.buffer[r.pos] == '"') {
+            field += '"';
+            ++r.pos;
+            continue;
+          }
+          closed = true;
+          break;
+        }
+        if (IsLineEnd(c)) {
+          // Passing a CRLF may read more and move the record within the buffer: offsets hold.
+          const std::size_t breakOffset = RecordBytes(r);
+          PassLineEnd(r);
+          const std::size_t breakLength = RecordBytes(r) - breakOffset;
+          field.append(r.buffer, r.recordStart + breakOffset, breakLength);
+          if (afterFirstBreak == 0) {
+            afterFirstBreak = RecordBytes(r);
+            lineAfterFirstBreak = r.line;
+            firstLineFields = record.fields;
+            firstLineFields.push_back(field.substr(0, field.size() - breakLength));
+          }
+          continue;
+        }
+        field += c;
+        ++r.pos;
+      }
+      if (!closed) {
+        const bool tooLong = More(r);
+        record.problem = tooLong ? CsvProblem::TooLong : CsvProblem::UnclosedQuote;
+        if (afterFirstBreak != 0) {
+          BackToFirstLine(r, record, afterFirstBreak, lineAfterFirstBreak, firstLineFields);
+        } else {
+          record.fields.push_back(field);
+          if (tooLong) SkipRestOfLine(r);
+        }
+        return true;
+      }
+      const bool textAfterQuote = More(r) && r.buffer[r.pos] != ',' && !IsLineEnd(r.buffer[r.pos]);
+      if (textAfterQuote && afterFirstBreak != 0) {
+        // A quote that "closes" lines later before other text was an unclosed one: the lines in
+        // between are records of their own.
+        record.problem = CsvProblem::UnclosedQuote;
+        BackToFirstLine(r, record, afterFirstBreak, lineAfterFirstBreak, firstLineFields);
+        return true;
+      }
+      if (textAfterQuote && record.problem == CsvProblem::None) {
+        record.problem = CsvProblem::TextAfterQuote;
+      }
+      while (More(r) && r.buffer[r.pos] != ',' && !IsLineEnd(r.buffer[r.pos])) {
+        field += r.buffer[r.pos++];
+      }
+    } else {
+      while (More(r)) {
+        const std::size_t start = r.pos;
+        const std::size_t end = r.buffer.size();
+        std::size_t i = start;
+        while (i < end && r.buffer[i] != ',' && !IsLineEnd(r.buffer[i])) ++i;
+        field.append(r.buffer, start, i - start);
+        r.pos = i;
+        if (RecordBytes(r) > kCsvMaxRecordBytes) {
+          record.problem = CsvProblem::TooLong;
+          record.fields.push_back(field);
+          SkipRestOfLine(r);
+          return true;
+        }
+        if (i < end) break;
+      }
+    }
+    record.fields.push_back(field);
+    if (!More(r)) return true;
+    if (r.buffer[r.pos] == ',') {
+      ++r.pos;
+      continue;
+    }
+    PassLineEnd(r);
+    return true;
+  }
+}
+
+void AppendCsvField(std::string& out, std::string_view field) {
+  const auto special = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
+  if (std::none_of(field.begin(), field.end(), special)) {
+    out += field;
+    return;
+  }
+  out += '"';
+  for (const char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+}  // namespace quindo

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/batch.h"
+#include "input/csv_reader.h"
+
+namespace quindo {
+namespace {
+
+struct Source {
+  std::string text;
+  std::size_t chunk = 1 << 16;
+  std::size_t pos = 0;
+};
+
+long ReadSource(void* context, char* out, std::size_t size) {
+  auto* s = static_cast<Source*>(context);
+  const std::size_t n = std::min({size, s->chunk, s->text.size() - s->pos});
+  std::memcpy(out, s->text.data() + s->pos, n);
+  s->pos += n;
+  return static_cast<long>(n);
+}
+
+bool WriteSink(void* context, const char* data, std::size_t size) {
+  static_cast<std::string*>(context)->append(data, size);
+  return true;
+}
+
+struct Outcome {
+  int exitCode = 0;
+  std::string out;
+  std::string message;
+};
+
+Outcome Batch(const std::string& input, std::size_t threads = 0, std::size_t chunk = 1 << 16) {
+  Source source{input, chunk};
+  Outcome outcome;
+  const BatchSummary summary = RunBatch(ReadSource, &source, WriteSink, &outcome.out, threads);
+  outcome.exitCode = summary.exitCode;
+  outcome.message = summary.message;
+  return outcome;
+}
+
+std::string Rows(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows) text += row + "\r\n";
+  return text;
+}
+
+// The header's result columns, and empty result cells of a row that was not computed.
+const std::string kResults =
+    "score,band,jrs2014_pred_ml,jrs2014_pct,jrs2014_above_80,jrs2001_pred_ml,jrs2001_pct,"
+    "jrs2001_above_80,baldwin_pred_ml,baldwin_pct,baldwin_above_80,jrs2014_lln_ml,jrs2014_z,error";
+const std::string kNoResults(13, ',');
+
+// The two patients of the worked LLN and z-score cases, computed in full.
+const std::string kMale45 = "3,Low,4395.4,91.0,1,4357.0,91.8,1,3840.3,104.2,1,3638.8,-0.83,";
+const std::string kFemale70 = "0,Low,2675.4,74.8,0,2522.0,79.3,0,2280.1,87.7,1,2164.7,-2.25,";
+
+// UTF-8 of the window's texts used below.
+const std::string kAgeMessage = "17-95\xE6\x89\x8D\xE3\x81\xA7\xE3\x81\x99";         // 17-95才です
+const std::string kHeightMessage = "100-272cm\xE3\x81\xA7\xE3\x81\x99";             // 100-272cmです
+const std::string kVcMessage = "1000-15000 \xE3\x81\xA7\xE3\x81\x99";               // 1000-15000 です
+
+TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
+  struct Case {
+    const char* name;
+    std::string in;
+    int exitCode;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"two patients", "id,sex,age,height,vc\nA1,M,45,170,4000\nA2,F,70,155,2000\n", 0,
+       Rows({"id,sex,age,height,vc," + kResults, "A1,M,45,170,4000," + kMale45,
+             "A2,F,70,155,2000," + kFemale70})},
+      {"CRLF, columns in another order, names in any case with blanks",
+       " VC ,Height,AGE,Sex\r\n4000,170,45,m\r\n", 0,
+       Rows({" VC ,Height,AGE,Sex," + kResults, "4000,170,45,m," + kMale45})},
+      {"quotes, doubled quotes, embedded commas and line breaks pass through as they were",
+       "note,sex,age,height,vc\n\"said \"\"no\"\", then\nleft\",\"M\",\"45\",170,4000\n", 0,
+       Rows({"note,sex,age,height,vc," + kResults,
+             "\"said \"\"no\"\", then\nleft\",M,45,170,4000," + kMale45})},
+      {"a byte-order mark is kept", "\xEF\xBB\xBFsex,age,height,vc\nM,45,170,4000\n", 0,
+       "\xEF\xBB\xBF" + Rows({"sex,age,height,vc," + kResults, "M,45,170,4000," + kMale45})},
+      {"CP932 captions, sex words and labels; the output is UTF-8",
+       // 番号,性別,年齢,身長(cm),ＶＣ(cc),ステロイド使用の既往 / 山田,男,... ,3 : あり
+       "\x94\xD4\x8D\x86,\x90\xAB\x95\xCA,\x94\x4E\x97\xEE,\x90\x67\x92\xB7(cm),\x82\x75\x82\x62(cc),"
+       "\x83\x58\x83\x65\x83\x8D\x83\x43\x83\x68\x8E\x67\x97\x70\x82\xCC\x8A\xF9\x89\x9D\r\n"
+       "\x8E\x52\x93\x63,\x92\x6A,45,170,4000,3 : \x82\xA0\x82\xE8\r\n"
+       "\x89\xD4\x8E\x71,\x8F\x97\x90\xAB,70,155,2000,0\r\n",
+       0,
+       Rows({"\xE7\x95\xAA\xE5\x8F\xB7,\xE6\x80\xA7\xE5\x88\xA5,\xE5\xB9\xB4\xE9\xBD\xA2,"
+             "\xE8\xBA\xAB\xE9\x95\xB7(cm),\xEF\xBC\xB6\xEF\xBC\xA3(cc),"
+             "\xE3\x82\xB9\xE3\x83\x86\xE3\x83\xAD\xE3\x82\xA4\xE3\x83\x89\xE4\xBD\xBF\xE7\x94\xA8"
+             "\xE3\x81\xAE\xE6\x97\xA2\xE5\xBE\x80," + kResults,
+             "\xE5\xB1\xB1\xE7\x94\xB0,\xE7\x94\xB7,45,170,4000,3 : \xE3\x81\x82\xE3\x82\x8A,"
+             "6,Low,4395.4,91.0,1,4357.0,91.8,1,3840.3,104.2,1,3638.8,-0.83,",
+             "\xE8\x8A\xB1\xE5\xAD\x90,\xE5\xA5\xB3\xE6\x80\xA7,70,155,2000,0," + kFemale70})},
+      {"UTF-8 without a mark: Japanese sex words",
+       "sex,age,height,vc\n\xE7\x94\xB7,45,170,4000\n\xE5\xA5\xB3,70,155,2000\n", 0,
+       Rows({"sex,age,height,vc," + kResults, "\xE7\x94\xB7,45,170,4000," + kMale45,
+             "\xE5\xA5\xB3,70,155,2000," + kFemale70})},
+      {"a header alone gives the header alone", "id,sex\n", 0, Rows({"id,sex," + kResults})},
+      {"a row with too few fields, then a good one", "id,sex,age,height,vc\nB1,M,45\nB2,M,45,170,4000\n",
+       1,
+       Rows({"id,sex,age,height,vc," + kResults, "B1,M,45,,," + kNoResults + "3 fields where the header has 5",
+             "B2,M,45,170,4000," + kMale45})},
+      {"an unclosed quote: an error row, and reading goes on with the next line",
+       "id,sex,age,height,vc\nC1,M,\"45,170,4000\nC2,M,45,170,4000\n", 1,
+       Rows({"id,sex,age,height,vc," + kResults,
+             "C1,M,\"45,170,4000\",,," + kNoResults +
+                 "unclosed quote: the row is read to the end of its first line",
+             "C2,M,45,170,4000," + kMale45})},
+      {"rejected values carry the field's message; the score and what does not need them stay",
+       "sex,age,height,vc\nM,96,170,4000\nM,45,99,4000\nM,45,170,999\n", 1,
+       Rows({"sex,age,height,vc," + kResults, "M,96,170,4000,3,Low," + kNoResults.substr(2) + kAgeMessage,
+             "M,45,99,4000,3,Low," + kNoResults.substr(2) + kHeightMessage,
+             "M,45,170,999,3,Low,4395.4,,,4357.0,,,3840.3,,,3638.8,," + kVcMessage})},
+      {"no vc column: the predictions and the LLN, no %VC and no z-score", "sex,age,height\nM,45,170\n", 1,
+       Rows({"sex,age,height," + kResults, "M,45,170,3,Low,4395.4,,,4357.0,,,3840.3,,,3638.8,,vc not given"})},
+      {"a text the field would read as another number, or below 1, is not given",
+       "sex,age,height,vc\nM,45yrs,170,4000\nM,45,170,\"4,000\"\nM,45,170.5.1,4000\nM,0,170,4000\n", 1,
+       Rows({"sex,age,height,vc," + kResults, "M,45yrs,170,4000,3,Low," + kNoResults.substr(2) +
+                                                  "age '45yrs' is not a number",
+             "M,45,170,\"4,000\",3,Low,4395.4,,,4357.0,,,3840.3,,,3638.8,,\"vc '4,000' is not a number\"",
+             "M,45,170.5.1,4000,3,Low," + kNoResults.substr(2) + "height '170.5.1' is not a number",
+             "M,0,170,4000,3,Low," + kNoResults.substr(2) + "age not given (below 1)"})},
+      {"a sex that is none of its words is an error, never a default; no score, no equation",
+       // 谷 in CP932 is 0x92 'J': folding its trail byte would make it 男 (0x92 'j').
+       "sex,age,height,vc\nX,45,170,4000\n,45,170,4000\n\xE8\xB0\xB7,45,170,4000\nMALE,45,170,4000\n", 1,
+       Rows({"sex,age,height,vc," + kResults,
+             "X,45,170,4000,,," + kNoResults.substr(2) +
+                 "\"sex 'X' is not M, F, male, female, \xE7\x94\xB7, \xE5\xA5\xB3, "
+                 "\xE7\x94\xB7\xE6\x80\xA7, \xE5\xA5\xB3\xE6\x80\xA7, 1 or 0\"",
+             ",45,170,4000,,," + kNoResults.substr(2) + "sex not given",
+             "\xE8\xB0\xB7,45,170,4000,,," + kNoResults.substr(2) +
+                 "\"sex '\xE8\xB0\xB7' is not M, F, male, female, \xE7\x94\xB7, \xE5\xA5\xB3, "
+                 "\xE7\x94\xB7\xE6\x80\xA7, \xE5\xA5\xB3\xE6\x80\xA7, 1 or 0\"",
+             "MALE,45,170,4000," + kMale45})},
+      {"factors: indexes and labels; absent columns take the start-up choice; a wrong one is an error",
+       "sex,uip_ipf,surgery\n1,1,\"4 : \xE5\x8C\xBA\xE5\x9F\x9F\xE5\x88\x87\xE9\x99\xA4\xE4\xBB\xA5\xE4\xB8\x8A\"\n"
+       "0,0 : \xE3\x81\xAA\xE3\x81\x97,0\n1,2,0\n",
+       1,
+       Rows({"sex,uip_ipf,surgery," + kResults,
+             "1,1,4 : \xE5\x8C\xBA\xE5\x9F\x9F\xE5\x88\x87\xE9\x99\xA4\xE4\xBB\xA5\xE4\xB8\x8A,11,Mid," +
+                 kNoResults.substr(2) + "age not given; height not given; vc not given",
+             "0,0 : \xE3\x81\xAA\xE3\x81\x97,0,0,Low," + kNoResults.substr(2) +
+                 "age not given; height not given; vc not given",
+             "1,2,0,,," + kNoResults.substr(2) +
+                 "\"age not given; height not given; vc not given; uip_ipf '2' is not 0, 1 or one of its labels\""})},
+      {"every factor on option 1: 22, High",
+       "sex,steroid,ae_history,vc_le_80,uip_ipf,kl6_gt_1000,surgery,age,height,vc\n1,1,1,1,1,1,1,45,170,4000\n", 0,
+       Rows({"sex,steroid,ae_history,vc_le_80,uip_ipf,kl6_gt_1000,surgery,age,height,vc," + kResults,
+             "1,1,1,1,1,1,1,45,170,4000,22,High" + kMale45.substr(5)})},
+      {"bytes that are text in neither encoding are an error for their row; the next row decides",
+       "id,sex,age,height,vc\nD1\xFF,M,45,170,4000\nD2\x92\x6A,M,45,170,4000\nD3\xE7\x94\xB7,M,45,170,4000\n", 1,
+       Rows({"id,sex,age,height,vc," + kResults,
+             "D1?,M,45,170,4000,,,,,,,,,,,,,,bytes that are neither UTF-8 nor CP932 text",
+             "D2\xE7\x94\xB7,M,45,170,4000," + kMale45,
+             // CP932 from row D2 on: these UTF-8 bytes read as CP932 are 逕キ (a half-width katakana).
+             "D3\xE9\x80\x95\xEF\xBD\xB7,M,45,170,4000," + kMale45})},
+      {"a CP932 file with a row that is not CP932 text",
+       "\x90\xAB\x95\xCA,\x94N\x97\xEE\r\n4j,\x92" "5\r\n", 1,
+       Rows({"\xE6\x80\xA7\xE5\x88\xA5,\xE5\xB9\xB4\xE9\xBD\xA2," + kResults,
+             "4j,?5" + kNoResults + ",bytes that are neither UTF-8 nor CP932 text"})},
+      {"a blank line stays a blank line", "sex,age,height,vc\n\nM,45,170,4000\n", 0,
+       Rows({"sex,age,height,vc," + kResults, "", "M,45,170,4000," + kMale45})},
+      {"an age beyond the JRS2014 table: the others still computed", "sex,age,height,vc\nM,92,165,3000\n", 0,
+       Rows({"sex,age,height,vc," + kResults, "M,92,165,3000,3,Low,,,,3051.0,98.3,1,2858.8,104.9,1,,,"})},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t threads : {std::size_t{0}, std::size_t{3}}) {
+      for (const std::size_t chunk : {std::size_t{1}, std::size_t{1} << 16}) {
+        SCOPED_TRACE(testing::Message() << c.name << " (" << threads << " threads, reads of " << chunk << ")");
+        const Outcome outcome = Batch(c.in, threads, chunk);
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        EXPECT_EQ(outcome.out, c.out);
+      }
+    }
+  }
+}
+
+TEST(RunBatch, UsageErrorsWriteNothing) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no sex column", "id,age,height,vc\nA1,45,170,4000\n", "no 'sex' column"},
+      {"an empty input", "", "no header row"},
+      {"a column named twice", "sex,age,AGE\nM,45,46\n", "the column 'age' is given twice (columns 2 and 3)"},
+      {"a malformed header", "sex,\"age\nM,45\n", "not well-formed"},
+      {"an empty first line", "\nsex\nM\n", "header"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = Batch(c.in);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.message.find(c.message), std::string::npos) << outcome.message;
+  }
+}
+
+// Rows out = rows in, in order, whatever the rows hold and however many threads compute them.
+TEST(RunBatch, EveryRowComesOutOnceInOrderAndExtraColumnsPassThrough) {
+  std::mt19937 random(7);
+  const char* pieces[] = {"M", "F", "45", "170.5", "4000", "", "\"a,b\"", "\"x\ny\"", "\"q\"\"q\"", "96",
+                          "0", "1", "\xE7\x94\xB7", "  12 ", "-3", "1e3"};
+  std::string in = "id,sex,before,age,height,vc,after\n";
+  const int rowCount = 5000;
+  for (int i = 0; i < rowCount; ++i) {
+    in += "R" + std::to_string(i);
+    const int fields = 6 + static_cast<int>(random() % 20 == 0) - static_cast<int>(random() % 20 == 0);
+    for (int f = 1; f < fields; ++f) in += std::string(",") + pieces[random() % std::size(pieces)];
+    in += random() % 2 ? "\n" : "\r\n";
+  }
+  const Outcome single = Batch(in, 0);
+  ASSERT_EQ(single.exitCode, 1);
+  for (const std::size_t threads : {std::size_t{1}, std::size_t{4}, std::size_t{16}}) {
+    EXPECT_EQ(Batch(in, threads).out, single.out) << threads << " threads";
+  }
+
+  Source source{single.out};
+  CsvReader reader = MakeCsvReader(ReadSource, &source);
+  CsvRecord record;
+  ASSERT_TRUE(ReadCsvRecord(reader, record));
+  ASSERT_EQ(record.fields.size(), 7u + 14u);
+  int row = 0;
+  while (ReadCsvRecord(reader, record)) {
+    ASSERT_EQ(record.fields.size(), 21u) << "row " << row;
+    EXPECT_EQ(record.fields[0], "R" + std::to_string(row));
+    ++row;
+  }
+  EXPECT_EQ(row, rowCount);
+
+  // The columns around the known ones come through untouched, in their places.
+  const Outcome passed = Batch("id,sex,before,age,height,vc,after\nP1,M,\"a,b\",45,170,4000,\"x\ny\"\n");
+  EXPECT_EQ(passed.out, Rows({"id,sex,before,age,height,vc,after," + kResults,
+                              "P1,M,\"a,b\",45,170,4000,\"x\ny\"," + kMale45}));
+}
+
+TEST(RunBatch, AWriteFailureIsAnOutputError) {
+  Source source{"sex,age,height,vc\nM,45,170,4000\n"};
+  const BatchSummary summary = RunBatch(
+      ReadSource, &source, [](void*, const char*, std::size_t) { return false; }, nullptr, 2);
+  EXPECT_EQ(summary.exitCode, 2);
+  EXPECT_NE(summary.message.find("write"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quindo

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "input/csv_reader.h"
+
+namespace quindo {
+namespace {
+
+// A source that hands out its text in pieces of `chunk` bytes, so that every refill of the
+// reader's buffer falls somewhere inside a quote, a doubled quote or a CRLF.
+struct TextSource {
+  std::string text;
+  std::size_t chunk;
+  std::size_t pos = 0;
+  bool failAtEnd = false;
+};
+
+long ReadText(void* context, char* out, std::size_t size) {
+  auto* s = static_cast<TextSource*>(context);
+  if (s->pos == s->text.size() && s->failAtEnd) return -1;
+  const std::size_t n = std::min({size, s->chunk, s->text.size() - s->pos});
+  std::memcpy(out, s->text.data() + s->pos, n);
+  s->pos += n;
+  return static_cast<long>(n);
+}
+
+struct Read {
+  std::vector<std::string> fields;
+  CsvProblem problem = CsvProblem::None;
+  long long line = 0;
+  bool blank = false;
+
+  bool operator==(const Read&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Read& r) {
+  os << "{line " << r.line << (r.blank ? " blank" : "") << " problem " << static_cast<int>(r.problem);
+  for (const std::string& f : r.fields) {
+    os << " [";
+    for (const char c : f) os << (c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c));
+    os << "]";
+  }
+  return os << "}";
+}
+
+std::vector<Read> ReadAll(const std::string& text, std::size_t chunk, bool* hadBom = nullptr) {
+  TextSource source{text, chunk};
+  CsvReader reader = MakeCsvReader(ReadText, &source);
+  std::vector<Read> out;
+  CsvRecord record;
+  while (ReadCsvRecord(reader, record)) {
+    out.push_back({record.fields, record.problem, record.line, record.blank});
+  }
+  if (hadBom) *hadBom = reader.hadByteOrderMark;
+  EXPECT_FALSE(reader.readFailed);
+  return out;
+}
+
+using P = CsvProblem;
+
+TEST(ReadCsvRecord, QuotingRulesLineEndsAndProblems) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<Read> records;
+  };
+  const std::vector<Case> cases = {
+      {"plain LF", "a,b\n1,2\n", {{{"a", "b"}, P::None, 1}, {{"1", "2"}, P::None, 2}}},
+      {"CRLF", "a,b\r\n1,2\r\n", {{{"a", "b"}, P::None, 1}, {{"1", "2"}, P::None, 2}}},
+      {"lone CR", "a,b\r1,2", {{{"a", "b"}, P::None, 1}, {{"1", "2"}, P::None, 2}}},
+      {"no line end at the end", "a,b", {{{"a", "b"}, P::None, 1}}},
+      {"empty input", "", {}},
+      {"quoted fields", "\"a\",\"b c\"\n", {{{"a", "b c"}, P::None, 1}}},
+      {"doubled quotes", "\"say \"\"hi\"\"\",\"\"\"\"\n", {{{"say \"hi\"", "\""}, P::None, 1}}},
+      {"empty quoted field", "\"\",x\n", {{{"", "x"}, P::None, 1}}},
+      {"embedded comma", "\"1,5\",2\n", {{{"1,5", "2"}, P::None, 1}}},
+      {"embedded LF and CRLF",
+       "\"two\nlines\",\"and\r\nthis\"\nnext\n",
+       {{{"two\nlines", "and\r\nthis"}, P::None, 1}, {{"next"}, P::None, 4}}},
+      {"a CRLF in a quoted field of a later record, across reads",
+       "x\n\"a\r\nb\",\"c\r\n\"\r\ny\n",
+       {{{"x"}, P::None, 1}, {{"a\r\nb", "c\r\n"}, P::None, 2}, {{"y"}, P::None, 5}}},
+      {"empty fields", ",,\n", {{{"", "", ""}, P::None, 1}}},
+      {"trailing comma at the end", "a,", {{{"a", ""}, P::None, 1}}},
+      {"a quote inside an unquoted field is data", "5'10\",x\n", {{{"5'10\"", "x"}, P::None, 1}}},
+      {"blanks are kept", " a , \"b\" \n", {{{" a ", " \"b\" "}, P::None, 1}}},
+      {"text after a closing quote", "\"ab\"c,d\n", {{{"abc", "d"}, P::TextAfterQuote, 1}}},
+      {"blank lines are records", "a\n\nb\r\n\r\n",
+       {{{"a"}, P::None, 1}, {{""}, P::None, 2, true}, {{"b"}, P::None, 3}, {{""}, P::None, 4, true}}},
+      {"unclosed quote on the last line", "a,\"bc\n", {{{"a", "bc"}, P::UnclosedQuote, 1}}},
+      {"unclosed quote: reading goes on with the next line",
+       "id,v\n1,\"oops\n2,ok\n3,fine\n",
+       {{{"id", "v"}, P::None, 1},
+        {{"1", "oops"}, P::UnclosedQuote, 2},
+        {{"2", "ok"}, P::None, 3},
+        {{"3", "fine"}, P::None, 4}}},
+      {"a quote closed lines later before other text was unclosed",
+       "id,v\n1,\"oops\n2,ok\n3,\"fine\"\n",
+       {{{"id", "v"}, P::None, 1},
+        {{"1", "oops"}, P::UnclosedQuote, 2},
+        {{"2", "ok"}, P::None, 3},
+        {{"3", "fine"}, P::None, 4}}},
+      {"unclosed quote without any line end", "x,\"abc", {{{"x", "abc"}, P::UnclosedQuote, 1}}},
+      {"bytes of other encodings pass as they are", "\x92\x6A,\xE7\x94\xB7,\xFF\n",
+       {{{"\x92\x6A", "\xE7\x94\xB7", "\xFF"}, P::None, 1}}},
+      {"a NUL byte is data", std::string("a\0b,c\n", 6), {{{std::string("a\0b", 3), "c"}, P::None, 1}}},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5},
+                                    std::size_t{1} << 16}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", read " << chunk << " bytes at a time");
+      EXPECT_EQ(ReadAll(c.text, chunk), c.records);
+    }
+  }
+}
+
+TEST(ReadCsvRecord, ByteOrderMarkIsSkippedAndReported) {
+  for (const std::size_t chunk : {std::size_t{1}, std::size_t{64}}) {
+    bool hadBom = false;
+    EXPECT_EQ(ReadAll("\xEF\xBB\xBF" "age\n45\n", chunk, &hadBom),
+              (std::vector<Read>{{{"age"}, P::None, 1}, {{"45"}, P::None, 2}}));
+    EXPECT_TRUE(hadBom);
+    EXPECT_EQ(ReadAll("age\n", chunk, &hadBom), (std::vector<Read>{{{"age"}, P::None, 1}}));
+    EXPECT_FALSE(hadBom);
+    // Only at the very start: later it is data.
+    EXPECT_EQ(ReadAll("a\n\xEF\xBB\xBF", chunk)[1].fields[0], "\xEF\xBB\xBF");
+  }
+  bool hadBom = false;
+  EXPECT_TRUE(ReadAll("\xEF\xBB\xBF", 1, &hadBom).empty());
+  EXPECT_TRUE(hadBom);
+}
+
+// A record above the limit costs no more memory than the limit: an unquoted line is skipped to
+// its end, a quoted field is cut back to its first line; the records after it are read.
+TEST(ReadCsvRecord, RecordsAboveTheLimitAreProblemsAndReadingGoesOn) {
+  const std::string longText(kCsvMaxRecordBytes + 10, 'x');
+  std::vector<Read> records = ReadAll("a," + longText + "\nnext\n", 1 << 16);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].problem, P::TooLong);
+  EXPECT_EQ(records[1], (Read{{"next"}, P::None, 2}));
+
+  records = ReadAll("a,\"first\n" + longText + "\nnext\n", 1 << 16);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0], (Read{{"a", "first"}, P::TooLong, 1}));
+  EXPECT_EQ(records[1].problem, P::TooLong);  // the long line itself, read again as a record
+  EXPECT_EQ(records[2], (Read{{"next"}, P::None, 3}));
+}
+
+TEST(ReadCsvRecord, ReadErrorEndsTheInputAndIsReported) {
+  TextSource source{"a,b\n1,2", 3, 0, true};
+  CsvReader reader = MakeCsvReader(ReadText, &source);
+  CsvRecord record;
+  ASSERT_TRUE(ReadCsvRecord(reader, record));
+  ASSERT_TRUE(ReadCsvRecord(reader, record));
+  EXPECT_FALSE(ReadCsvRecord(reader, record));
+  EXPECT_TRUE(reader.readFailed);
+}
+
+TEST(AppendCsvField, QuotesOnlyWhatNeedsIt) {
+  struct Case {
+    std::string field, written;
+  };
+  const Case cases[] = {{"plain", "plain"},       {"", ""},
+                        {"a,b", "\"a,b\""},       {"say \"hi\"", "\"say \"\"hi\"\"\""},
+                        {"two\nlines", "\"two\nlines\""}, {"cr\r", "\"cr\r\""},
+                        {" blanks ", " blanks "}, {"\xE7\x94\xB7", "\xE7\x94\xB7"}};
+  for (const Case& c : cases) {
+    std::string out;
+    AppendCsvField(out, c.field);
+    EXPECT_EQ(out, c.written);
+    // What the writer writes, the reader reads back.
+    const std::vector<Read> back = ReadAll(out + ",end\n", 1);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].fields, (std::vector<std::string>{c.field, "end"}));
+  }
+}
+
+}  // namespace
+}  // namespace quindo

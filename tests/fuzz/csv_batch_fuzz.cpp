@@ -1,0 +1,76 @@
+// The batch on any bytes: it ends with exit code 0, 1 or 2; unless 2, it writes a header and one
+// row for every row read, each of the header's width (or blank), and the same bytes whether the
+// rows are computed on this thread or on workers, read at once or a few bytes at a time.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "app/batch.h"
+#include "input/csv_reader.h"
+#include "tests/fuzz/fuzz_check.h"
+
+namespace quindo {
+namespace {
+
+struct Source {
+  std::string_view text;
+  std::size_t chunk;
+  std::size_t pos = 0;
+};
+
+long Read(void* context, char* out, std::size_t size) {
+  auto* s = static_cast<Source*>(context);
+  const std::size_t n = std::min({size, s->chunk, s->text.size() - s->pos});
+  std::memcpy(out, s->text.data() + s->pos, n);
+  s->pos += n;
+  return static_cast<long>(n);
+}
+
+bool Append(void* context, const char* data, std::size_t size) {
+  static_cast<std::string*>(context)->append(data, size);
+  return true;
+}
+
+BatchSummary Batch(std::string_view text, std::size_t chunk, std::size_t threads, std::string& out) {
+  Source source{text, chunk};
+  return RunBatch(Read, &source, Append, &out, threads);
+}
+
+void CheckBatch(std::string_view text) {
+  const std::string shown = fuzz::Printable(text.substr(0, 400));
+  std::string out;
+  const BatchSummary summary = Batch(text, 1 << 16, 0, out);
+  QUINDO_FUZZ_CHECK(summary.exitCode >= 0 && summary.exitCode <= 2, shown);
+  std::string again;
+  const BatchSummary other = Batch(text, 3, 2, again);
+  QUINDO_FUZZ_CHECK(other.exitCode == summary.exitCode && again == out, shown);
+  if (summary.exitCode == 2) {
+    QUINDO_FUZZ_CHECK(out.empty() && !summary.message.empty(), shown);
+    return;
+  }
+  QUINDO_FUZZ_CHECK(summary.exitCode == (summary.rowsWithError > 0 ? 1 : 0), shown);
+
+  Source source{out, out.size()};
+  CsvReader reader = MakeCsvReader(Read, &source);
+  CsvRecord record;
+  QUINDO_FUZZ_CHECK(ReadCsvRecord(reader, record) && record.problem == CsvProblem::None, shown);
+  const std::size_t width = record.fields.size();
+  long long rows = 0;
+  while (ReadCsvRecord(reader, record)) {
+    QUINDO_FUZZ_CHECK(record.problem == CsvProblem::None, shown);
+    QUINDO_FUZZ_CHECK(record.blank || record.fields.size() == width, shown);
+    ++rows;
+  }
+  QUINDO_FUZZ_CHECK(rows == summary.rows, shown);
+}
+
+}  // namespace
+}  // namespace quindo
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  quindo::CheckBatch(std::string_view(reinterpret_cast<const char*>(data), size));
+  return 0;
+}
