@@ -50,6 +50,22 @@ class Backend {
 
   virtual int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) = 0;
 
+  virtual HMENU CreatePopupMenu() = 0;
+  virtual BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t id, const char* text) = 0;
+  virtual int TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
+                             const RECT* rect) = 0;
+  virtual BOOL DestroyMenu(HMENU menu) = 0;
+
+  virtual BOOL OpenClipboard(HWND owner) = 0;
+  virtual BOOL EmptyClipboard() = 0;
+  virtual HANDLE SetClipboardData(UINT format, HANDLE data) = 0;
+  virtual BOOL CloseClipboard() = 0;
+  virtual HANDLE GlobalAlloc(UINT flags, std::size_t bytes) = 0;
+  virtual void* GlobalLock(HANDLE memory) = 0;
+  virtual BOOL GlobalUnlock(HANDLE memory) = 0;
+
+  virtual void GetLocalTime(SYSTEMTIME* time) = 0;
+
   virtual BOOL GetMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax) = 0;
   virtual BOOL TranslateMessage(const MSG* message) = 0;
   virtual LRESULT DispatchMessageA(const MSG* message) = 0;

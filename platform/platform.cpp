@@ -137,6 +137,45 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
   return g_backend ? g_backend->MessageBoxA(owner, text, caption, type) : 0;
 }
 
+HMENU CreatePopupMenu() { return g_backend ? g_backend->CreatePopupMenu() : 0; }
+
+BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t id, const char* text) {
+  return g_backend ? g_backend->AppendMenuA(menu, flags, id, text) : 0;
+}
+
+int TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect) {
+  return g_backend ? g_backend->TrackPopupMenu(menu, flags, x, y, reserved, owner, rect) : 0;
+}
+
+BOOL DestroyMenu(HMENU menu) { return g_backend ? g_backend->DestroyMenu(menu) : 0; }
+
+BOOL OpenClipboard(HWND owner) { return g_backend ? g_backend->OpenClipboard(owner) : 0; }
+
+BOOL EmptyClipboard() { return g_backend ? g_backend->EmptyClipboard() : 0; }
+
+HANDLE SetClipboardData(UINT format, HANDLE data) {
+  return g_backend ? g_backend->SetClipboardData(format, data) : nullptr;
+}
+
+BOOL CloseClipboard() { return g_backend ? g_backend->CloseClipboard() : 0; }
+
+HANDLE GlobalAlloc(UINT flags, std::size_t bytes) {
+  return g_backend ? g_backend->GlobalAlloc(flags, bytes) : nullptr;
+}
+
+void* GlobalLock(HANDLE memory) { return g_backend ? g_backend->GlobalLock(memory) : nullptr; }
+
+BOOL GlobalUnlock(HANDLE memory) { return g_backend ? g_backend->GlobalUnlock(memory) : 0; }
+
+void GetLocalTime(SYSTEMTIME* time) {
+  if (time == nullptr) return;
+  if (g_backend) {
+    g_backend->GetLocalTime(time);
+  } else {
+    *time = SYSTEMTIME{};
+  }
+}
+
 BOOL GetMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax) {
   return g_backend ? g_backend->GetMessageA(message, window, filterMin, filterMax) : 0;
 }

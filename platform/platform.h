@@ -62,6 +62,11 @@ struct MSG {
   POINT pt;
 };
 
+struct SYSTEMTIME {
+  WORD wYear = 0, wMonth = 0, wDayOfWeek = 0, wDay = 0;
+  WORD wHour = 0, wMinute = 0, wSecond = 0, wMilliseconds = 0;
+};
+
 struct PAINTSTRUCT {
   HDC hdc = nullptr;
   BOOL fErase = 0;
@@ -111,6 +116,7 @@ inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_QUIT = 0x0012;
 inline constexpr UINT WM_ERASEBKGND = 0x0014;
 inline constexpr UINT WM_SETFONT = 0x0030;
+inline constexpr UINT WM_CONTEXTMENU = 0x007B;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
@@ -165,6 +171,14 @@ inline constexpr LONG FW_NORMAL = 400;
 // Message boxes.
 inline constexpr UINT MB_OK = 0x0000;
 inline constexpr int IDOK = 1;
+
+// Popup menus and the clipboard.
+inline constexpr UINT MF_STRING = 0x0000;
+inline constexpr UINT TPM_RIGHTBUTTON = 0x0002;
+inline constexpr UINT TPM_NONOTIFY = 0x0080;
+inline constexpr UINT TPM_RETURNCMD = 0x0100;
+inline constexpr UINT CF_TEXT = 1;
+inline constexpr UINT GMEM_MOVEABLE = 0x0002;
 
 // Named shared objects.
 inline constexpr DWORD PAGE_READWRITE = 0x04;
@@ -230,6 +244,29 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 BOOL TextOutA(HDC dc, int x, int y, const char* text, int length);
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+
+// Popup menus. TrackPopupMenu shows the menu at a screen point and, with TPM_RETURNCMD, returns
+// the identifier of the item chosen, or 0 when the menu was dismissed; it is modal like a
+// message box. A right-click on a window sends it WM_CONTEXTMENU (wParam the window clicked: a
+// child's DefWindowProc passes it to its parent; lParam the screen point).
+HMENU CreatePopupMenu();
+BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t id, const char* text);
+int TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
+BOOL DestroyMenu(HMENU menu);
+
+// The clipboard. The text of CF_TEXT is cp932; a backend offers it as the system's Unicode text
+// (on X11 both the clipboard and the primary selection). The memory handed to SetClipboardData
+// comes from GlobalAlloc and belongs to the clipboard from then on.
+BOOL OpenClipboard(HWND owner);
+BOOL EmptyClipboard();
+HANDLE SetClipboardData(UINT format, HANDLE data);
+BOOL CloseClipboard();
+HANDLE GlobalAlloc(UINT flags, std::size_t bytes);
+void* GlobalLock(HANDLE memory);
+BOOL GlobalUnlock(HANDLE memory);
+
+// The local date and time.
+void GetLocalTime(SYSTEMTIME* time);
 
 // A modal box owned by `owner` with a caption, a text and one OK button. Paint and command
 // messages of the owner are still delivered while it is open; it returns IDOK when closed.

@@ -190,6 +190,20 @@ class FltkBackend final : public Backend, public ControlEvents {
 
   int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) override;
 
+  HMENU CreatePopupMenu() override;
+  BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t id, const char* text) override;
+  int TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
+                     const RECT* rect) override;
+  BOOL DestroyMenu(HMENU menu) override;
+  BOOL OpenClipboard(HWND owner) override;
+  BOOL EmptyClipboard() override;
+  HANDLE SetClipboardData(UINT format, HANDLE data) override;
+  BOOL CloseClipboard() override;
+  HANDLE GlobalAlloc(UINT flags, std::size_t bytes) override;
+  void* GlobalLock(HANDLE memory) override;
+  BOOL GlobalUnlock(HANDLE memory) override;
+  void GetLocalTime(SYSTEMTIME* time) override;
+
   BOOL GetMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax) override;
   BOOL TranslateMessage(const MSG* message) override;
   LRESULT DispatchMessageA(const MSG* message) override;
@@ -210,6 +224,7 @@ class FltkBackend final : public Backend, public ControlEvents {
   void OnSurfacePress(TopWindow& window, int x, int y, bool doubleClick,
                       unsigned keyFlags) override;
   void OnCloseRequest(TopWindow& window) override;
+  void OnContextMenu(TopWindow& window, int x, int y, int rootX, int rootY) override;
   void OnEditFocus(EditControl& edit, bool gained) override;
   void OnEditChange(EditControl& edit) override;
   void OnButtonClick(ButtonControl& button) override;
@@ -262,6 +277,15 @@ class FltkBackend final : public Backend, public ControlEvents {
   std::unordered_map<GdiObject*, std::unique_ptr<GdiObject>> gdi_;
   std::unordered_map<MappingRecord*, std::unique_ptr<MappingRecord>> mappings_;
   std::map<const unsigned char*, ViewRecord> views_;
+  struct MenuItem {
+    std::uintptr_t id;
+    std::string labelUtf8;
+  };
+  std::map<HMENU, std::vector<MenuItem>> menus_;
+  HMENU nextMenu_ = 1;
+  std::map<std::uintptr_t, std::vector<char>> globals_;  // GlobalAlloc'd memory, by handle
+  std::uintptr_t nextGlobal_ = 0x1000;
+  bool clipboardOpen_ = false;
   std::map<std::string, std::string> resolvedFamilies_;
   std::map<std::string, Fl_Font> faceSlots_;
   std::map<Fl_Font, int> cellAt100_;

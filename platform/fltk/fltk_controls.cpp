@@ -72,6 +72,7 @@ int TopWindow::handle(int event) {
         clicks_.Reset();
         return 1;
       }
+      // A right-click's menu comes with the release, as on Windows.
       if (Fl::event_button() != FL_LEFT_MOUSE || owner_ == nullptr) return 1;
       const bool doubleClick =
           doubleClicks_ && clicks_.Press(fl_event_time, Fl::event_x_root(), Fl::event_y_root());
@@ -81,6 +82,15 @@ int TopWindow::handle(int event) {
       return 1;
     }
     case FL_RELEASE:
+      // The release reaches the window when no control took the press (an edit field takes a
+      // right-click for itself; a button leaves it to the window).
+      if (Fl::event_button() == FL_RIGHT_MOUSE && owner_ != nullptr) {
+        events_->OnContextMenu(*this, Fl::event_x(), Fl::event_y(), Fl::event_x_root(),
+                               Fl::event_y_root());
+        return 1;
+      }
+      Fl_Window::handle(event);
+      return 1;
     case FL_DRAG:
       Fl_Window::handle(event);
       return 1;

@@ -28,6 +28,9 @@ class ControlEvents {
   virtual void OnSurfacePress(TopWindow& window, int x, int y, bool doubleClick,
                               unsigned keyFlags) = 0;
   virtual void OnCloseRequest(TopWindow& window) = 0;
+  // A right-button release on the window, in client pixels and on the screen: the window
+  // decides whether it fell on a control.
+  virtual void OnContextMenu(TopWindow& window, int x, int y, int rootX, int rootY) = 0;
   virtual void OnEditFocus(EditControl& edit, bool gained) = 0;
   virtual void OnEditChange(EditControl& edit) = 0;
   virtual void OnButtonClick(ButtonControl& button) = 0;

@@ -89,6 +89,13 @@ struct ForeignCall {
   UINT flags = 0;
 };
 
+struct PopupMenuRecord {
+  HWND owner = nullptr;
+  int x = 0, y = 0;  // the screen point it was shown at
+  UINT flags = 0;
+  std::vector<std::pair<std::uintptr_t, std::string>> items;  // identifier, cp932 text
+};
+
 struct WindowPosition {
   int x = 0, y = 0;
   bool visible = false;
@@ -101,6 +108,7 @@ struct Options {
   std::string commandLine = "/usr/bin/quindo";  // cp932, what GetCommandLineA gives
   bool failNamedObjects = false;                 // CreateFileMappingA gives null
   bool failMapView = false;                      // MapViewOfFile gives null
+  SYSTEMTIME localTime{2026, 1, 5, 5, 9, 30, 0, 0};  // what GetLocalTime gives
 };
 
 // Named objects that several instances in one test process share: an object lives while an
@@ -145,6 +153,13 @@ class HeadlessBackend final : public Backend {
   bool Minimised() const;     // ShowWindow(SW_MINIMIZE); SW_SHOWNORMAL or SW_RESTORE restore it
   // How many ShowWindow/SetWindowPos calls of other instances reached this main window.
   int RaisedCount() const;
+  const std::vector<PopupMenuRecord>& PopupMenus() const;  // every menu shown, in order
+  // The CF_TEXT on the clipboard (cp932), none when empty; and who emptied it last.
+  std::optional<std::string> ClipboardText() const;
+  HWND ClipboardOwner() const;
+  bool ClipboardOpen() const;
+  // The screen point of a client point (the window's position plus its frame and caption).
+  POINT ClientToScreenPoint(int x, int y) const;
 
   // --- Events, as a real window delivers them ----------------------------------------------
   // A click on a button: the button takes the focus (a field that had it gets EN_KILLFOCUS),
@@ -167,6 +182,14 @@ class HeadlessBackend final : public Backend {
   void PressAt(int x, int y);
   // A double click: WM_LBUTTONDOWN, then WM_LBUTTONDBLCLK (which the class's CS_DBLCLKS asks for).
   void DoubleClickAt(int x, int y);
+  // A right-click on the window's own surface: WM_CONTEXTMENU with the main window and the
+  // screen point. On a button or label its DefWindowProc passes WM_CONTEXTMENU to the main
+  // window with the control's handle; an edit field shows a menu of its own and sends nothing.
+  void RightClickAt(int x, int y);
+  void RightClickControl(int id);
+  // While a popup menu is shown, `handler` chooses: it returns the identifier of the item
+  // picked, or 0 to dismiss the menu. Without a handler every menu is dismissed.
+  void SetPopupMenuHandler(std::function<std::uintptr_t(const PopupMenuRecord&)> handler);
   // The window is uncovered: the update region is erased with the class brush, then WM_PAINT.
   void Expose();
   // The close box: WM_CLOSE.
@@ -223,6 +246,19 @@ class HeadlessBackend final : public Backend {
   HDC BeginPaint(HWND window, PAINTSTRUCT* paint) override;
   BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) override;
   int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) override;
+  HMENU CreatePopupMenu() override;
+  BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t id, const char* text) override;
+  int TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
+                     const RECT* rect) override;
+  BOOL DestroyMenu(HMENU menu) override;
+  BOOL OpenClipboard(HWND owner) override;
+  BOOL EmptyClipboard() override;
+  HANDLE SetClipboardData(UINT format, HANDLE data) override;
+  BOOL CloseClipboard() override;
+  HANDLE GlobalAlloc(UINT flags, std::size_t bytes) override;
+  void* GlobalLock(HANDLE memory) override;
+  BOOL GlobalUnlock(HANDLE memory) override;
+  void GetLocalTime(SYSTEMTIME* time) override;
   BOOL GetMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax) override;
   BOOL TranslateMessage(const MSG* message) override;
   LRESULT DispatchMessageA(const MSG* message) override;

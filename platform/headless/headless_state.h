@@ -134,6 +134,14 @@ struct HeadlessBackend::State {
   std::vector<BrushRecord> brushes;
   std::vector<HGDIOBJ> brushHandles;
 
+  std::map<std::uintptr_t, PopupMenuRecord> menus;  // by handle, until destroyed
+  std::vector<PopupMenuRecord> shownMenus;
+  std::function<std::uintptr_t(const PopupMenuRecord&)> menuHandler;
+  std::map<std::uintptr_t, std::vector<char>> globals;  // GlobalAlloc'd memory, by handle
+  bool clipboardOpen = false;
+  HWND clipboardOwner = nullptr;
+  std::optional<std::string> clipboardText;
+
   std::vector<MessageBoxRecord> boxes;
   int openBoxes = 0;
   std::function<void(const MessageBoxRecord&)> boxHandler;
@@ -163,6 +171,9 @@ struct HeadlessBackend::State {
   ControlRecord* ControlById(int id);
 
   RECT Client() const;
+
+  // The screen point of a client point: the window's position plus its left frame and caption.
+  POINT ClientToScreen(int x, int y) const;
 
   // Sends a message to the main procedure, as every path into it does.
   LRESULT CallMain(UINT message, WPARAM wParam, LPARAM lParam);

@@ -85,6 +85,12 @@ RECT HeadlessBackend::State::Client() const {
   return r;
 }
 
+POINT HeadlessBackend::State::ClientToScreen(int x, int y) const {
+  constexpr int kLeftFrame = kFrameWidth / 2;
+  constexpr int kTopFrame = kFrameHeight - kFrameWidth / 2;
+  return POINT{main.position.x + kLeftFrame + x, main.position.y + kTopFrame + y};
+}
+
 void HeadlessBackend::State::Invalidate() {
   main.paintPending = true;
   main.erasePending = true;
@@ -296,6 +302,12 @@ LRESULT HeadlessBackend::DefWindowProcA(HWND window, UINT message, WPARAM wParam
         PAINTSTRUCT paint;
         BeginPaint(window, &paint);
         EndPaint(window, &paint);
+      }
+      return 0;
+    case WM_CONTEXTMENU:
+      // A child that does not answer a right-click passes it to its parent.
+      if (s.ControlByHandle(window) != nullptr && s.main.exists) {
+        return s.CallMain(WM_CONTEXTMENU, wParam, lParam);
       }
       return 0;
     case WM_ERASEBKGND: {

@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/backend.h"
@@ -63,6 +64,19 @@ class Probe {
   virtual void Uncover(HWND window) = 0;
   // The window's close box.
   virtual void CloseBox(HWND window) = 0;
+
+  // A click of the right button: on a point of the client area, or on a control.
+  virtual void RightClickAt(HWND window, int x, int y) = 0;
+  virtual void RightClickControl(HWND window, HWND control, const RECT& place) = 0;
+
+  // Arranges that the next popup menu is answered while it is open: the user picks its first
+  // item (`choose`) or dismisses it (Escape).
+  virtual void AnswerNextPopupMenu(bool choose) = 0;
+  // After TrackPopupMenu has returned: whether that menu was on screen.
+  virtual bool PopupMenuAnswered() = 0;
+
+  // The text another program would paste from the clipboard now, as cp932; none when empty.
+  virtual std::optional<std::string> ClipboardText() = 0;
 
   // Arranges that the next message box with `caption` (cp932) is answered: while it is open the
   // owner is uncovered once (so that it must repaint), then the user presses OK.

@@ -459,6 +459,118 @@ TEST_P(BackendContract, APressOnTheSurfaceReachesTheProcedureWithItsClientPoint)
 
 // --- The kept device context ---------------------------------------------------------------------
 
+// A right-click on the surface reaches the procedure as WM_CONTEXTMENU with the window itself
+// and the screen point; one on a button reaches it with the button's handle (its DefWindowProc
+// passes the message on to the parent).
+TEST_P(BackendContract, ARightClickReachesTheProcedureAsAContextMenuWithItsScreenPoint) {
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  std::vector<Seen> menus;
+  for (const POINT at : {POINT{250, 470}, POINT{280, 440}}) {
+    const std::size_t mark = g_seen.size();
+    probe().RightClickAt(shown.window(), at.x, at.y);
+    ASSERT_TRUE(probe().Pump([&] { return Count(WM_CONTEXTMENU, mark) > 0; }, kPatience));
+    for (std::size_t i = mark; i < g_seen.size(); ++i) {
+      if (g_seen[i].message == WM_CONTEXTMENU) menus.push_back(g_seen[i]);
+    }
+    EXPECT_EQ(Count(WM_LBUTTONDOWN, mark), 0) << "a right-click is no press of the left button";
+  }
+  ASSERT_EQ(menus.size(), 2u);
+  const auto screenX = [](const Seen& s) {
+    return static_cast<std::int16_t>(LOWORD(static_cast<std::uintptr_t>(s.lParam)));
+  };
+  const auto screenY = [](const Seen& s) {
+    return static_cast<std::int16_t>(HIWORD(static_cast<std::uintptr_t>(s.lParam)));
+  };
+  EXPECT_EQ(reinterpret_cast<HWND>(menus[0].wParam), shown.window());
+  EXPECT_EQ(screenX(menus[1]) - screenX(menus[0]), 30);
+  EXPECT_EQ(screenY(menus[1]) - screenY(menus[0]), -30);
+
+  const std::size_t mark = g_seen.size();
+  probe().RightClickControl(shown.window(), shown.control(IDC_STEROID_BUTTON),
+                            Spec(IDC_STEROID_BUTTON).place);
+  ASSERT_TRUE(probe().Pump([&] { return Count(WM_CONTEXTMENU, mark) > 0; }, kPatience));
+  for (std::size_t i = mark; i < g_seen.size(); ++i) {
+    if (g_seen[i].message != WM_CONTEXTMENU) continue;
+    EXPECT_EQ(reinterpret_cast<HWND>(g_seen[i].wParam), shown.control(IDC_STEROID_BUTTON));
+  }
+  EXPECT_TRUE(CommandsSince(mark).empty()) << "a right-click clicks no button";
+}
+
+// TrackPopupMenu shows the menu at the screen point and, modal, returns the item chosen, or 0
+// when the user dismissed it.
+TEST_P(BackendContract, APopupMenuReturnsTheChosenItemOrZeroWhenDismissed) {
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  std::optional<LPARAM> at;
+  g_react = [&](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+    if (message != WM_CONTEXTMENU) return std::nullopt;
+    at = lParam;
+    return 0;
+  };
+  probe().RightClickAt(shown.window(), 250, 470);
+  ASSERT_TRUE(probe().Pump([&] { return at.has_value(); }, kPatience));
+  const auto point = static_cast<std::uintptr_t>(*at);
+  const int x = static_cast<std::int16_t>(LOWORD(point));
+  const int y = static_cast<std::int16_t>(HIWORD(point));
+  for (const bool choose : {true, false}) {
+    SCOPED_TRACE(choose ? "chosen" : "dismissed");
+    const HMENU menu = CreatePopupMenu();
+    ASSERT_NE(menu, 0);
+    EXPECT_NE(AppendMenuA(menu, MF_STRING, 40001, "\x8C\x8B\x89\xCA"), 0);  // 結果
+    EXPECT_NE(AppendMenuA(menu, MF_STRING, 40002, "second"), 0);
+    probe().AnswerNextPopupMenu(choose);
+    const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, x, y, 0,
+                                      shown.window(), nullptr);
+    EXPECT_TRUE(probe().PopupMenuAnswered()) << "no menu on screen";
+    EXPECT_EQ(chosen, choose ? 40001 : 0);
+    EXPECT_NE(DestroyMenu(menu), 0);
+  }
+  EXPECT_EQ(DestroyMenu(12345), 0) << "no such menu";
+}
+
+// Text handed to the clipboard in memory from GlobalAlloc is what another program pastes.
+TEST_P(BackendContract, TheClipboardOffersTheTextSetLast) {
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  const auto put = [&](const std::string& text) -> HANDLE {
+    if (OpenClipboard(shown.window()) == 0) return nullptr;
+    EmptyClipboard();
+    const HANDLE memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    void* bytes = GlobalLock(memory);
+    if (bytes != nullptr) std::memcpy(bytes, text.c_str(), text.size() + 1);
+    GlobalUnlock(memory);
+    const HANDLE set = SetClipboardData(CF_TEXT, memory);
+    EXPECT_NE(CloseClipboard(), 0);
+    return set;
+  };
+  EXPECT_EQ(SetClipboardData(CF_TEXT, nullptr), nullptr) << "the clipboard is not open";
+  ASSERT_NE(put("first"), nullptr);
+  // 年齢 45, two lines.
+  const std::string record = "Quindo \x94\x4E\x97\xEE 45\nline 2";
+  ASSERT_NE(put(record), nullptr);
+  EXPECT_EQ(probe().ClipboardText(), std::optional<std::string>(record));
+
+  ASSERT_NE(OpenClipboard(shown.window()), 0);
+  EXPECT_EQ(OpenClipboard(shown.window()), 0) << "opened twice";
+  EXPECT_NE(CloseClipboard(), 0);
+  EXPECT_EQ(CloseClipboard(), 0) << "closed twice";
+  EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE, 0), nullptr);
+}
+
+TEST_P(BackendContract, TheLocalTimeIsADate) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  EXPECT_GE(now.wYear, 2000);
+  EXPECT_GE(now.wMonth, 1);
+  EXPECT_LE(now.wMonth, 12);
+  EXPECT_GE(now.wDay, 1);
+  EXPECT_LE(now.wDay, 31);
+  EXPECT_LE(now.wHour, 23);
+  EXPECT_LE(now.wMinute, 59);
+  EXPECT_LE(now.wDayOfWeek, 6);
+}
+
 TEST_P(BackendContract, FillsAndTextsDrawnOutsidePaintShowAtOnceAndStay) {
   ShownWindow shown(probe());
   ASSERT_TRUE(shown.ok());

@@ -7,6 +7,8 @@
 #include <X11/keysym.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -26,6 +28,7 @@ constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 constexpr int kGlyphTolerance = 80;
 // A text shows as more pixels of its colour than a stray edge of antialiasing gives.
 constexpr int kGlyphPixels = 5;
+constexpr double kPatience = 10.0;  // seconds for an answer to come back through the server
 
 xtest::XSession* g_session = nullptr;
 
@@ -150,6 +153,93 @@ class FltkProbe final : public Probe {
     return answered_;
   }
 
+  void RightClickAt(HWND window, int x, int y) override {
+    const Origin o = OriginOf(window);
+    g_session->Click(o.x + x, o.y + y, 3);
+  }
+
+  void RightClickControl(HWND window, HWND, const RECT& place) override {
+    const Origin o = OriginOf(window);
+    g_session->Click(o.x + (place.left + place.right) / 2, o.y + (place.top + place.bottom) / 2, 3);
+  }
+
+  // A user on another thread: waits for a new window on screen (the menu), then clicks into its
+  // first item or presses Escape.
+  void AnswerNextPopupMenu(bool choose) override {
+    if (user_.joinable()) user_.join();
+    menuShown_ = false;
+    const std::vector<Window> before = g_session->StackingOrder();
+    user_ = std::thread([this, choose, before] {
+      Display* display = g_session->display();
+      std::optional<Window> menu;
+      g_session->WaitUntil(
+          [&] {
+            for (const Window w : g_session->StackingOrder()) {
+              if (std::find(before.begin(), before.end(), w) == before.end() &&
+                  g_session->Viewable(w)) {
+                menu = w;
+              }
+            }
+            return menu.has_value();
+          },
+          15.0);
+      if (!menu) return;
+      menuShown_ = true;
+      if (!choose) {
+        g_session->Key(XK_Escape);
+        return;
+      }
+      Window root = 0, child = 0;
+      int x = 0, y = 0, rootX = 0, rootY = 0;
+      unsigned width = 0, height = 0, border = 0, depth = 0;
+      XGetGeometry(display, *menu, &root, &x, &y, &width, &height, &border, &depth);
+      XTranslateCoordinates(display, *menu, root, 0, 0, &rootX, &rootY, &child);
+      g_session->Click(rootX + 12, rootY + 10);  // inside the first item
+    });
+  }
+
+  bool PopupMenuAnswered() override {
+    if (user_.joinable()) user_.join();
+    return menuShown_;
+  }
+
+  // Asks the X server for the CLIPBOARD as UTF-8, as another program's paste does, while the
+  // toolkit's loop answers for the backend that owns it.
+  std::optional<std::string> ClipboardText() override {
+    if (user_.joinable()) user_.join();
+    Display* display = g_session->display();
+    const Window asker = XCreateSimpleWindow(display, g_session->root(), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom property = XInternAtom(display, "QUINDO_CONTRACT_PASTE", False);
+    XConvertSelection(display, clipboard, utf8, property, asker, CurrentTime);
+    XFlush(display);
+    std::optional<std::string> text;
+    bool answered = false;
+    Pump(
+        [&] {
+          XEvent event;
+          if (XCheckTypedWindowEvent(display, asker, SelectionNotify, &event) == 0) return false;
+          answered = true;
+          if (event.xselection.property == 0) return true;
+          Atom type = 0;
+          int format = 0;
+          unsigned long count = 0, after = 0;
+          unsigned char* data = nullptr;
+          if (XGetWindowProperty(display, asker, property, 0, 1 << 20, True, AnyPropertyType, &type,
+                                 &format, &count, &after, &data) == 0 &&
+              data != nullptr) {
+            text = Utf8ToCp932(std::string(reinterpret_cast<const char*>(data), count));
+          }
+          if (data != nullptr) XFree(data);
+          return true;
+        },
+        kPatience);
+    XDestroyWindow(display, asker);
+    XFlush(display);
+    return answered ? text : std::nullopt;
+  }
+
  private:
   struct Origin {
     int x = 0, y = 0;
@@ -166,6 +256,7 @@ class FltkProbe final : public Probe {
   std::unique_ptr<Backend> backend_;
   std::thread user_;
   AnsweredBox answered_;
+  bool menuShown_ = false;
 };
 
 std::unique_ptr<Probe> MakeFltkProbe() {

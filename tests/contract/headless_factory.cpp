@@ -64,6 +64,25 @@ class HeadlessProbe final : public Probe {
     });
   }
 
+  void RightClickAt(HWND, int x, int y) override { backend_.RightClickAt(x, y); }
+
+  void RightClickControl(HWND, HWND control, const RECT&) override {
+    backend_.RightClickControl(static_cast<int>(GetWindowLongA(control, kGwlId)));
+  }
+
+  void AnswerNextPopupMenu(bool choose) override {
+    menuShown_ = false;
+    backend_.SetPopupMenuHandler([this, choose](const headless::PopupMenuRecord& menu) {
+      menuShown_ = true;
+      backend_.SetPopupMenuHandler(nullptr);
+      return choose && !menu.items.empty() ? menu.items.front().first : 0;
+    });
+  }
+
+  bool PopupMenuAnswered() override { return menuShown_; }
+
+  std::optional<std::string> ClipboardText() override { return backend_.ClipboardText(); }
+
   AnsweredBox MessageBoxAnswered() override {
     backend_.SetMessageBoxHandler(nullptr);
     return answered_;
@@ -74,6 +93,7 @@ class HeadlessProbe final : public Probe {
 
   headless::HeadlessBackend backend_;
   AnsweredBox answered_;
+  bool menuShown_ = false;
 };
 
 std::unique_ptr<Probe> MakeHeadlessProbe() { return std::make_unique<HeadlessProbe>(); }

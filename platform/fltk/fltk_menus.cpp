@@ -1,0 +1,155 @@
+// Popup menus (an FLTK menu popped up at the screen point, modal until an item is chosen or it
+// is dismissed), the clipboard (CLIPBOARD and PRIMARY, as UTF-8), GlobalAlloc'd memory and the
+// local time.
+#include <FL/Fl_Menu_Item.H>
+
+#include <algorithm>
+#include <ctime>
+
+#include "platform/fltk/fltk_backend_impl.h"
+#include "platform/text_encoding.h"
+
+namespace quindo::fltk {
+namespace {
+
+LPARAM ScreenLParam(int x, int y) {
+  return MAKELPARAM(static_cast<WORD>(static_cast<std::int16_t>(x)),
+                    static_cast<WORD>(static_cast<std::int16_t>(y)));
+}
+
+}  // namespace
+
+void FltkBackend::OnContextMenu(TopWindow& window, int x, int y, int rootX, int rootY) {
+  auto* record = static_cast<WindowRecord*>(window.owner());
+  if (record == nullptr || record->destroyed) return;
+  HWND clicked = AsHwnd(record);
+  for (WindowRecord* child : record->children) {
+    const Fl_Widget* control = child->control;
+    if (control == nullptr || !control->visible() || x < control->x() || y < control->y() ||
+        x >= control->x() + control->w() || y >= control->y() + control->h()) {
+      continue;
+    }
+    // An edit field keeps a right-click to itself; a button or label passes it on to its
+    // parent with its own handle, as their DefWindowProc does.
+    if (child->kind == WindowKind::Edit) return;
+    clicked = AsHwnd(child);
+    break;
+  }
+  Deliver(*record, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(clicked), ScreenLParam(rootX, rootY));
+}
+
+HMENU FltkBackend::CreatePopupMenu() {
+  const HMENU menu = nextMenu_++;
+  menus_[menu] = {};
+  return menu;
+}
+
+BOOL FltkBackend::AppendMenuA(HMENU menu, UINT /*flags*/, std::uintptr_t id, const char* text) {
+  const auto found = menus_.find(menu);
+  if (found == menus_.end()) return 0;
+  found->second.push_back({id, Cp932ToUtf8(text != nullptr ? text : "")});
+  return 1;
+}
+
+int FltkBackend::TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int /*reserved*/, HWND owner,
+                                const RECT* /*rect*/) {
+  const auto found = menus_.find(menu);
+  if (found == menus_.end() || found->second.empty()) return 0;
+  const std::vector<MenuItem> entries = found->second;  // the menu may be destroyed meanwhile
+  const FaceAndSize font = FontOf(systemFont_);
+  std::vector<Fl_Menu_Item> items(entries.size() + 1);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    Fl_Menu_Item& item = items[i];
+    item = Fl_Menu_Item{};
+    item.text = entries[i].labelUtf8.c_str();
+    item.labelfont_ = font.face;
+    item.labelsize_ = font.size;
+    item.labelcolor_ = FL_BLACK;
+    item.user_data_ = reinterpret_cast<void*>(entries[i].id);
+  }
+  items.back() = Fl_Menu_Item{};
+
+  ++modalDepth_;
+  Fl::pushed(nullptr);
+  // FLTK places a popup relative to the window of the event being handled.
+  const int originX = Fl::event_x_root() - Fl::event_x();
+  const int originY = Fl::event_y_root() - Fl::event_y();
+  const Fl_Menu_Item* chosen = items.front().popup(x - originX, y - originY);
+  --modalDepth_;
+  if (chosen == nullptr) return 0;
+  const auto id = reinterpret_cast<std::uintptr_t>(chosen->user_data_);
+  if ((flags & TPM_RETURNCMD) != 0) return static_cast<int>(id);
+  WindowRecord* ownerRecord = FindTopLevel(owner);
+  if ((flags & TPM_NONOTIFY) == 0 && ownerRecord != nullptr) {
+    Deliver(*ownerRecord, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+  }
+  return 1;
+}
+
+BOOL FltkBackend::DestroyMenu(HMENU menu) { return menus_.erase(menu) != 0 ? 1 : 0; }
+
+BOOL FltkBackend::OpenClipboard(HWND /*owner*/) {
+  if (clipboardOpen_) return 0;
+  clipboardOpen_ = true;
+  return 1;
+}
+
+BOOL FltkBackend::EmptyClipboard() { return clipboardOpen_ ? 1 : 0; }
+
+HANDLE FltkBackend::SetClipboardData(UINT format, HANDLE data) {
+  const auto found = globals_.find(reinterpret_cast<std::uintptr_t>(data));
+  if (!clipboardOpen_ || format != CF_TEXT || found == globals_.end()) return nullptr;
+  const std::vector<char>& bytes = found->second;
+  const auto end = std::find(bytes.begin(), bytes.end(), '\0');
+  const std::string utf8 = Cp932ToUtf8(std::string_view(bytes.data(), static_cast<std::size_t>(end - bytes.begin())));
+  // X11 has two places a paste reads from: the clipboard (Ctrl+V) and the primary selection
+  // (the middle button). The text is offered on both.
+  Fl::copy(utf8.c_str(), static_cast<int>(utf8.size()), 1);
+  Fl::copy(utf8.c_str(), static_cast<int>(utf8.size()), 0);
+  globals_.erase(found);  // the clipboard owns the memory now
+  return data;
+}
+
+BOOL FltkBackend::CloseClipboard() {
+  if (!clipboardOpen_) return 0;
+  clipboardOpen_ = false;
+  XFlush(fl_display);
+  return 1;
+}
+
+HANDLE FltkBackend::GlobalAlloc(UINT /*flags*/, std::size_t bytes) {
+  constexpr std::size_t kMostBytes = std::size_t{1} << 26;
+  if (bytes == 0 || bytes > kMostBytes) return nullptr;
+  const std::uintptr_t handle = nextGlobal_;
+  nextGlobal_ += 8;
+  globals_[handle] = std::vector<char>(bytes, '\0');
+  return reinterpret_cast<HANDLE>(handle);
+}
+
+void* FltkBackend::GlobalLock(HANDLE memory) {
+  const auto found = globals_.find(reinterpret_cast<std::uintptr_t>(memory));
+  return found == globals_.end() ? nullptr : found->second.data();
+}
+
+BOOL FltkBackend::GlobalUnlock(HANDLE memory) {
+  return globals_.count(reinterpret_cast<std::uintptr_t>(memory)) != 0 ? 1 : 0;
+}
+
+void FltkBackend::GetLocalTime(SYSTEMTIME* time) {
+  if (time == nullptr) return;
+  *time = SYSTEMTIME{};
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local{};
+  if (localtime_r(&now.tv_sec, &local) == nullptr) return;
+  time->wYear = static_cast<WORD>(local.tm_year + 1900);
+  time->wMonth = static_cast<WORD>(local.tm_mon + 1);
+  time->wDayOfWeek = static_cast<WORD>(local.tm_wday);
+  time->wDay = static_cast<WORD>(local.tm_mday);
+  time->wHour = static_cast<WORD>(local.tm_hour);
+  time->wMinute = static_cast<WORD>(local.tm_min);
+  time->wSecond = static_cast<WORD>(std::min(local.tm_sec, 59));
+  time->wMilliseconds = static_cast<WORD>(now.tv_nsec / 1000000);
+}
+
+}  // namespace quindo::fltk
