@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/instance_guard.h"
+#include "app/result_record.h"
 #include "app/texts.h"
 #include "input/fields.h"
 #include "input/prefill.h"
@@ -158,6 +159,10 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     case WM_COMMAND:
       OnCommand(wParam);
+      return 0;
+    case WM_CONTEXTMENU:
+      if (reinterpret_cast<HWND>(wParam) != window) return DefWindowProcA(window, message, wParam, lParam);
+      OnContextMenu(reinterpret_cast<HWND>(wParam), lParam);
       return 0;
     case WM_LBUTTONDOWN:
       OnPanelClick(static_cast<std::int16_t>(LOWORD(static_cast<std::uintptr_t>(lParam))),

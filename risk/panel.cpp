@@ -15,24 +15,45 @@ constexpr COLORREF kChosenRiskColour = 0x000000FF;  // red: option 1
 constexpr COLORREF kNoRiskColour = 0x00FF0000;      // blue: option 0
 constexpr std::string_view kRowPadding = "           ";  // covers the tail of a longer label
 
-struct BandLook {
-  COLORREF textColour;
-  HBRUSH brush;
-};
-
-BandLook LookOf(ScoreBand band) {
+HBRUSH BoxBrush(ScoreBand band) {
   switch (band) {
     case ScoreBand::High:
-      return {0x00FFFFFF, appState.highRiskBrush};
+      return appState.highRiskBrush;
     case ScoreBand::Mid:
-      return {0x00FF0000, appState.midRiskBrush};
+      return appState.midRiskBrush;
     case ScoreBand::Low:
       break;
   }
-  return {0x00000000, appState.lowRiskBrush};
+  return appState.lowRiskBrush;
 }
 
 }  // namespace
+
+std::uint32_t RowLabelColour(int choice) { return choice == 1 ? kChosenRiskColour : kNoRiskColour; }
+
+std::uint32_t TotalTextColour(ScoreBand band) {
+  switch (band) {
+    case ScoreBand::High:
+      return 0x00FFFFFF;
+    case ScoreBand::Mid:
+      return 0x00FF0000;
+    case ScoreBand::Low:
+      break;
+  }
+  return 0x00000000;
+}
+
+std::uint32_t ScoreBoxColour(ScoreBand band) {
+  switch (band) {
+    case ScoreBand::High:
+      return kHighRiskColour;
+    case ScoreBand::Mid:
+      return kMidRiskColour;
+    case ScoreBand::Low:
+      break;
+  }
+  return kLowRiskColour;
+}
 
 void PutText(int x, int y, std::string_view text) {
   const std::string bytes(text);
@@ -43,7 +64,7 @@ void DrawFactorRow(int n) {
   if (n < 1 || n > kFactorCount) return;
   const RiskFactor& factor = appState.riskFactors.factors[static_cast<std::size_t>(n - 1)];
   const int choice = factor.choice == 1 ? 1 : 0;
-  SetTextColor(appState.windowDc, choice == 1 ? kChosenRiskColour : kNoRiskColour);
+  SetTextColor(appState.windowDc, RowLabelColour(choice));
   SetBkMode(appState.windowDc, OPAQUE);
   std::string text(factor.optionLabel[static_cast<std::size_t>(choice)]);
   text += kRowPadding;
@@ -52,9 +73,9 @@ void DrawFactorRow(int n) {
 
 void DrawTotalScore() {
   const int total = TotalScore(appState.riskFactors);
-  const BandLook look = LookOf(ClassifyScore(total));
-  SetTextColor(appState.windowDc, look.textColour);
-  FillRect(appState.windowDc, &appState.scoreBoxRect, look.brush);
+  const ScoreBand band = ClassifyScore(total);
+  SetTextColor(appState.windowDc, TotalTextColour(band));
+  FillRect(appState.windowDc, &appState.scoreBoxRect, BoxBrush(band));
   SetBkMode(appState.windowDc, TRANSPARENT);
   PutText(kTotalTextX, kTotalTextY, NumberToText(total));
 }

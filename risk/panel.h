@@ -3,9 +3,18 @@
 // presses on a row that switch a factor. Drawing only shows the risk table; it changes nothing.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
+#include "risk/risk_model.h"
+
 namespace quindo {
+
+// The colours of the panel (COLORREF): a row's label by its choice (red for option 1, blue for
+// option 0), and the total's text and box by its band.
+std::uint32_t RowLabelColour(int choice);
+std::uint32_t TotalTextColour(ScoreBand band);
+std::uint32_t ScoreBoxColour(ScoreBand band);
 
 inline constexpr int kFactorLabelX = 250;
 inline constexpr int kTotalTextX = 250;

@@ -120,6 +120,7 @@ TEST(Cp932Literals, WindowTexts) {
       {"kVcLabelText", kVcLabelText, "ＶＣ(cc)"},
       {"kHeightLabelText", kHeightLabelText, "身長(cm)"},
       {"kVcCalcButtonText", kVcCalcButtonText, "%VC 計算  → "},
+      {"kCopyResultMenuText", kCopyResultMenuText, "結果をコピー"},
       {"kControlFontFace", kControlFontFace, "ＭＳ Ｐゴシック"},
   };
   for (const Literal& literal : literals) ExpectSameBytes(literal);

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,9 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "tests/x11/x_session.h"
 
@@ -441,6 +445,91 @@ TEST_F(QuindoWindowTest, NoFileIsOpenedForWritingButTheLockFile) {
   }
   EXPECT_EQ(lockOpens, 1);
   EXPECT_TRUE(writes.empty()) << "written: " << (writes.empty() ? "" : writes.front());
+}
+
+// What another program pastes from `selection` ("CLIPBOARD" or "PRIMARY"), as UTF-8; none when
+// no one owns it or it holds no text.
+std::optional<std::string> ReadSelection(XSession& x, const char* selection) {
+  Display* display = x.display();
+  const Window asker = XCreateSimpleWindow(display, x.root(), 0, 0, 1, 1, 0, 0, 0);
+  const Atom property = XInternAtom(display, "QUINDO_TEST_PASTE", False);
+  XConvertSelection(display, XInternAtom(display, selection, False),
+                    XInternAtom(display, "UTF8_STRING", False), property, asker, CurrentTime);
+  XFlush(display);
+  std::optional<std::string> text;
+  x.WaitUntil([&] {
+    XEvent event;
+    if (XCheckTypedWindowEvent(display, asker, SelectionNotify, &event) == 0) return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (event.xselection.property != 0 &&
+        XGetWindowProperty(display, asker, property, 0, 1 << 20, True, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == 0 && data != nullptr) {
+      text = std::string(reinterpret_cast<const char*>(data), count);
+    }
+    if (data != nullptr) XFree(data);
+    return true;
+  }, 10.0);
+  XDestroyWindow(display, asker);
+  return text;
+}
+
+// The text report of the same keys, from the program itself.
+std::string ReportOf(const std::vector<std::string>& keys) {
+  std::string command = std::string(kQuindo) + " --report";
+  for (const std::string& key : keys) command += " " + key;
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    std::array<char, 4096> buffer{};
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+std::string AfterFirstLine(const std::string& text) {
+  const std::size_t end = text.find('\n');
+  return end == std::string::npos ? std::string() : text.substr(end + 1);
+}
+
+// A right-click on the panel opens the menu; its item puts the record of the patient on the
+// clipboard and the primary selection: the text report of the same keys, under a dated title.
+TEST_F(QuindoWindowTest, TheRightClickMenuCopiesTheRecordOfTheShownPatient) {
+  const std::vector<std::string> keys = {"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"};
+  ASSERT_NO_FATAL_FAILURE(Start(false, keys));
+  ASSERT_TRUE(WaitFor([&] { return LineIsBlue(0); }));
+  const std::string report = ReportOf(keys);
+  ASSERT_NE(report.find("4395 : JRS2014"), std::string::npos) << report;
+
+  const std::vector<Window> before = x_->StackingOrder();
+  Click({250, 470}, 3);
+  std::optional<Window> menu;
+  ASSERT_TRUE(WaitFor([&] {
+    for (const Window w : x_->StackingOrder()) {
+      if (std::find(before.begin(), before.end(), w) == before.end() && x_->Viewable(w)) menu = w;
+    }
+    return menu.has_value();
+  })) << "no menu";
+  Window root = 0, child = 0;
+  int x = 0, y = 0;
+  unsigned w = 0, h = 0, border = 0, depth = 0;
+  ASSERT_NE(XGetGeometry(x_->display(), *menu, &root, &x, &y, &w, &h, &border, &depth), 0);
+  XTranslateCoordinates(x_->display(), *menu, root, 0, 0, &x, &y, &child);
+  x_->Click(x + 12, y + 10);
+
+  std::optional<std::string> copied;
+  ASSERT_TRUE(WaitFor([&] {
+    copied = ReadSelection(*x_, "CLIPBOARD");
+    return copied.has_value() && copied->rfind("Quindo ver.3  ", 0) == 0;
+  })) << "nothing was copied";
+  EXPECT_EQ(AfterFirstLine(*copied), AfterFirstLine(report));
+  const std::string title = copied->substr(0, copied->find('\n'));
+  EXPECT_EQ(title.size(), std::string("Quindo ver.3  2026-12-23 09:30").size()) << title;
+  EXPECT_EQ(ReadSelection(*x_, "PRIMARY"), copied);
+  EXPECT_EQ(x_->ClientWindows(app_.pid()).size(), 1u);
 }
 
 class QuindoPasteTest : public QuindoWindowTest, public ::testing::WithParamInterface<bool> {};

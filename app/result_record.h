@@ -1,0 +1,22 @@
+// The right-click menu of the window's surface, with its one item "結果をコピー", and the copy of
+// the result record to the clipboard for the patient's chart. The record's text is
+// app/shown_window.h's.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace quindo {
+
+inline constexpr std::uintptr_t IDM_COPY_RESULT = 40001;
+
+// WM_CONTEXTMENU: `clicked` is the window the right-click fell on (a button or a label pass
+// theirs), `at` the screen point. Only a click on the window's own surface opens the menu.
+void OnContextMenu(HWND clicked, LPARAM at);
+
+// Puts the record of what the window shows now, with the local date and time, on the clipboard
+// as text.
+void CopyResultRecord();
+
+}  // namespace quindo

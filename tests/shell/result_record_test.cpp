@@ -1,0 +1,87 @@
+// The right-click menu of the window's surface and the record it copies for the patient's chart:
+// the same words as the text report, for what the window shows at that moment.
+#include <string>
+
+#include "app/report.h"
+#include "app/result_record.h"
+#include "app/texts.h"
+#include "platform/text_encoding.h"
+#include "shell_fixture.h"
+
+namespace quindo::testing {
+namespace {
+
+// The report's text after its first line.
+std::string ReportBody(const std::string& keys) {
+  const std::string report = RunReport(ReportFormat::Text, "/usr/bin/quindo " + keys);
+  return report.substr(report.find('\n') + 1);
+}
+
+class ResultRecordTest : public ShellTest {
+ protected:
+  // Right-clicks at the client point and picks the menu's item when `choose`.
+  void RightClickAndChoose(int x, int y, bool choose = true) {
+    ui().SetPopupMenuHandler([choose](const headless::PopupMenuRecord& menu) -> std::uintptr_t {
+      return choose && !menu.items.empty() ? menu.items.front().first : 0;
+    });
+    ui().RightClickAt(x, y);
+  }
+  std::string ClipboardUtf8() { return Cp932ToUtf8(ui().ClipboardText().value_or("<empty>")); }
+};
+
+TEST_F(ResultRecordTest, TheMenuOfTheSurfaceCopiesTheReportOfWhatTheWindowShows) {
+  const std::string keys = "/Sex=M /Age=45 /Setake=170 /VC=4000";
+  const std::string body = ReportBody(keys);
+  ASSERT_EQ(StartWithKeys(keys), StartOutcome::Running);
+  RightClickAndChoose(250, 470);
+
+  ASSERT_EQ(ui().PopupMenus().size(), 1u);
+  const headless::PopupMenuRecord& menu = ui().PopupMenus().front();
+  ASSERT_EQ(menu.items.size(), 1u);
+  EXPECT_EQ(menu.items.front().second, std::string(kCopyResultMenuText));
+  EXPECT_EQ(menu.owner, appState.mainWindow);
+  const POINT at = ui().ClientToScreenPoint(250, 470);
+  EXPECT_EQ(menu.x, at.x);
+  EXPECT_EQ(menu.y, at.y);
+  EXPECT_NE(menu.flags & TPM_RETURNCMD, 0u);
+
+  EXPECT_EQ(ClipboardUtf8(), "Quindo ver.3  2026-01-05 09:30\n" + body);
+  EXPECT_NE(body.find("  91.0 %  4395 : JRS2014  blue"), std::string::npos) << body;
+  EXPECT_NE(body.find("JRS2014 lower limit of normal"), std::string::npos) << body;
+  EXPECT_FALSE(ui().ClipboardOpen());
+  EXPECT_EQ(ui().ClipboardOwner(), appState.mainWindow);
+}
+
+TEST_F(ResultRecordTest, TheRecordHoldsOnlyResultsOfTheValuesTheFieldsShow) {
+  ASSERT_EQ(StartWithKeys("/Sex=M /Age=45 /Setake=170 /VC=4000"), StartOutcome::Running);
+  Enter(IDC_AGE_EDIT, "40");  // typed, not yet checked
+  RightClickAndChoose(250, 470);
+  const std::string record = ClipboardUtf8();
+  EXPECT_NE(record.find("age not given (the field shows \"40\")"), std::string::npos) << record;
+  EXPECT_EQ(record.find("JRS2014"), std::string::npos) << record;
+  EXPECT_NE(record.find("no result"), std::string::npos) << record;
+
+  const std::string body = ReportBody("/Sex=M /Age=70 /Setake=165 /VC=2,800");
+  ASSERT_EQ(StartWithKeys("/Sex=M /Age=70 /Setake=165 /VC=2,800"), StartOutcome::Running);
+  RightClickAndChoose(250, 470);
+  EXPECT_EQ(ClipboardUtf8(), "Quindo ver.3  2026-01-05 09:30\n" + body);
+  EXPECT_NE(body.find("VC not given (the field shows \"2,800\")"), std::string::npos) << body;
+}
+
+TEST_F(ResultRecordTest, OnlyTheSurfaceOpensTheMenuAndADismissedMenuCopiesNothing) {
+  ASSERT_EQ(StartWithKeys("/Sex=M /Age=45 /Setake=170 /VC=4000"), StartOutcome::Running);
+  RightClickAndChoose(250, 470, /*choose=*/false);
+  EXPECT_EQ(ui().PopupMenus().size(), 1u);
+  EXPECT_FALSE(ui().ClipboardText().has_value());
+
+  ui().SetPopupMenuHandler([](const headless::PopupMenuRecord& menu) { return menu.items.front().first; });
+  ui().RightClickControl(IDC_SEX_BUTTON);
+  ui().RightClickControl(IDC_AGE_LABEL);
+  ui().RightClickControl(IDC_AGE_EDIT);
+  EXPECT_EQ(ui().PopupMenus().size(), 1u) << "a control opened the surface's menu";
+  EXPECT_FALSE(ui().ClipboardText().has_value());
+  EXPECT_EQ(appState.riskFactors.factors[0].choice, 1) << "a right-click switched the sex";
+}
+
+}  // namespace
+}  // namespace quindo::testing
