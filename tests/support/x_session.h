@@ -1,5 +1,5 @@
-// A private X server for a test or benchmark (Xvfb, optionally openbox): programs on it, real
-// input through XTEST, what the server shows read back. It knows nothing of Quindo's layout.
+// The one X harness of the tests and benchmarks: a private X server (Xvfb, optionally openbox),
+// programs on it, real input through XTEST, what the server shows read back. Knows no Quindo.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -35,12 +35,16 @@ struct Image {
 bool IsRed(const Rgb& c);
 bool IsBlue(const Rgb& c);
 
-// A started program; the destructor kills it when it still runs.
+// A started program; the destructor kills it when it still runs. Its standard output and error
+// go to `outputPrefix`.out and .err (nowhere when the prefix is empty); `environment` is set on
+// top of the test's own, an empty value unsetting the variable. When `gate` is the read end of
+// a pipe, the child runs `program` only once it has read a byte from it.
 class Process {
  public:
   Process() = default;
   Process(const std::string& program, const std::vector<std::string>& args,
-          const std::map<std::string, std::string>& environment, const std::string& outputPrefix);
+          const std::map<std::string, std::string>& environment, const std::string& outputPrefix,
+          int gate = -1);
   Process(Process&& other) noexcept;
   Process& operator=(Process&& other) noexcept;
   Process(const Process&) = delete;
@@ -53,12 +57,17 @@ class Process {
   bool Running();
   void Kill(int signal);
   std::string Stderr() const;
+  std::string Stdout() const;
+  // How it ended ("exit code 0", "killed by signal 9 (Killed)") or "still running".
+  std::string DescribeExit();
   // The peak resident memory (VmHWM) in KiB while the program runs; 0 when unknown.
   long PeakRssKib() const;
+  // The resident memory (VmRSS) in KiB now; -1 when unknown.
+  long RssKib() const;
 
  private:
   pid_t pid_ = -1;
-  std::optional<int> status_;
+  std::optional<int> status_;  // as waitpid gives it
   std::string outputPrefix_;
 };
 
@@ -77,17 +86,28 @@ class XSession {
   // A directory of this session's own (0700), for XDG_RUNTIME_DIR and output files.
   const std::string& directory() const { return directory_; }
 
-  // Starts openbox and waits until it manages the screen.
+  // Starts openbox and waits until it has finished starting: a window mapped after this returns
+  // is managed.
   bool StartWindowManager();
   bool HasWindowManager() const { return windowManager_.pid() > 0; }
 
   // Starts `program` with DISPLAY and XDG_RUNTIME_DIR set to this session's.
+  // `environment` may name another XDG_RUNTIME_DIR.
   Process Launch(const std::string& program, const std::vector<std::string>& args = {},
                  std::map<std::string, std::string> environment = {});
+  // Starts `count` copies of `program` that are all released at the same moment.
+  std::vector<Process> LaunchTogether(const std::string& program, int count,
+                                      std::map<std::string, std::string> environment = {});
 
-  // Polls `done` (after syncing with the server) until it holds or `seconds` pass.
+  // Checks `done` (after syncing with the server, and answering selection requests) until it
+  // holds or `seconds` pass; between checks it sleeps, a little longer each time up to 20 ms.
   bool WaitUntil(const std::function<bool()>& done, double seconds = 5.0);
 
+  // Every window below the root, each before its children; with `viewableOnly` only the
+  // viewable ones (and none below a window that is not).
+  std::vector<Window> Windows(bool viewableOnly = false);
+  // _NET_WM_PID of `window`; -1 when it has none.
+  long Pid(Window window);
   // Client windows (those with WM_CLASS) whose _NET_WM_PID is `pid`, any title when empty.
   std::vector<Window> ClientWindows(pid_t pid, const std::string& titleUtf8 = {});
   std::optional<Window> WaitForWindow(pid_t pid, const std::string& titleUtf8, double seconds = 15.0);
@@ -97,7 +117,13 @@ class XSession {
   std::string ClassName(Window window);    // the class part of WM_CLASS
   std::optional<Window> TransientFor(Window window);
   std::vector<std::string> NetWmState(Window window);
+  // The state in WM_STATE (NormalState, IconicState, WithdrawnState); -1 when it has none.
+  long WmState(Window window);
+  // The map state, WM_STATE, _NET_WM_STATE and the focus, as text for a failure's message.
+  std::string DescribeState(Window window);
   bool Viewable(Window window);
+  // The keyboard focus is on `window` or inside it.
+  bool HasFocus(Window window);
   // The client area's top-left corner in root coordinates, and its size.
   bool ClientGeometry(Window window, int* rootX, int* rootY, int* width, int* height);
   // The child of the root window that holds `window` (its frame under a window manager).
@@ -106,6 +132,8 @@ class XSession {
   std::vector<Window> StackingOrder();
 
   Image Capture(int rootX, int rootY, int width, int height);
+  // A rectangle of `drawable` in its own coordinates; an empty image when the server refuses.
+  Image Capture(Window drawable, int x, int y, int width, int height);
   // The whole screen as a binary PPM file, for looking at a failure.
   bool SaveScreen(const std::string& path);
   Rgb Pixel(int rootX, int rootY);
@@ -114,10 +142,17 @@ class XSession {
   void Click(int rootX, int rootY, unsigned button = 1);
   void DoubleClick(int rootX, int rootY);
   void Key(unsigned long keysym, bool shift = false, bool control = false);
+  // A key by its keysym name ("5", "period", "Return", "KP_1"), with Shift when the keymap needs
+  // it for that keysym; false when the keymap has no such key.
+  bool KeyNamed(const std::string& keysymName, bool control = false);
   void Type(const std::string& ascii);
 
   // Serves `text` as the owner of CLIPBOARD (clipboard true) or PRIMARY while WaitUntil polls.
+  // The answers go out on the connection that sends the input, so a program sees a paste it
+  // asked for before any input sent after the answer.
   void OfferSelection(const std::string& text, bool clipboard);
+  // How many requests for the selections' text (TARGETS not counted) have been answered.
+  int SelectionTextsServed() const { return selectionTextsServed_; }
 
   // Sends WM_DELETE_WINDOW to `window`, as a window manager's close box does.
   void SendDeleteWindow(Window window);
@@ -125,6 +160,10 @@ class XSession {
   void RequestClose(Window window);
   void Iconify(Window window);
   void Activate(Window window);
+  // What a user's window manager does: RequestClose or Activate under one; without one the
+  // harness sends WM_DELETE_WINDOW or sets the focus itself.
+  void AskToClose(Window window);
+  void GiveFocus(Window window);
 
   // A black window of the test's own at the given place, for covering others: left to the
   // window manager when `managed`, else placed exactly (override-redirect).
@@ -146,6 +185,8 @@ class XSession {
   std::string directory_;
   Window selectionOwner_ = 0;
   std::map<Atom, std::string> selections_;
+  int selectionTextsServed_ = 0;
+  int launched_ = 0;
 };
 
 }  // namespace quindo::xtest
