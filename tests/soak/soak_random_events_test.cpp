@@ -228,10 +228,35 @@ void ExpectRepaint(Soak* soak, const char* after) {
   }
 }
 
+// Returns once the program has handled every event sent before and each message box it raised
+// meanwhile is on screen: a covered corner of its panel is repainted (it repaints under a modal
+// box too, and its boxes sit centred over it), then every other window of its is viewable.
+bool Settle(Soak* soak) {
+  XSession& s = *soak->session;
+  const Instance& in = *soak->in;
+  if (s.Viewable(in.window)) {
+    CoverAndUncover(s, in.window, 0, 0, 8, 8);
+    const Rect corner{2, 2, 4, 4};
+    if (!PollUntil(s, kAnswerTimeoutMs, [&] {
+          const std::vector<Rgb> px = Pixels(s, in.window, corner);
+          return !px.empty() && std::all_of(px.begin(), px.end(),
+                                            [](const Rgb& p) { return p == Rgb{245, 245, 245}; });
+        })) {
+      return false;
+    }
+  }
+  return PollUntil(s, kAnswerTimeoutMs, [&] {
+    for (const XWindow w : s.ClientWindows(in.process.pid())) {
+      if (w != in.window && !s.Viewable(w)) return false;
+    }
+    return true;
+  });
+}
+
 bool CloseAllBoxes(Soak* soak) {
   XSession& s = *soak->session;
   for (int round = 0; round < 10; ++round) {
-    PollUntil(s, 200, [] { return false; });  // a box that follows the last one may be on its way
+    if (!Settle(soak)) return false;
     const std::vector<XWindow> boxes = MessageBoxes(s, *soak->in);
     if (boxes.empty()) return true;
     if (!CloseMessageBox(s, boxes[0], kAnswerTimeoutMs)) return false;
