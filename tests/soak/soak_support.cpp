@@ -24,7 +24,6 @@ Options& TheOptions() {
   return options;
 }
 
-
 bool PollUntil(XSession& s, int timeoutMs, const std::function<bool()>& done) {
   return s.WaitUntil(done, timeoutMs / 1000.0);
 }
@@ -177,7 +176,6 @@ bool IsBand(const std::string& colour) {
   return colour == "cyan" || colour == "yellow" || colour == "red";
 }
 
-
 // What the band of one result line (x 220..379) holds besides the panel colour.
 Ink LineInk(XSession& s, XWindow w, int y) {
   Ink ink;
@@ -210,7 +208,6 @@ std::string Describe(const Ink& ink) {
   if (ink.dark > 0 && ink.red == 0 && ink.blue == 0) return "black";
   return "mixed";
 }
-
 
 bool Start(XSession& s, const std::vector<std::string>& prefix,
            const std::vector<std::string>& args, int timeoutMs, Instance* in, std::string* why) {
@@ -383,8 +380,6 @@ std::vector<AbsurdLine> AbsurdLines() {
       {"every key empty", {"/Sex=", "/Age=", "/Setake=", "/VC="}, false},
   };
 }
-
-
 
 void WindowSoak::StartServer(bool withWindowManager) {
   session_ = std::make_unique<XSession>(1920, 1080);
