@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/x11/x_session.h"
+#include "tests/support/x_session.h"
 
 namespace quindo::xtest {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "platform/backend.h"
 #include "platform/fltk/fltk_backend.h"
-#include "tests/x11/x_session.h"
+#include "tests/support/x_session.h"
 
 namespace quindo {
 namespace {

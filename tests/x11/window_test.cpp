@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/x11/x_session.h"
+#include "tests/support/x_session.h"
 
 namespace quindo::xtest {
 namespace {
@@ -675,19 +674,11 @@ TEST_F(QuindoWindowTest, MinimiseAndRestoreRepaintTheSameChoicesAndLines) {
   EnterValue(kHeightField, "170");
   EnterValue(kVcField, "4000");
   Click(kAgeField);
-  ASSERT_TRUE(WaitFor([&] { return RowIsRed(7) && LineIsBlue(0); }));
+  ASSERT_TRUE(WaitFor([&] { return RowIsRed(7) && LineIsBlue(0) && LineIsBlue(1) && LineIsBlue(2); }));
   // The panel as it stands once every drawing of the last refresh has reached the screen: the
-  // same in captures taken 50 ms apart.
-  Image panel = Area(210, 30, 170, 430);
-  auto settled = std::chrono::steady_clock::now();
-  ASSERT_TRUE(WaitFor([&] {
-    const Image now = Area(210, 30, 170, 430);
-    if (!(now == panel)) {
-      panel = now;
-      settled = std::chrono::steady_clock::now();
-    }
-    return std::chrono::steady_clock::now() - settled >= std::chrono::milliseconds(50);
-  }));
+  // barrier's repaint comes after all of them.
+  ASSERT_TRUE(Barrier());
+  const Image panel = Area(210, 30, 170, 430);
 
   x_->Iconify(window_);
   ASSERT_TRUE(WaitFor([&] { return !x_->Viewable(window_); }, 10)) << "not minimised";

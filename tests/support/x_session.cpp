@@ -1,4 +1,4 @@
-#include "tests/x11/x_session.h"
+#include "tests/support/x_session.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -13,7 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -60,16 +62,33 @@ std::vector<unsigned char> Property(Display* display, Window window, Atom proper
   return bytes;
 }
 
-void Collect(Display* display, Window window, std::vector<Window>* out) {
+void Collect(Display* display, Window window, bool viewableOnly, std::vector<Window>* out) {
   Window root = 0, parent = 0;
   Window* children = nullptr;
   unsigned count = 0;
   if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return;
   for (unsigned i = 0; i < count; ++i) {
+    if (viewableOnly) {
+      XWindowAttributes attributes{};
+      if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
+          attributes.map_state != IsViewable) {
+        continue;
+      }
+    }
     out->push_back(children[i]);
-    Collect(display, children[i], out);
+    Collect(display, children[i], viewableOnly, out);
   }
   if (children != nullptr) XFree(children);
+}
+
+// A "Name:   123 kB" line of /proc/PID/status, or `missing`.
+long StatusField(pid_t pid, const std::string& name, long missing) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(name, 0) == 0) return std::strtol(line.c_str() + name.size(), nullptr, 10);
+  }
+  return missing;
 }
 
 }  // namespace
@@ -93,7 +112,7 @@ bool IsBlue(const Rgb& c) { return c.b > 150 && c.r < 110 && c.g < 110; }
 
 Process::Process(const std::string& program, const std::vector<std::string>& args,
                  const std::map<std::string, std::string>& environment,
-                 const std::string& outputPrefix)
+                 const std::string& outputPrefix, int gate)
     : outputPrefix_(outputPrefix) {
   std::vector<std::string> argvText{program};
   argvText.insert(argvText.end(), args.begin(), args.end());
@@ -103,6 +122,12 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
     // Whatever ends the test (a crash, a timeout) ends the servers and programs it started.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
+    if (gate >= 0) {
+      char c = 0;
+      while (read(gate, &c, 1) < 0 && errno == EINTR) {
+      }
+      close(gate);
+    }
     for (const auto& [key, value] : environment) {
       if (value.empty()) {
         unsetenv(key.c_str());
@@ -112,9 +137,9 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
     }
     const std::string out = outputPrefix.empty() ? "/dev/null" : outputPrefix + ".out";
     const std::string err = outputPrefix.empty() ? "/dev/null" : outputPrefix + ".err";
-    const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int nullFd = open("/dev/null", O_RDONLY);
+    const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int nullFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (outFd >= 0) dup2(outFd, 1);
     if (errFd >= 0) dup2(errFd, 2);
     if (nullFd >= 0) dup2(nullFd, 0);
@@ -158,13 +183,25 @@ std::optional<int> Process::WaitExit(double seconds) {
     int status = 0;
     const pid_t done = waitpid(pid_, &status, WNOHANG);
     if (done == pid_) {
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      status_ = status;
       break;
     }
     if (SecondsSince(start) >= seconds) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return status_;
+  if (!status_) return std::nullopt;
+  return WIFEXITED(*status_) ? WEXITSTATUS(*status_) : -1;
+}
+
+std::string Process::DescribeExit() {
+  if (!WaitExit(0)) return "still running";
+  const int status = *status_;
+  if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) {
+    return "killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
+           strsignal(WTERMSIG(status)) + ")";
+  }
+  return "ended with status " + std::to_string(status);
 }
 
 bool Process::Running() { return pid_ > 0 && !WaitExit(0); }
@@ -177,16 +214,11 @@ void Process::Kill(int signal) {
 
 std::string Process::Stderr() const { return outputPrefix_.empty() ? "" : ReadFile(outputPrefix_ + ".err"); }
 
-long Process::PeakRssKib() const {
-  std::string path = "/proc/";
-  path += std::to_string(pid_) + "/status";
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  }
-  return 0;
-}
+std::string Process::Stdout() const { return outputPrefix_.empty() ? "" : ReadFile(outputPrefix_ + ".out"); }
+
+long Process::PeakRssKib() const { return StatusField(pid_, "VmHWM:", 0); }
+
+long Process::RssKib() const { return StatusField(pid_, "VmRSS:", -1); }
 
 // ---- the session ----
 
@@ -220,6 +252,11 @@ XSession::XSession(int width, int height) {
   name_ += number.substr(0, number.find('\n'));
   XSetErrorHandler(IgnoreErrors);
   display_ = XOpenDisplay(name_.c_str());
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (display_ != nullptr && !XTestQueryExtension(display_, &event, &error, &major, &minor)) {
+    XCloseDisplay(display_);
+    display_ = nullptr;
+  }
 }
 
 XSession::~XSession() {
@@ -234,48 +271,111 @@ Window XSession::root() const { return DefaultRootWindow(display_); }
 Atom XSession::AtomNamed(const char* name) { return XInternAtom(display_, name, False); }
 
 bool XSession::StartWindowManager() {
+  // Its configuration, cache and data come from this session's directory only, never from a
+  // HOME that other sessions share.
   windowManager_ = Process("openbox", {"--sm-disable"},
-                           {{"DISPLAY", name_}, {"XDG_CONFIG_HOME", directory_}},
+                           {{"DISPLAY", name_},
+                            {"XDG_CONFIG_HOME", directory_},
+                            {"XDG_CACHE_HOME", directory_},
+                            {"XDG_DATA_HOME", directory_}},
                            directory_ + "/openbox");
   const Atom check = AtomNamed("_NET_SUPPORTING_WM_CHECK");
-  return WaitUntil(
+  if (!WaitUntil([&] { return Property(display_, root(), check, XA_WINDOW).size() >= sizeof(long); },
+                 10.0)) {
+    return false;
+  }
+  // openbox names itself the manager before its event loop runs. What reaches it in between
+  // (a client's MapRequest) can wait in its own queue, unseen, until something else arrives on
+  // its connection: the client's window then stays unmapped for good. So a window of the
+  // harness's own is mapped, and a property of the root that openbox watches is touched at each
+  // check, until openbox has managed that window: from then on its loop answers every request.
+  const Window probe = XCreateSimpleWindow(display_, root(), 0, 0, 8, 8, 0, 0, 0);
+  XStoreName(display_, probe, "quindo-harness-probe");
+  XMapWindow(display_, probe);
+  const Atom wake = AtomNamed("_QUINDO_HARNESS_WAKE");
+  const Atom clients = AtomNamed("_NET_CLIENT_LIST");
+  long touches = 0;
+  const auto listed = [&] {
+    const auto bytes = Property(display_, root(), clients, XA_WINDOW);
+    for (std::size_t i = 0; i + sizeof(long) <= bytes.size(); i += sizeof(long)) {
+      long window = 0;
+      std::memcpy(&window, bytes.data() + i, sizeof window);
+      if (static_cast<Window>(window) == probe) return true;
+    }
+    return false;
+  };
+  const bool managed = WaitUntil(
       [&] {
-        const auto bytes = Property(display_, root(), check, XA_WINDOW);
-        return bytes.size() >= sizeof(long);
+        ++touches;
+        XChangeProperty(display_, root(), wake, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&touches), 1);
+        return listed() && Viewable(probe);
       },
       10.0);
+  XDestroyWindow(display_, probe);
+  XDeleteProperty(display_, root(), wake);
+  return WaitUntil([&] { return !listed(); }, 10.0) && managed;
 }
 
 Process XSession::Launch(const std::string& program, const std::vector<std::string>& args,
                          std::map<std::string, std::string> environment) {
   environment.emplace("DISPLAY", name_);
   environment.emplace("XDG_RUNTIME_DIR", directory_);
-  static int counter = 0;
-  return Process(program, args, environment, directory_ + "/run" + std::to_string(++counter));
+  return Process(program, args, environment, directory_ + "/run" + std::to_string(++launched_));
+}
+
+std::vector<Process> XSession::LaunchTogether(const std::string& program, int count,
+                                              std::map<std::string, std::string> environment) {
+  environment.emplace("DISPLAY", name_);
+  environment.emplace("XDG_RUNTIME_DIR", directory_);
+  std::vector<Process> started;
+  int gate[2];
+  if (pipe(gate) != 0) return started;
+  fcntl(gate[1], F_SETFD, FD_CLOEXEC);
+  for (int i = 0; i < count; ++i) {
+    started.emplace_back(program, std::vector<std::string>{}, environment,
+                         directory_ + "/run" + std::to_string(++launched_), gate[0]);
+  }
+  close(gate[0]);
+  const std::string release(started.size(), 'g');  // one byte for each child, all at once
+  if (write(gate[1], release.data(), release.size()) != static_cast<ssize_t>(release.size())) {
+    started.clear();
+  }
+  close(gate[1]);
+  return started;
 }
 
 bool XSession::WaitUntil(const std::function<bool()>& done, double seconds) {
   const auto start = Clock::now();
+  int sleepMs = 1;
   for (;;) {
     XSync(display_, False);
     ServeSelections();
     if (done()) return true;
     if (SecondsSince(start) >= seconds) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+    sleepMs = std::min(2 * sleepMs, 20);
   }
 }
 
-std::vector<Window> XSession::ClientWindows(pid_t pid, const std::string& titleUtf8) {
+std::vector<Window> XSession::Windows(bool viewableOnly) {
   std::vector<Window> all;
-  Collect(display_, root(), &all);
+  Collect(display_, root(), viewableOnly, &all);
+  return all;
+}
+
+long XSession::Pid(Window window) {
+  const auto bytes = Property(display_, window, AtomNamed("_NET_WM_PID"), XA_CARDINAL);
+  if (bytes.size() < sizeof(long)) return -1;
+  long value = 0;
+  std::memcpy(&value, bytes.data(), sizeof value);
+  return value;
+}
+
+std::vector<Window> XSession::ClientWindows(pid_t pid, const std::string& titleUtf8) {
   std::vector<Window> found;
-  const Atom pidAtom = AtomNamed("_NET_WM_PID");
-  for (const Window window : all) {
-    const auto bytes = Property(display_, window, pidAtom, XA_CARDINAL);
-    if (bytes.size() < sizeof(long)) continue;
-    long value = 0;
-    std::memcpy(&value, bytes.data(), sizeof value);
-    if (value != pid || ClassName(window).empty()) continue;
+  for (const Window window : Windows()) {
+    if (Pid(window) != pid || ClassName(window).empty()) continue;
     if (!titleUtf8.empty() && Title(window) != titleUtf8) continue;
     found.push_back(window);
   }
@@ -339,6 +439,55 @@ std::vector<std::string> XSession::NetWmState(Window window) {
   return names;
 }
 
+long XSession::WmState(Window window) {
+  const Atom wmState = AtomNamed("WM_STATE");
+  const auto bytes = Property(display_, window, wmState, wmState);
+  if (bytes.size() < sizeof(long)) return -1;
+  long state = 0;
+  std::memcpy(&state, bytes.data(), sizeof state);
+  return state;
+}
+
+std::string XSession::DescribeState(Window window) {
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display_, window, &attributes) == 0) return "no such window";
+  std::string out = attributes.map_state == IsViewable   ? "viewable"
+                    : attributes.map_state == IsUnmapped ? "unmapped"
+                                                         : "unviewable";
+  const long state = WmState(window);
+  if (state >= 0) {
+    out += state == NormalState   ? ", WM_STATE Normal"
+           : state == IconicState ? ", WM_STATE Iconic"
+                                  : ", WM_STATE Withdrawn";
+  }
+  const std::vector<std::string> netState = NetWmState(window);
+  if (!netState.empty()) out += ", _NET_WM_STATE";
+  for (const std::string& name : netState) out += " " + name;
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display_, &focus, &revert);
+  char focusText[32];
+  std::snprintf(focusText, sizeof focusText, ", focus 0x%lx", focus);
+  return out + focusText;
+}
+
+bool XSession::HasFocus(Window window) {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display_, &focus, &revert);
+  while (focus != 0 && focus != PointerRoot) {
+    if (focus == window) return true;
+    Window rootWindow = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display_, focus, &rootWindow, &parent, &children, &count) == 0) return false;
+    if (children != nullptr) XFree(children);
+    if (parent == rootWindow) return false;
+    focus = parent;
+  }
+  return false;
+}
+
 bool XSession::Viewable(Window window) {
   XWindowAttributes attributes{};
   return XGetWindowAttributes(display_, window, &attributes) != 0 &&
@@ -381,8 +530,12 @@ std::vector<Window> XSession::StackingOrder() {
 }
 
 Image XSession::Capture(int rootX, int rootY, int width, int height) {
+  return Capture(root(), rootX, rootY, width, height);
+}
+
+Image XSession::Capture(Window drawable, int x0, int y0, int width, int height) {
   Image image;
-  XImage* x = XGetImage(display_, root(), rootX, rootY, static_cast<unsigned>(width),
+  XImage* x = XGetImage(display_, drawable, x0, y0, static_cast<unsigned>(width),
                         static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (x == nullptr) return image;
   image.width = width;
@@ -454,6 +607,17 @@ void XSession::Key(unsigned long keysym, bool shift, bool control) {
   XSync(display_, False);
 }
 
+bool XSession::KeyNamed(const std::string& keysymName, bool control) {
+  const KeySym keysym = XStringToKeysym(keysymName.c_str());
+  if (keysym == NoSymbol) return false;
+  const KeyCode code = XKeysymToKeycode(display_, keysym);
+  if (code == 0) return false;
+  const bool shift = XkbKeycodeToKeysym(display_, code, 0, 0) != keysym &&
+                     XkbKeycodeToKeysym(display_, code, 0, 1) == keysym;
+  Key(keysym, shift, control);
+  return true;
+}
+
 void XSession::Type(const std::string& ascii) {
   for (const char c : ascii) {
     const std::map<char, const char*> names{{'.', "period"}, {'-', "minus"}, {' ', "space"},
@@ -500,11 +664,13 @@ void XSession::ServeSelections() {
       XChangeProperty(display_, request.requestor, reply.property, XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(targets), 3);
     } else if (request.target == utf8 || request.target == XA_STRING ||
-               request.target == AtomNamed("TEXT") || request.target == AtomNamed("text/plain")) {
+               request.target == AtomNamed("TEXT") || request.target == AtomNamed("text/plain") ||
+               request.target == AtomNamed("text/plain;charset=utf-8")) {
       XChangeProperty(display_, request.requestor, reply.property,
                       request.target == XA_STRING ? XA_STRING : utf8, 8, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(text->second.data()),
                       static_cast<int>(text->second.size()));
+      ++selectionTextsServed_;
     } else {
       reply.property = None;
     }
@@ -547,6 +713,23 @@ void XSession::Iconify(Window window) {
 
 void XSession::Activate(Window window) {
   SendClientMessage(window, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0}, true);
+}
+
+void XSession::AskToClose(Window window) {
+  if (HasWindowManager()) {
+    RequestClose(window);
+  } else {
+    SendDeleteWindow(window);
+  }
+}
+
+void XSession::GiveFocus(Window window) {
+  if (HasWindowManager()) {
+    Activate(window);
+  } else {
+    XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+  }
 }
 
 Window XSession::MapCover(int x, int y, int width, int height, bool managed) {
