@@ -206,17 +206,17 @@ void AddError(std::string& errors, std::string_view error) {
 // The value of a measurement cell as the field's check takes it, or nothing (with the reason).
 std::optional<double> CheckMeasurement(const Batch& b, MeasurementField field, std::size_t index,
                                        const Cell* cell, std::string& errors) {
-  const std::string name(kColumnNames[index].name);
+  const std::string_view name = kColumnNames[index].name;
   const std::string_view text = cell ? TrimBlanks(cell->cp932) : std::string_view();
   if (text.empty()) {
-    AddError(errors, name + " not given");
+    AddError(errors, std::string(name) + " not given");
     return std::nullopt;
   }
   const std::string clean = KeepDigitsAndPoints(text);
   // A text that the field's cleaning would change, or that holds a second point, would be read
   // as some other number than the one written: it is not taken.
   if (clean != text || std::count(clean.begin(), clean.end(), '.') > 1) {
-    AddError(errors, name + " '" + std::string(cell->utf8) + "' is not a number");
+    AddError(errors, std::string(name) + " '" + std::string(cell->utf8) + "' is not a number");
     return std::nullopt;
   }
   const double value = TextToNumber(clean);
@@ -224,7 +224,7 @@ std::optional<double> CheckMeasurement(const Batch& b, MeasurementField field, s
     case RangeVerdict::Accept:
       return value;
     case RangeVerdict::Clear:
-      AddError(errors, name + " not given (below 1)");
+      AddError(errors, std::string(name) + " not given (below 1)");
       return std::nullopt;
     case RangeVerdict::Reject:
       break;
@@ -251,7 +251,7 @@ constexpr std::array<SexWord, 8> kSexWords = {{{"m", 1},
 // one of its words. An absent column (cell null) takes the start-up choice of factors 2 to 7.
 std::optional<int> CheckFactor(const Batch& b, int n, const Cell* cell, std::string& errors) {
   const RiskFactor& factor = b.startTable.factors[static_cast<std::size_t>(n - 1)];
-  const std::string name(kColumnNames[static_cast<std::size_t>(kMeasurementCount + n - 1)].name);
+  const std::string_view name = kColumnNames[static_cast<std::size_t>(kMeasurementCount + n - 1)].name;
   if (!cell) return factor.choice;
   const std::string_view text = TrimBlanks(cell->cp932);
   if (text == "0" || text == factor.optionLabel[0]) return 0;
@@ -265,9 +265,9 @@ std::optional<int> CheckFactor(const Batch& b, int n, const Cell* cell, std::str
     }
   }
   if (text.empty()) {
-    AddError(errors, name + " not given");
+    AddError(errors, std::string(name) + " not given");
   } else {
-    AddError(errors, name + " '" + std::string(cell->utf8) + "' is not " +
+    AddError(errors, std::string(name) + " '" + std::string(cell->utf8) + "' is not " +
                          (n == 1 ? "M, F, male, female, \xE7\x94\xB7, \xE5\xA5\xB3, "  // 男, 女
                                    "\xE7\x94\xB7\xE6\x80\xA7, \xE5\xA5\xB3\xE6\x80\xA7, 1 or 0"  // 男性, 女性
                                  : "0, 1 or one of its labels"));
@@ -315,20 +315,16 @@ void AppendResults(const Batch& b, const std::vector<Cell>& cells, std::string& 
   const Measurements m{values[0].value_or(0), values[1].value_or(0), values[2].value_or(0)};
   const int sex = table.factors[0].choice;
   const VcPredictions p = predicted ? ComputeVcPredictions(m, sex, b.splineTable) : VcPredictions{};
-  const std::array<double, 3> predictions = {p.jrs2014, p.jrs2001, p.baldwin};
-  const std::array<VcLineText, 3> lines = VcResultLines(m, p);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  // Each equation as its result line in the window: computed for a prediction above 0, the
+  // percent text of FormatPercentField without its padding, the line's colour rule.
+  for (const double prediction : {p.jrs2014, p.jrs2001, p.baldwin}) {
+    const bool computed = prediction > 0;
     out += ',';
-    if (lines[i].computed) out += FormatFixed(predictions[i], 1);
+    if (computed) out += FormatFixed(prediction, 1);
     out += ',';
-    // The window's percent text, FormatPercentField's "  91.0" and " %  ", without the padding.
-    if (lines[i].computed && values[2]) {
-      std::string_view percent = TrimBlanks(lines[i].percentText);
-      if (percent.size() >= 2 && percent.substr(percent.size() - 2) == " %") percent.remove_suffix(2);
-      out += percent;
-    }
+    if (computed && values[2]) out += TrimBlanks(FormatPercentField(m.vc, prediction, 1));
     out += ',';
-    if (lines[i].computed && values[2]) out += lines[i].percentColour == kVcBlue ? '1' : '0';
+    if (computed && values[2]) out += AboveEightyPercent(m.vc, prediction) ? '1' : '0';
   }
   const Jrs2014Limits limits =
       predicted ? ComputeJrs2014Limits(m, sex, p.jrs2014) : Jrs2014Limits{};

@@ -52,6 +52,8 @@ std::string FormatPercentField(double vc, double prediction, int k) {
   return padded.substr(padded.size() - std::min(width, padded.size()));
 }
 
+bool AboveEightyPercent(double vc, double prediction) { return vc / prediction > 0.8; }
+
 std::array<VcLineText, 3> VcResultLines(const Measurements& m, const VcPredictions& p) {
   struct Line {
     VcEquation equation;
@@ -75,7 +77,7 @@ std::array<VcLineText, 3> VcResultLines(const Measurements& m, const VcPredictio
     text.computed = line.prediction > 0;
     if (text.computed) {
       text.percentText = FormatPercentField(m.vc, line.prediction, 1) + " %  ";
-      text.percentColour = m.vc / line.prediction > 0.8 ? kVcBlue : kVcRed;
+      text.percentColour = AboveEightyPercent(m.vc, line.prediction) ? kVcBlue : kVcRed;
       text.volumeText = FormatFixed(line.prediction, 0) + " : " + std::string(line.name);
     } else {
       text.markText = "  *** (" + std::string(line.name) + ")";

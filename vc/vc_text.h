@@ -38,6 +38,9 @@ inline constexpr int kVcLinesRight = 380;       // a line owns the band x 220..3
 inline constexpr int kVcLineBandHeight = 20;    // y .. y + 19 (lines stand 30 apart)
 inline constexpr std::array<int, 3> kVcLineY = {380, 410, 440};  // JRS2014, JRS2001, Baldwin
 
+// The colour rule of a result line: blue when vc / prediction is above 0.8.
+bool AboveEightyPercent(double vc, double prediction);
+
 enum class VcEquation { Jrs2014, Jrs2001, Baldwin };
 
 struct VcLineText {

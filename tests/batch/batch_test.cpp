@@ -8,23 +8,10 @@
 
 #include "app/batch.h"
 #include "input/csv_reader.h"
+#include "tests/text_source.h"
 
 namespace quindo {
 namespace {
-
-struct Source {
-  std::string text;
-  std::size_t chunk = 1 << 16;
-  std::size_t pos = 0;
-};
-
-long ReadSource(void* context, char* out, std::size_t size) {
-  auto* s = static_cast<Source*>(context);
-  const std::size_t n = std::min({size, s->chunk, s->text.size() - s->pos});
-  std::memcpy(out, s->text.data() + s->pos, n);
-  s->pos += n;
-  return static_cast<long>(n);
-}
 
 bool WriteSink(void* context, const char* data, std::size_t size) {
   static_cast<std::string*>(context)->append(data, size);
@@ -38,9 +25,9 @@ struct Outcome {
 };
 
 Outcome Batch(const std::string& input, std::size_t threads = 0, std::size_t chunk = 1 << 16) {
-  Source source{input, chunk};
+  TextSource source{input, chunk};
   Outcome outcome;
-  const BatchSummary summary = RunBatch(ReadSource, &source, WriteSink, &outcome.out, threads);
+  const BatchSummary summary = RunBatch(ReadTextSource, &source, WriteSink, &outcome.out, threads);
   outcome.exitCode = summary.exitCode;
   outcome.message = summary.message;
   return outcome;
@@ -226,8 +213,8 @@ TEST(RunBatch, EveryRowComesOutOnceInOrderAndExtraColumnsPassThrough) {
     EXPECT_EQ(Batch(in, threads).out, single.out) << threads << " threads";
   }
 
-  Source source{single.out};
-  CsvReader reader = MakeCsvReader(ReadSource, &source);
+  TextSource source{single.out};
+  CsvReader reader = MakeCsvReader(ReadTextSource, &source);
   CsvRecord record;
   ASSERT_TRUE(ReadCsvRecord(reader, record));
   ASSERT_EQ(record.fields.size(), 7u + 14u);
@@ -246,9 +233,9 @@ TEST(RunBatch, EveryRowComesOutOnceInOrderAndExtraColumnsPassThrough) {
 }
 
 TEST(RunBatch, AWriteFailureIsAnOutputError) {
-  Source source{"sex,age,height,vc\nM,45,170,4000\n"};
+  TextSource source{"sex,age,height,vc\nM,45,170,4000\n"};
   const BatchSummary summary = RunBatch(
-      ReadSource, &source, [](void*, const char*, std::size_t) { return false; }, nullptr, 2);
+      ReadTextSource, &source, [](void*, const char*, std::size_t) { return false; }, nullptr, 2);
   EXPECT_EQ(summary.exitCode, 2);
   EXPECT_NE(summary.message.find("write"), std::string::npos);
 }

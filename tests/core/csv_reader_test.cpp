@@ -6,27 +6,13 @@
 #include <vector>
 
 #include "input/csv_reader.h"
+#include "tests/text_source.h"
 
 namespace quindo {
 namespace {
 
-// A source that hands out its text in pieces of `chunk` bytes, so that every refill of the
-// reader's buffer falls somewhere inside a quote, a doubled quote or a CRLF.
-struct TextSource {
-  std::string text;
-  std::size_t chunk;
-  std::size_t pos = 0;
-  bool failAtEnd = false;
-};
-
-long ReadText(void* context, char* out, std::size_t size) {
-  auto* s = static_cast<TextSource*>(context);
-  if (s->pos == s->text.size() && s->failAtEnd) return -1;
-  const std::size_t n = std::min({size, s->chunk, s->text.size() - s->pos});
-  std::memcpy(out, s->text.data() + s->pos, n);
-  s->pos += n;
-  return static_cast<long>(n);
-}
+// The text sources hand out their text in pieces, so that every refill of the reader's buffer
+// falls somewhere inside a quote, a doubled quote or a CRLF.
 
 struct Read {
   std::vector<std::string> fields;
@@ -49,7 +35,7 @@ std::ostream& operator<<(std::ostream& os, const Read& r) {
 
 std::vector<Read> ReadAll(const std::string& text, std::size_t chunk, bool* hadBom = nullptr) {
   TextSource source{text, chunk};
-  CsvReader reader = MakeCsvReader(ReadText, &source);
+  CsvReader reader = MakeCsvReader(ReadTextSource, &source);
   std::vector<Read> out;
   CsvRecord record;
   while (ReadCsvRecord(reader, record)) {
@@ -152,7 +138,7 @@ TEST(ReadCsvRecord, RecordsAboveTheLimitAreProblemsAndReadingGoesOn) {
 
 TEST(ReadCsvRecord, ReadErrorEndsTheInputAndIsReported) {
   TextSource source{"a,b\n1,2", 3, 0, true};
-  CsvReader reader = MakeCsvReader(ReadText, &source);
+  CsvReader reader = MakeCsvReader(ReadTextSource, &source);
   CsvRecord record;
   ASSERT_TRUE(ReadCsvRecord(reader, record));
   ASSERT_TRUE(ReadCsvRecord(reader, record));

@@ -11,23 +11,10 @@
 #include "app/batch.h"
 #include "input/csv_reader.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/text_source.h"
 
 namespace quindo {
 namespace {
-
-struct Source {
-  std::string_view text;
-  std::size_t chunk;
-  std::size_t pos = 0;
-};
-
-long Read(void* context, char* out, std::size_t size) {
-  auto* s = static_cast<Source*>(context);
-  const std::size_t n = std::min({size, s->chunk, s->text.size() - s->pos});
-  std::memcpy(out, s->text.data() + s->pos, n);
-  s->pos += n;
-  return static_cast<long>(n);
-}
 
 bool Append(void* context, const char* data, std::size_t size) {
   static_cast<std::string*>(context)->append(data, size);
@@ -35,8 +22,8 @@ bool Append(void* context, const char* data, std::size_t size) {
 }
 
 BatchSummary Batch(std::string_view text, std::size_t chunk, std::size_t threads, std::string& out) {
-  Source source{text, chunk};
-  return RunBatch(Read, &source, Append, &out, threads);
+  TextSource source{text, chunk};
+  return RunBatch(ReadTextSource, &source, Append, &out, threads);
 }
 
 void CheckBatch(std::string_view text) {
@@ -53,8 +40,8 @@ void CheckBatch(std::string_view text) {
   }
   QUINDO_FUZZ_CHECK(summary.exitCode == (summary.rowsWithError > 0 ? 1 : 0), shown);
 
-  Source source{out, out.size()};
-  CsvReader reader = MakeCsvReader(Read, &source);
+  TextSource source{out, out.size()};
+  CsvReader reader = MakeCsvReader(ReadTextSource, &source);
   CsvRecord record;
   QUINDO_FUZZ_CHECK(ReadCsvRecord(reader, record) && record.problem == CsvProblem::None, shown);
   const std::size_t width = record.fields.size();
