@@ -20,7 +20,7 @@ quindo_require_packages() {
   fi
 }
 
-QUINDO_BUILD_PACKAGES=(cmake ninja-build g++ nlohmann-json3-dev libfltk1.3-dev libx11-dev libfontconfig-dev
+QUINDO_BUILD_PACKAGES=(cmake ninja-build g++ nlohmann-json3-dev libfltk1.3-dev fluid libx11-dev libfontconfig-dev
                        fonts-ipafont-gothic)
 QUINDO_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev xvfb openbox
                       clang libclang-rt-14-dev valgrind strace python3-pandas)
