@@ -4,12 +4,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "app/entry.h"
 #include "app/report.h"
 #include "platform/backend.h"
-#include "platform/text_encoding.h"
+#include "platform/process_command_line.h"
 #ifdef QUINDO_HAVE_WINDOW
 #include "platform/fltk/fltk_backend.h"
 #endif
@@ -33,12 +32,10 @@ enum class Mode { Window, TextReport, JsonReport, Help, Version };
 
 int main(int argc, char** argv) {
   Mode mode = Mode::Window;
-  std::vector<std::string> keys;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg.substr(0, 2) != "--") {
-      keys.emplace_back(arg);
-    } else if (arg == "--report" || arg == "--report=text") {
+    if (!quindo::IsProgramOption(arg)) continue;  // a key: part of the shell's command line
+    if (arg == "--report" || arg == "--report=text") {
       mode = Mode::TextReport;
     } else if (arg == "--report=json") {
       mode = Mode::JsonReport;
@@ -59,8 +56,7 @@ int main(int argc, char** argv) {
     std::puts("Quindo ver.3 (" QUINDO_VERSION ")");
     return 0;
   }
-  const std::string commandLine =
-      quindo::BuildCommandLine(quindo::ProgramPath(argc > 0 ? argv[0] : "quindo"), keys);
+  const std::string commandLine = quindo::ProcessCommandLine(argc, argv);
   if (mode == Mode::TextReport || mode == Mode::JsonReport) {
     const std::string report = quindo::RunReport(
         mode == Mode::JsonReport ? quindo::ReportFormat::Json : quindo::ReportFormat::Text,

@@ -1,10 +1,6 @@
 #include "platform/text_encoding.h"
 
-#include <iconv.h>
-#include <unistd.h>
-
-#include <array>
-#include <cerrno>
+#include "platform/text_encoding_native.h"
 
 namespace quindo {
 namespace {
@@ -47,28 +43,13 @@ std::size_t Cp932SequenceLength(std::string_view s) {
   return (trail >= 0x40 && trail <= 0xFC && trail != 0x7F) ? 2 : 0;
 }
 
-// Converts one character with iconv; false when the target cannot hold it.
-bool ConvertOne(iconv_t cd, std::string_view in, std::string& out) {
-  std::array<char, 16> buffer{};
-  char* inPtr = const_cast<char*>(in.data());
-  std::size_t inLeft = in.size();
-  char* outPtr = buffer.data();
-  std::size_t outLeft = buffer.size();
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0) {
-    return false;
-  }
-  out.append(buffer.data(), buffer.size() - outLeft);
-  return true;
-}
-
 // Walks `text` one character at a time (as `sequenceLength` delimits them) and converts each
-// through iconv from `from` to `to`; a character that is invalid or has no counterpart gives "?".
-std::string Convert(std::string_view text, const char* from, const char* to,
+// with the system's converter; a character that is invalid or has no counterpart gives "?".
+std::string Convert(std::string_view text, native::Cp932Direction direction,
                     std::size_t (*sequenceLength)(std::string_view)) {
   std::string out;
   out.reserve(text.size() * 2);
-  iconv_t cd = iconv_open(to, from);
+  native::CharacterConverter* converter = native::OpenCharacterConverter(direction);
   std::size_t i = 0;
   while (i < text.size()) {
     const std::string_view rest = text.substr(i);
@@ -81,45 +62,23 @@ std::string Convert(std::string_view text, const char* from, const char* to,
     const std::string_view one = rest.substr(0, length);
     if (length == 1 && static_cast<unsigned char>(one[0]) < 0x80) {
       out += one[0];
-    } else if (cd == reinterpret_cast<iconv_t>(-1) || !ConvertOne(cd, one, out)) {
+    } else if (converter == nullptr || !native::ConvertCharacter(converter, one, &out)) {
       out += '?';
     }
     i += length;
   }
-  if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  if (converter != nullptr) native::CloseCharacterConverter(converter);
   return out;
 }
 
 }  // namespace
 
 std::string Utf8ToCp932(std::string_view utf8) {
-  return Convert(utf8, "UTF-8", "CP932", Utf8SequenceLength);
+  return Convert(utf8, native::Cp932Direction::Utf8ToCp932, Utf8SequenceLength);
 }
 
 std::string Cp932ToUtf8(std::string_view cp932) {
-  return Convert(cp932, "CP932", "UTF-8", Cp932SequenceLength);
-}
-
-std::string BuildCommandLine(std::string_view programPath, const std::vector<std::string>& args) {
-  std::string line;
-  const std::string path = Utf8ToCp932(programPath);
-  if (path.find(' ') != std::string::npos) {
-    line = '"' + path + '"';
-  } else {
-    line = path;
-  }
-  for (const std::string& arg : args) {
-    line += ' ';
-    line += Utf8ToCp932(arg);
-  }
-  return line;
-}
-
-std::string ProgramPath(std::string_view argv0) {
-  std::array<char, 4096> buffer{};
-  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (n <= 0) return std::string(argv0);
-  return std::string(buffer.data(), static_cast<std::size_t>(n));
+  return Convert(cp932, native::Cp932Direction::Cp932ToUtf8, Cp932SequenceLength);
 }
 
 }  // namespace quindo

@@ -1,10 +1,9 @@
 // Conversion between the program's cp932 text and the UTF-8 of the outside world (the toolkit,
-// the terminal, argv), and the Linux form of the process command line.
+// the terminal, argv). It knows no command line and no window; the characters' own rules only.
 #pragma once
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace quindo {
 
@@ -12,12 +11,5 @@ namespace quindo {
 std::string Utf8ToCp932(std::string_view utf8);
 // A byte sequence that is not valid cp932 becomes "?".
 std::string Cp932ToUtf8(std::string_view cp932);
-
-// The program's path (quoted when it holds a blank), then the arguments, joined by single
-// blanks, all converted from UTF-8 to cp932.
-std::string BuildCommandLine(std::string_view programPath, const std::vector<std::string>& args);
-
-// The running program's full path, from /proc/self/exe (argv0 when that cannot be read).
-std::string ProgramPath(std::string_view argv0);
 
 }  // namespace quindo

@@ -22,7 +22,7 @@
 
 #include "platform/backend.h"
 #include "platform/fltk/fltk_controls.h"
-#include "platform/fltk/named_object.h"
+#include "platform/named_object.h"
 
 namespace quindo::fltk {
 

@@ -14,6 +14,7 @@
 #include "app/report.h"
 #include "input/command_line.h"
 #include "numtext/numtext.h"
+#include "platform/process_command_line.h"
 #include "platform/text_encoding.h"
 #include "shell_fixture.h"
 #include "vc/spline_table.h"

@@ -1,6 +1,6 @@
 // The single-instance object as a locked file: who holds it, what a later opener reads, and the
 // directories and files it refuses. Needs no X server.
-#include "platform/fltk/named_object.h"
+#include "platform/named_object.h"
 
 #include <fcntl.h>
 #include <ftw.h>
@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace quindo::fltk {
+namespace quindo {
 namespace {
 
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
@@ -188,4 +188,4 @@ TEST_F(NamedObjectTest, RuntimeDirectoryIsUsedOnlyWhenPrivate) {
 }
 
 }  // namespace
-}  // namespace quindo::fltk
+}  // namespace quindo

@@ -1,11 +1,12 @@
-// The single-instance object on Linux: a small file in a directory of the user's own, which the
-// first instance keeps locked (flock) for its life. It does not know what the bytes mean.
+// The single-instance object a backend without a native one keeps for the guard: a small store
+// of the user's own that the first instance holds for its life. It does not know what the bytes
+// mean. The POSIX form (platform/posix/) is a file that the holder keeps locked with flock.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
-namespace quindo::fltk {
+namespace quindo {
 
 enum class NamedObjectOutcome {
   Created,  // no live process held the object: this process now holds it, zero-filled
@@ -14,7 +15,7 @@ enum class NamedObjectOutcome {
 };
 
 struct NamedObject {
-  int fd = -1;
+  int fd = -1;          // the system's handle of the open object (POSIX: a file descriptor)
   bool holder = false;  // this process holds the lock and may write
   std::size_t size = 0;
 };
@@ -37,4 +38,4 @@ bool WriteNamedObject(const NamedObject& object, const unsigned char* buffer, st
 
 void CloseNamedObject(NamedObject* object);
 
-}  // namespace quindo::fltk
+}  // namespace quindo

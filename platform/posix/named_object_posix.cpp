@@ -1,4 +1,5 @@
-#include "platform/fltk/named_object.h"
+// The named object on POSIX systems: a file in a private directory, locked with flock.
+#include "platform/named_object.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace quindo::fltk {
+namespace quindo {
 namespace {
 
 // Opens `path` as a directory of this user that nobody else may enter; -1 when it is not one.
@@ -111,4 +112,4 @@ void CloseNamedObject(NamedObject* object) {
   *object = NamedObject{};
 }
 
-}  // namespace quindo::fltk
+}  // namespace quindo
