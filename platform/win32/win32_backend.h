@@ -1,0 +1,16 @@
+// The native Windows program: the platform operations made real with USER32, GDI32 and KERNEL32
+// (the W functions, cp932 converted at the edge). It names no system type; the entry point picks it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/backend.h"
+
+namespace quindo::win32 {
+
+// The backend of the running process. `commandLine` (cp932, from GetCommandLineW through
+// ProcessCommandLine) is what GetCommandLineA gives. Windows always has a desktop: never null.
+std::unique_ptr<Backend> MakeWin32Backend(std::string commandLine);
+
+}  // namespace quindo::win32
