@@ -24,3 +24,6 @@ QUINDO_BUILD_PACKAGES=(cmake ninja-build g++ nlohmann-json3-dev libfltk1.3-dev l
                        fonts-ipafont-gothic)
 QUINDO_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev xvfb openbox
                       clang libclang-rt-14-dev valgrind)
+# scripts/build-windows: quindo.exe with mingw-w64 (the -posix thread model) and its installer.
+QUINDO_WINDOWS_BUILD_PACKAGES=(cmake ninja-build nlohmann-json3-dev g++-mingw-w64-x86-64-posix
+                               wixl msitools)
