@@ -118,7 +118,7 @@ std::uint16_t RegisterWindowClass(const ClassSpec& spec) {
   windowClass.cbSize = sizeof windowClass;
   // The program keeps the window's device context for its whole life and draws on it outside
   // WM_PAINT; only a class DC of its own (CS_OWNDC) may be kept so. A common DC from GetDC
-  // must be released at once; a kept one would be shared with other windows.
+  // must be released at once; a kept one would be shared with other windows (a mend).
   windowClass.style = spec.style | CS_OWNDC;
   windowClass.lpfnWndProc = ClassTrampoline;
   windowClass.cbClsExtra = std::clamp(spec.classExtra, 0, 40);
