@@ -53,7 +53,12 @@ class Win32Backend final : public Backend {
   explicit Win32Backend(std::string commandLine) : commandLine_(std::move(commandLine)) {
     SetMessageSink(Deliver);
   }
-  ~Win32Backend() override { SetMessageSink(nullptr); }
+  // The windows and classes go with the backend, so that another backend of the same process
+  // (a test's next case) starts as the program does.
+  ~Win32Backend() override {
+    ReleaseProgramWindows();
+    SetMessageSink(nullptr);
+  }
   Win32Backend(const Win32Backend&) = delete;
   Win32Backend& operator=(const Win32Backend&) = delete;
 

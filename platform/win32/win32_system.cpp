@@ -21,9 +21,14 @@ MessageSink g_sink = nullptr;
 struct RegisteredClass {
   ATOM atom = 0;
   std::wstring name;
+  HINSTANCE instance = nullptr;
   Procedure procedure = 0;
 };
 std::vector<RegisteredClass> g_classes;
+
+// The size each mapping was asked for: a view may not reach beyond it (Windows itself would map
+// the rest of the page).
+std::map<HANDLE, std::uint64_t> g_mappingSizes;
 
 // The real PAINTSTRUCT of each BeginPaint until its EndPaint (a paint inside a paint nests).
 std::map<HWND, std::vector<PAINTSTRUCT>> g_paints;
@@ -42,9 +47,32 @@ Procedure ProcedureOf(ATOM atom) {
   return 0;
 }
 
+constexpr wchar_t kCreatedProperty[] = L"Quindo.Created";
+
+// Whether the program's procedure hears of `message`. It sees its window from WM_CREATE to
+// WM_DESTROY, the non-client messages of creation before it and WM_NCDESTROY after it being the
+// system's own (the procedure would hand them to the default handling anyway). Of the controls'
+// notifications it hears those the platform names: a click, a field's focus and change (an
+// edit also sends EN_UPDATE and others, which nothing in the program reads).
+bool ForTheProgram(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CREATE) SetPropW(window, kCreatedProperty, reinterpret_cast<HANDLE>(1));
+  if (message == WM_NCDESTROY) {
+    RemovePropW(window, kCreatedProperty);
+    return false;
+  }
+  if (GetPropW(window, kCreatedProperty) == nullptr) return false;
+  if (message == WM_COMMAND && lParam != 0) {
+    const WORD code = HIWORD(wParam);
+    return code == BN_CLICKED || code == EN_SETFOCUS || code == EN_KILLFOCUS || code == EN_CHANGE;
+  }
+  return true;
+}
+
 LRESULT CALLBACK ClassTrampoline(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const Procedure procedure = ProcedureOf(static_cast<ATOM>(GetClassWord(window, GCW_ATOM)));
-  if (procedure == 0 || g_sink == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  if (procedure == 0 || g_sink == nullptr || !ForTheProgram(window, message, wParam, lParam)) {
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
   return g_sink(procedure, AsHandle(window), message, wParam, lParam);
 }
 
@@ -114,6 +142,7 @@ std::uint16_t RegisterWindowClass(const ClassSpec& spec) {
   RegisteredClass registered;
   registered.name = Cp932ToUtf16(spec.nameCp932);
   registered.procedure = spec.procedure;
+  registered.instance = reinterpret_cast<HINSTANCE>(spec.instance);
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   // The program keeps the window's device context for its whole life and draws on it outside
@@ -137,6 +166,26 @@ std::uint16_t RegisterWindowClass(const ClassSpec& spec) {
   if (registered.atom == 0) return 0;
   g_classes.push_back(std::move(registered));
   return g_classes.back().atom;
+}
+
+namespace {
+BOOL CALLBACK DestroyIfOurs(HWND window, LPARAM) {
+  if (ProcedureOf(static_cast<ATOM>(GetClassWord(window, GCW_ATOM))) != 0) ::DestroyWindow(window);
+  return TRUE;
+}
+}  // namespace
+
+void ReleaseProgramWindows() {
+  const MessageSink sink = g_sink;
+  g_sink = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), DestroyIfOurs, 0);
+  for (const RegisteredClass& c : g_classes) UnregisterClassW(c.name.c_str(), c.instance);
+  g_classes.clear();
+  g_paints.clear();
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  g_sink = sink;
 }
 
 Handle CreateWindowCp932(std::uint32_t exStyle, std::string_view classNameCp932,
@@ -287,6 +336,8 @@ std::uint32_t SetBackgroundColour(Handle dc, std::uint32_t colour) {
 int SetBackgroundMode(Handle dc, int mode) { return SetBkMode(reinterpret_cast<HDC>(dc), mode); }
 
 int FillRect(Handle dc, const Rect& rect, Handle brush) {
+  // A brush that has been deleted paints nothing (Wine would still fill with it).
+  if (GetObjectType(reinterpret_cast<HGDIOBJ>(brush)) != OBJ_BRUSH) return 0;
   const RECT r{rect.left, rect.top, rect.right, rect.bottom};
   return ::FillRect(reinterpret_cast<HDC>(dc), &r, reinterpret_cast<HBRUSH>(brush));
 }
@@ -382,6 +433,9 @@ Handle CreateNamedMapping(Handle file, std::uint32_t protect, std::uint32_t size
                                  nameCp932 != nullptr ? name.c_str() : nullptr);
     error = ::GetLastError();
   }
+  if (mapping != nullptr) {
+    g_mappingSizes[mapping] = (static_cast<std::uint64_t>(sizeHigh) << 32) | sizeLow;
+  }
   SetLastError(error);
   return AsHandle(mapping);
 }
@@ -390,6 +444,13 @@ std::uint32_t LastError() { return ::GetLastError(); }
 
 void* MapViewOfFile(Handle mapping, std::uint32_t access, std::uint32_t offsetHigh,
                     std::uint32_t offsetLow, std::size_t bytes) {
+  const auto known = g_mappingSizes.find(reinterpret_cast<HANDLE>(mapping));
+  const std::uint64_t offset = (static_cast<std::uint64_t>(offsetHigh) << 32) | offsetLow;
+  if (known != g_mappingSizes.end() && known->second != 0 &&
+      (offset > known->second || bytes > known->second - offset)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
   return ::MapViewOfFile(reinterpret_cast<HANDLE>(mapping), access, offsetHigh, offsetLow, bytes);
 }
 

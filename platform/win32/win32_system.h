@@ -75,6 +75,10 @@ std::uint32_t SystemColour(int index);
 // Classes and windows. Child controls of the classes "EDIT", "STATIC" and "BUTTON" are the
 // system's own; an edit's ES_NUMBER is kept by the backend (digits and the point as typed).
 std::uint16_t RegisterWindowClass(const ClassSpec& spec);
+// Ends what the backend made on this thread: the windows of its classes are destroyed (with
+// the default handling only: the program's procedure is no longer called), the classes
+// unregistered and the messages still queued dropped, a quit message among them.
+void ReleaseProgramWindows();
 Handle CreateWindowCp932(std::uint32_t exStyle, std::string_view classNameCp932,
                          std::string_view textCp932, std::uint32_t style, int x, int y,
                          int width, int height, Handle parent, std::intptr_t menu,
