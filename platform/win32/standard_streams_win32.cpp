@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "platform/standard_streams.h"
 
@@ -47,9 +48,11 @@ void ConnectStandardStreams() {
       std::atexit(RestoreConsoleCodePage);
     }
   }
-  // Text mode would write "\r\n" for every "\n".
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
+  // Text mode would write "\r\n" for every "\n". A stream with nowhere to go (started from
+  // Explorer) has no descriptor, and a bad one must not reach _setmode (its parameter check).
+  for (FILE* stream : {stdout, stderr}) {
+    if (_fileno(stream) >= 0) _setmode(_fileno(stream), _O_BINARY);
+  }
 }
 
 }  // namespace quindo
