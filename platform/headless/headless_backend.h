@@ -62,6 +62,7 @@ struct VisibleText {
   std::string text;  // cp932
   COLORREF colour = 0;
   int bkMode = 0;
+  COLORREF bkColour = 0;  // what an opaque text's cell was filled with
 };
 
 struct SurfaceState {

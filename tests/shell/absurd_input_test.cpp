@@ -211,7 +211,8 @@ TEST_F(AbsurdInputTest, EachLineGivesAWindowThatShowsWhatItsValuesGive) {
       EXPECT_TRUE(SameDouble(Held()[i], asked.values[i]))
           << "field " << kFieldIds[i] << ": " << NumberToText(Held()[i]) << " against "
           << NumberToText(asked.values[i]);
-      EXPECT_EQ(FieldText(kFieldIds[i]), asked.texts[i]) << "field " << kFieldIds[i];
+      EXPECT_EQ(FieldText(kFieldIds[i]), AsAFieldHoldsIt(asked.texts[i]))
+          << "field " << kFieldIds[i];
     }
     EXPECT_EQ(appState.riskFactors.factors[0].choice, asked.sex);
     ExpectLinesOfHeldValues(ui(), "the first repaint");

@@ -1,6 +1,7 @@
-// The in-memory backend driven through a small window procedure of this file's own: creation
-// and destruction, control notifications, focus, mouse messages, message boxes, the kept
-// surface, the message loop, named objects and calls on another instance's window.
+// What the in-memory backend does beyond the backend contract (tests/contract/), driven through a
+// small window procedure of this file's own: its records, its scripted events (focus, typing,
+// pasting, presses, message boxes), the kept surface's log, the message loop, named objects
+// shared between instances and calls on another instance's window.
 #include "platform/headless/headless_backend.h"
 
 #include <gtest/gtest.h>
@@ -219,51 +220,18 @@ TEST_F(HeadlessBackendTest, ClosingDestroysWindowAndControlsAndLaterEventsAreIgn
 
 // --- Control texts and styles --------------------------------------------------------------------
 
-TEST_F(HeadlessBackendTest, SettingTextAnswersEnChangeOnlyFromEditsWithTheNewTextInPlace) {
+// Beyond the contract's texts: the recorder keeps a control's font and what a label was set to.
+TEST_F(HeadlessBackendTest, TheRecordKeepsAControlsFontAndText) {
   const HWND window = MakeWindow();
   const HWND field = AddControl(window, "EDIT", 1000, 0, "**");
   const HWND label = AddControl(window, "STATIC", 1003, SS_RIGHT, "label");
-  std::string textDuringChange;
-  recorder.react = [&](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
-    if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) {
-      EXPECT_EQ(reinterpret_cast<HWND>(lParam), field);
-      char buffer[16] = {};
-      GetWindowTextA(field, buffer, sizeof buffer);
-      textDuringChange = buffer;
-    }
-    return std::nullopt;
-  };
-
-  std::size_t mark = recorder.log.size();
-  EXPECT_EQ(SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("45")), 1);
-  EXPECT_EQ(CommandsSince(mark), (std::vector<Command>{{1000, EN_CHANGE}}));
-  EXPECT_EQ(textDuringChange, "45");
-
-  mark = recorder.log.size();
   SendMessageA(label, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("other"));
-  EXPECT_TRUE(CommandsSince(mark).empty());
   EXPECT_EQ(Text(1003), "other");
 
   const LOGFONTA logFont;
   const HFONT font = CreateFontIndirectA(&logFont);
   SendMessageA(field, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
   EXPECT_EQ(backend.Control(1000)->font, font);
-}
-
-TEST_F(HeadlessBackendTest, GetWindowTextCopiesAtMostOneLessThanTheBuffer) {
-  const HWND window = MakeWindow();
-  const HWND field = AddControl(window, "EDIT", 1000, 0, "abcde");
-  EXPECT_EQ(GetWindowTextLengthA(field), 5);
-  struct Case {
-    int size;
-    const char* expected;
-  };
-  for (const Case c : {Case{1, ""}, Case{3, "ab"}, Case{6, "abcde"}, Case{32, "abcde"}}) {
-    char buffer[32];
-    std::memset(buffer, 'x', sizeof buffer);
-    EXPECT_EQ(GetWindowTextA(field, buffer, c.size), static_cast<int>(std::strlen(c.expected)));
-    EXPECT_STREQ(buffer, c.expected) << "buffer of " << c.size;
-  }
 }
 
 TEST_F(HeadlessBackendTest, NumberStyleRefusesTypedNonDigitsButNeverProgramOrPastedText) {
@@ -652,7 +620,8 @@ TEST_F(HeadlessBackendTest, ShowingTheWindowAsksForOnePaint) {
   const std::size_t mark = recorder.log.size();
   backend.PumpPending();
   backend.PumpPending();
-  EXPECT_EQ(MessagesSince(mark), std::vector<UINT>{WM_PAINT});
+  // One paint, whose BeginPaint has the update region erased (WM_ERASEBKGND) first.
+  EXPECT_EQ(MessagesSince(mark), (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND}));
   EXPECT_EQ(backend.FillColourAt(0, 0), kClassColour);
 
   SetWindowPos(window, HWND_TOP, 1, 2, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);

@@ -415,7 +415,7 @@ class Model {
     for (std::size_t i = 0; i < 3; ++i) {
       if (!*values[i]) continue;
       measurements_[i] = (*values[i])->value;
-      texts_[i] = (*values[i])->text;
+      texts_[i] = AsAFieldHoldsIt((*values[i])->text);
     }
     Refresh();  // the first repaint
   }
@@ -525,7 +525,8 @@ class Model {
 
   void Read(int field) {
     std::string& text = texts_[static_cast<std::size_t>(field)];
-    text = NormaliseFieldText(text);
+    const std::string clean = NormaliseFieldText(text);
+    if (clean != text) text = AsAFieldHoldsIt(clean);  // the shell sets the field only then
     measurements_[static_cast<std::size_t>(field)] = text.empty() ? 0 : TextToNumber(text);
     states_[static_cast<std::size_t>(field)] = FieldState::Unchecked;
   }

@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "app/entry.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/text_encoding.h"
 
 namespace quindo::testing {
 
@@ -19,6 +20,12 @@ inline constexpr COLORREF kBlack = 0x00000000;
 inline constexpr COLORREF kWhite = 0x00FFFFFF;
 inline constexpr COLORREF kCyan = 0x00FFFF00;
 inline constexpr COLORREF kYellow = 0x0000FFFF;
+
+// What a field shows when the program sets it to `cp932`: a field holds Unicode, so a byte that
+// is no cp932 character shows as "?" (text typed or pasted by the user is the user's own).
+inline std::string AsAFieldHoldsIt(std::string_view cp932) {
+  return Utf8ToCp932(Cp932ToUtf8(cp932));
+}
 
 class ShellTest : public ::testing::Test {
  protected:

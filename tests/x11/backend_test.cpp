@@ -1,6 +1,7 @@
-// The FLTK backend on its own, driven by a small window procedure of the test's: creation before
-// mapping, the controls' notifications, the kept surface and its repaint, the message box, the
-// named object, screen metrics and other processes' windows. One private X server per process.
+// What the FLTK backend does beyond the backend contract (tests/contract/), driven by a small
+// window procedure of the test's: the X window behind creation, pasting through the selection,
+// font cell heights, named objects' file names and other processes' windows. One private X
+// server per process.
 #include <gtest/gtest.h>
 // X headers define None, which gtest also names: they come after it.
 #include <FL/Fl.H>
@@ -8,10 +9,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "platform/backend.h"
@@ -171,64 +170,23 @@ TEST_F(BackendTest, CreationSendsWmCreateWhileTheWindowExistsButIsNotMapped) {
   EXPECT_EQ(y, 20);
 }
 
-TEST_F(BackendTest, WindowClosedInsideWmCreateGivesNullAndTheQuitMessage) {
+// The contract's window closed inside WM_CREATE, seen from the X server: no window is left.
+TEST_F(BackendTest, WindowClosedInsideWmCreateLeavesNoXWindow) {
   unsigned long id = 0;
   handler = [&](HWND window, UINT message, WPARAM, LPARAM) -> LRESULT {
-    if (message == WM_CREATE) {
-      id = HandleToULong(window);
-      SendMessageA(window, WM_CLOSE, 0, 0);
-      return 0;
-    }
-    if (message == WM_DESTROY) {
-      PostQuitMessage(0);
-      return 0;
-    }
-    return -2;
+    if (message != WM_CREATE) return -2;
+    id = HandleToULong(window);
+    SendMessageA(window, WM_CLOSE, 0, 0);
+    return 0;
   };
-  const HWND window = CreateWindowExA(0, "TESTCLASS", "second", WS_CAPTION, 0, 0, 400, 520,
-                                      nullptr, 0, nullptr, nullptr);
-  EXPECT_EQ(window, nullptr);
-  std::vector<UINT> order;
-  for (const Seen& s : seen) order.push_back(s.message);
-  EXPECT_EQ(order, (std::vector<UINT>{WM_CREATE, WM_CLOSE, WM_DESTROY}));
-  MSG message;
-  EXPECT_EQ(GetMessageA(&message, nullptr, 0, 0), 0) << "the quit message comes first";
+  EXPECT_EQ(CreateWindowExA(0, "TESTCLASS", "second", WS_CAPTION, 0, 0, 400, 520, nullptr, 0,
+                            nullptr, nullptr),
+            nullptr);
+  ASSERT_NE(id, 0u);
   XSync(fl_display, False);
   XWindowAttributes attributes{};
   EXPECT_EQ(XGetWindowAttributes(session->display(), id, &attributes), 0)
       << "the X window outlived its destruction";
-}
-
-TEST_F(BackendTest, EditsNotifyTheirParentAsTheirTextAndFocusChange) {
-  const HWND window = CreateShown();
-  ASSERT_NE(window, nullptr);
-  const HWND edit = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_CENTER,
-                                    20, 20, 60, 26, window, 7, nullptr, nullptr);
-  const HWND button = CreateWindowExA(0, "BUTTON", "go", WS_CHILD | WS_VISIBLE | BS_CENTER, 120,
-                                      20, 60, 26, window, 8, nullptr, nullptr);
-  ASSERT_NE(edit, nullptr);
-  ASSERT_NE(button, nullptr);
-
-  seen.clear();
-  const char* text = "\x94\x4E\x97\xEE" "45";  // 年齢45
-  SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-  EXPECT_EQ(Commands(), (std::vector<std::pair<int, int>>{{7, EN_CHANGE}}))
-      << "EN_CHANGE comes back before WM_SETTEXT returns";
-  EXPECT_EQ(GetWindowTextLengthA(edit), 6);
-  char buffer[16] = {};
-  EXPECT_EQ(GetWindowTextA(edit, buffer, sizeof buffer), 6);
-  EXPECT_STREQ(buffer, text);
-  EXPECT_EQ(GetWindowTextA(edit, buffer, 3), 2);
-  EXPECT_STREQ(buffer, "\x94\x4E");
-
-  seen.clear();
-  session->Click(50 + 50, 60 + 33);
-  ASSERT_TRUE(Pump([] { return !Commands().empty(); }));
-  session->Click(50 + 150, 60 + 33);
-  ASSERT_TRUE(Pump([] { return Commands().size() >= 3; }));
-  EXPECT_EQ(Commands(), (std::vector<std::pair<int, int>>{
-                            {7, EN_SETFOCUS}, {7, EN_KILLFOCUS}, {8, BN_CLICKED}}))
-      << "a click on the button takes the focus before it clicks";
 }
 
 // Typed text passes ES_NUMBER only as digits; pasted text is not filtered, and what cp932 cannot
@@ -255,18 +213,14 @@ TEST_F(BackendTest, PastedTextBypassesDigitsOnlyAndLosesWhatCp932CannotHold) {
   EXPECT_STREQ(buffer, "12?-3.5");
 }
 
-TEST_F(BackendTest, KeptSurfaceShowsEachDrawingAtOnceInTheDcState) {
+// The height a LOGFONT asks for, as the band an opaque text fills with the background colour.
+TEST_F(BackendTest, FontHeightsGiveTheTextCellItsHeight) {
   const HWND window = CreateShown();
   ASSERT_NE(window, nullptr);
   const HDC dc = GetDC(window);
   ASSERT_NE(dc, nullptr);
-  EXPECT_EQ(GetDC(window), dc) << "one kept DC for the window's life";
   const HBRUSH red = CreateSolidBrush(0x000000FF);
   const RECT all{0, 0, 384, 300};
-  FillRect(dc, &all, red);
-  EXPECT_EQ(Surface(5, 5, 1, 1).At(0, 0), (Rgb{255, 0, 0})) << "a fill outside paint shows at once";
-
-  // The height of the band an opaque text fills with the background colour.
   const auto cellHeight = [&](LONG lfHeight) {
     LOGFONTA logFont;
     logFont.lfHeight = lfHeight;
@@ -292,105 +246,15 @@ TEST_F(BackendTest, KeptSurfaceShowsEachDrawingAtOnceInTheDcState) {
   const int characterHeight12 = cellHeight(-12);
   EXPECT_GE(characterHeight12, 12) << "a negative height is the character height";
   EXPECT_LE(characterHeight12, 16);
-
-  FillRect(dc, &all, red);
-  SetBkMode(dc, TRANSPARENT);
-  TextOutA(dc, 10, 10, "Ab", 2);
-  const Image transparent = Surface(0, 0, 120, 60);
-  EXPECT_EQ(transparent.Count([](const Rgb& c) { return c == Rgb{0, 255, 0}; }), 0);
-  EXPECT_GT(transparent.Count(xtest::IsBlue), 5);
 }
 
-TEST_F(BackendTest, ExposeSendsWmPaintWhoseDrawingCoversTheWholeSurface) {
-  const HWND window = CreateShown();
-  ASSERT_NE(window, nullptr);
-  const HDC dc = GetDC(window);
-  const HBRUSH blue = CreateSolidBrush(0x00FF0000);
-  const HBRUSH black = CreateSolidBrush(0x00000000);
-  handler = [&](HWND w, UINT message, WPARAM, LPARAM) -> LRESULT {
-    if (message != WM_PAINT) return -2;
-    PAINTSTRUCT paint;
-    BeginPaint(w, &paint);
-    const RECT left{0, 0, 190, 300};
-    FillRect(dc, &left, blue);
-    EndPaint(w, &paint);
-    return 0;
-  };
-  const RECT all{0, 0, 384, 300};
-  FillRect(dc, &all, black);
-  ASSERT_EQ(Surface(300, 250, 1, 1).At(0, 0), (Rgb{0, 0, 0}));
-  const int paints = Count(WM_PAINT);
-  const Window cover = session->MapCover(50 + 300, 60 + 10, 20, 20);
-  session->Unmap(cover);
-  ASSERT_TRUE(Pump([&] { return Count(WM_PAINT) > paints; })) << "no WM_PAINT on expose";
-  EXPECT_EQ(Count(WM_ERASEBKGND), Count(WM_PAINT)) << "BeginPaint erases first";
-  // Far from the uncovered square: the erase with the class brush and the fill both show.
-  EXPECT_EQ(Surface(300, 250, 1, 1).At(0, 0), (Rgb{240, 240, 240}));
-  EXPECT_EQ(Surface(20, 250, 1, 1).At(0, 0), (Rgb{0, 0, 255}));
-  EXPECT_EQ(Surface(310, 20, 1, 1).At(0, 0), (Rgb{240, 240, 240}));
-}
-
-TEST_F(BackendTest, MessageBoxIsModalTransientAndTheOwnerStillPaints) {
-  const HWND window = CreateShown();
-  ASSERT_NE(window, nullptr);
-  const unsigned long owner = HandleToULong(window);
-  const int paintsBefore = Count(WM_PAINT);
-  std::atomic<bool> found{false}, transient{false};
-  std::thread user([&] {
-    std::optional<Window> box;
-    session->WaitUntil([&] {
-      for (const Window w : session->ClientWindows(getpid(), "VC")) {
-        if (session->Viewable(w)) box = w;
-      }
-      return box.has_value();
-    });
-    if (!box) return;
-    found = true;
-    transient = session->TransientFor(*box) == owner;
-    const Window cover = session->MapCover(50, 60, 100, 100);
-    session->Unmap(cover);
-    session->WaitUntil([] { return false; }, 0.3);
-    session->Key(XK_Return);
-  });
-  const int result = MessageBoxA(window, "1000-15000 \x82\xC5\x82\xB7", "VC", MB_OK);  // です
-  user.join();
-  EXPECT_EQ(result, IDOK);
-  EXPECT_TRUE(found) << "no box titled VC";
-  EXPECT_TRUE(transient) << "the box is not transient for its owner";
-  EXPECT_GT(Count(WM_PAINT), paintsBefore) << "the owner did not repaint while the box was open";
-}
-
-TEST_F(BackendTest, NamedObjectIsSharedAndHeldByItsFirstCreator) {
-  const HANDLE first = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, "TestObject");
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
-  auto* view = static_cast<unsigned char*>(MapViewOfFile(first, FILE_MAP_WRITE, 0, 0, 0));
-  ASSERT_NE(view, nullptr);
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(view[i], 0);
-  view[0] = 0x12;
-  view[3] = 0x34;
-  FlushViewOfFile(view, 4);
-  UnmapViewOfFile(view);
-
-  const HANDLE second = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, "TestObject");
-  ASSERT_NE(second, nullptr);
-  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-  auto* seenView = static_cast<unsigned char*>(MapViewOfFile(second, FILE_MAP_WRITE, 0, 0, 0));
-  ASSERT_NE(seenView, nullptr);
-  EXPECT_EQ(seenView[0], 0x12);
-  EXPECT_EQ(seenView[3], 0x34);
-  UnmapViewOfFile(seenView);
-
+// Beyond the contract's named object: a name that is no plain file name is refused, and an
+// object without a name is the process's own.
+TEST_F(BackendTest, NamedObjectNamesThatAreNoFileNamesAreRefusedAndUnnamedOnesAreMade) {
   EXPECT_EQ(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, "a/b"), nullptr);
   const HANDLE anonymous = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, nullptr);
   EXPECT_NE(anonymous, nullptr);
-  EXPECT_EQ(MapViewOfFile(first, FILE_MAP_WRITE, 0, 0, 9), nullptr) << "a view larger than the object";
-}
-
-TEST_F(BackendTest, ScreenMetricsAreTheXScreens) {
-  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), kScreenWidth);
-  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), kScreenHeight);
-  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), 0x00F0F0F0u);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
 }
 
 TEST_F(BackendTest, AnotherProcessesWindowIsShownAndRaisedByItsId) {

@@ -1,0 +1,99 @@
+// The backend contract: what the shell relies on from any backend, stated once in the shell's own
+// terms (contract_test.cpp), and the probe through which each backend is read and driven.
+//
+// Every backend runs the whole suite. A backend's test program is contract_test.cpp plus one
+// factory file of its own, which makes the backend with its probe and instantiates the suite:
+//
+//   INSTANTIATE_TEST_SUITE_P(Name, BackendContract,
+//                            ::testing::Values(BackendFactory{"Name", MakeNameProbe, {w, h}}));
+//
+// To add a backend (say Win32 under Wine):
+//   1. write tests/contract/win32_factory.cpp: a class derived from Probe whose operations read
+//      what the backend shows (e.g. GetPixel/BitBlt on the window in-process for ColourAt and
+//      TextShownIn) and act as the user would (BM_CLICK, SetFocus and WM_CHAR or WM_SETTEXT,
+//      WM_LBUTTONDOWN through the window's own queue, a thread that finds the box and sends it
+//      IDOK), and the INSTANTIATE line above with the screen size the backend will report;
+//   2. add one executable in tests/contract/CMakeLists.txt: contract_test.cpp and that file,
+//      linked with the backend's library and GTest::gtest_main, discovered with
+//      gtest_discover_tests (and whatever emulator or label its runner needs).
+// A case that one backend cannot pass is a difference to mend in that backend, not a case to
+// leave out; the probe only reads and drives, it never decides what a case expects.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/backend.h"
+
+namespace quindo::contract {
+
+// What the user saw of the message box that the probe answered.
+struct AnsweredBox {
+  bool shown = false;      // a box with the asked caption was on screen while MessageBoxA ran
+  bool ownedByTheWindow = false;  // it belonged to the owner given to MessageBoxA (modal to it)
+};
+
+// A backend under test with the means to read what it shows and to act as the user. Points and
+// rectangles are in the client coordinates of the top-level window `window`; a control is named
+// by its handle and by the rectangle it was created with.
+class Probe {
+ public:
+  virtual ~Probe() = default;
+
+  virtual Backend* backend() = 0;
+
+  // Lets the backend deliver what the window system has for it until `done` holds or `seconds`
+  // pass; false on the timeout. A backend whose events arrive synchronously only delivers what
+  // is pending (a paint after showing) and asks `done` once.
+  virtual bool Pump(const std::function<bool()>& done, double seconds) = 0;
+
+  // The colour on screen at a point of the client area.
+  virtual COLORREF ColourAt(HWND window, int x, int y) = 0;
+  // Whether text of `colour` is on screen inside `area`.
+  virtual bool TextShownIn(HWND window, const RECT& area, COLORREF colour) = 0;
+
+  // The user's actions. Each returns once the action is under way; Pump until its effect.
+  virtual void ClickControl(HWND window, HWND control, const RECT& place) = 0;
+  virtual void TypeInto(HWND window, HWND control, const RECT& place, const std::string& ascii) = 0;
+  virtual void PressAt(HWND window, int x, int y) = 0;
+  // Another window covered part of the client area and is gone again.
+  virtual void Uncover(HWND window) = 0;
+  // The window's close box.
+  virtual void CloseBox(HWND window) = 0;
+
+  // Arranges that the next message box with `caption` (cp932) is answered: while it is open the
+  // owner is uncovered once (so that it must repaint), then the user presses OK.
+  virtual void AnswerNextMessageBox(HWND owner, const std::string& caption) = 0;
+  // After MessageBoxA has returned: what the user saw of that box.
+  virtual AnsweredBox MessageBoxAnswered() = 0;
+};
+
+struct ScreenSize {
+  int width = 0, height = 0;
+};
+
+struct BackendFactory {
+  const char* name;
+  std::unique_ptr<Probe> (*make)();
+  ScreenSize screen;  // what GetSystemMetrics must report for this backend's screen
+};
+
+inline std::ostream& operator<<(std::ostream& out, const BackendFactory& factory) {
+  return out << factory.name;
+}
+
+class BackendContract : public ::testing::TestWithParam<BackendFactory> {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  Probe& probe() { return *probe_; }
+
+ private:
+  std::unique_ptr<Probe> probe_;
+};
+
+}  // namespace quindo::contract

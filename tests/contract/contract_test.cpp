@@ -1,0 +1,710 @@
+// The backend contract's cases: the main window and its fourteen controls, window texts, the
+// notifications and their order, presses, the kept device context, fonts and brushes, the modal
+// message box, the loop's end, the named object, the screen and handles across processes.
+#include "tests/contract/contract.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+
+namespace quindo::contract {
+namespace {
+
+constexpr const char* kClassName = "QuindoContract";
+constexpr COLORREF kClassColour = 0x00F0F0F0;
+constexpr COLORREF kWhite = 0x00FFFFFF;
+constexpr COLORREF kRed = 0x000000FF;
+constexpr COLORREF kGreen = 0x0000FF00;
+constexpr COLORREF kBlue = 0x00FF0000;
+constexpr COLORREF kCyan = 0x00FFFF00;
+constexpr int kQuitCode = 7;
+constexpr WPARAM kLeftButton = 0x0001;  // MK_LBUTTON
+constexpr double kPatience = 10.0;      // seconds for an event to come back through a server
+
+// The title and captions, cp932.
+constexpr const char* kTitle = "\x8F\x70\x91\x4F\x95\x5D\x89\xBF";  // 術前評価
+
+struct ControlSpec {
+  int id;
+  const char* className;
+  const char* text;
+  DWORD style;
+  DWORD exStyle;
+  RECT place;
+};
+
+constexpr DWORD kEdit = WS_CHILD | WS_VISIBLE | ES_CENTER;
+constexpr DWORD kLabel = WS_CHILD | WS_VISIBLE | SS_RIGHT;
+constexpr DWORD kCalc = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_CENTER;
+constexpr DWORD kFactor = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_LEFT;
+
+constexpr RECT Place(int x, int y, int width, int height) {
+  return RECT{x, y, x + width, y + height};
+}
+
+// The shell's fourteen controls: their identifiers, classes, styles and places.
+constexpr std::array<ControlSpec, 14> kControls = {{
+    {IDC_AGE_EDIT, "EDIT", "**", kEdit, WS_EX_CLIENTEDGE, Place(65, 375, 45, 26)},
+    {IDC_HEIGHT_EDIT, "EDIT", "***", kEdit, WS_EX_CLIENTEDGE, Place(65, 404, 45, 26)},
+    {IDC_VC_EDIT, "EDIT", "***", kEdit, WS_EX_CLIENTEDGE, Place(65, 433, 45, 26)},
+    {IDC_AGE_LABEL, "STATIC", "\x94\x4E\x97\xEE", kLabel, 0, Place(10, 380, 50, 18)},      // 年齢
+    {IDC_VC_LABEL, "STATIC", "VC", kLabel, 0, Place(10, 438, 50, 18)},
+    {IDC_HEIGHT_LABEL, "STATIC", "\x90\x67\x92\xB7", kLabel, 0, Place(10, 409, 50, 18)},   // 身長
+    {IDC_VC_CALC_BUTTON, "BUTTON", "%VC \x8C\x76\x8E\x5A", kCalc, 0, Place(115, 408, 82, 23)},
+    {IDC_SEX_BUTTON, "BUTTON", "\x90\xAB\x95\xCA", kFactor, 0, Place(60, 40, 147, 21)},  // 性別
+    {IDC_STEROID_BUTTON, "BUTTON", "steroid", kFactor, 0, Place(60, 80, 147, 21)},
+    {IDC_AE_HISTORY_BUTTON, "BUTTON", "AE", kFactor, 0, Place(60, 120, 147, 21)},
+    {IDC_PREOP_VC_BUTTON, "BUTTON", "%VC", kFactor, 0, Place(60, 160, 147, 21)},
+    {IDC_UIP_IPF_BUTTON, "BUTTON", "UIP/IPF", kFactor, 0, Place(60, 200, 147, 21)},
+    {IDC_KL6_BUTTON, "BUTTON", "KL-6", kFactor, 0, Place(60, 240, 147, 21)},
+    // 術式
+    {IDC_SURGERY_BUTTON, "BUTTON", "\x8F\x70\x8E\xAE", kFactor, 0, Place(60, 280, 147, 21)},
+}};
+
+const ControlSpec& Spec(int id) {
+  for (const ControlSpec& spec : kControls) {
+    if (spec.id == id) return spec;
+  }
+  ADD_FAILURE() << "no control " << id;
+  return kControls[0];
+}
+
+// What the window procedure saw, and how a case reacts: `react` may answer a message itself;
+// otherwise WM_CREATE makes the controls, WM_PAINT paints nothing and WM_DESTROY posts the
+// quit message.
+struct Seen {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+std::vector<Seen> g_seen;
+std::function<std::optional<LRESULT>(HWND, UINT, WPARAM, LPARAM)> g_react;
+
+LRESULT ContractProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  g_seen.push_back({message, wParam, lParam});
+  if (g_react) {
+    const std::optional<LRESULT> answer = g_react(window, message, wParam, lParam);
+    if (answer) return *answer;
+  }
+  switch (message) {
+    case WM_CREATE:
+      for (const ControlSpec& c : kControls) {
+        CreateWindowExA(c.exStyle, c.className, c.text, c.style, c.place.left, c.place.top,
+                        c.place.right - c.place.left, c.place.bottom - c.place.top, window, c.id,
+                        GetModuleHandleA(nullptr), nullptr);
+      }
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      BeginPaint(window, &paint);
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_DESTROY:
+      PostQuitMessage(kQuitCode);
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+int Count(UINT message, std::size_t from = 0) {
+  int n = 0;
+  for (std::size_t i = from; i < g_seen.size(); ++i) n += g_seen[i].message == message ? 1 : 0;
+  return n;
+}
+
+struct Command {
+  int id;
+  UINT code;
+  bool operator==(const Command&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Command& c) {
+  return out << "{" << c.id << ", 0x" << std::hex << c.code << std::dec << "}";
+}
+
+// The WM_COMMAND notifications seen since `from`, focus and text changes and clicks alike.
+std::vector<Command> CommandsSince(std::size_t from) {
+  std::vector<Command> commands;
+  for (std::size_t i = from; i < g_seen.size(); ++i) {
+    if (g_seen[i].message == WM_COMMAND) {
+      commands.push_back({LOWORD(g_seen[i].wParam), HIWORD(g_seen[i].wParam)});
+    }
+  }
+  return commands;
+}
+
+std::string WindowText(HWND window) {
+  std::string text(static_cast<std::size_t>(GetWindowTextLengthA(window)) + 1, '\0');
+  const int copied = GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
+  text.resize(static_cast<std::size_t>(std::max(copied, 0)));
+  return text;
+}
+
+std::string Repeat(std::string_view piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+}  // namespace
+
+void BackendContract::SetUp() {
+  g_seen.clear();
+  g_react = nullptr;
+  probe_ = GetParam().make();
+  ASSERT_NE(probe_, nullptr) << GetParam().name << " could not be made";
+  SetActiveBackend(probe_->backend());
+  WNDCLASSEXA windowClass;
+  windowClass.style = CS_DBLCLKS;
+  windowClass.lpfnWndProc = ContractProcedure;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.hbrBackground = CreateSolidBrush(kClassColour);
+  windowClass.lpszClassName = kClassName;
+  ASSERT_NE(RegisterClassExA(&windowClass), 0);
+}
+
+void BackendContract::TearDown() {
+  g_react = nullptr;
+  SetActiveBackend(nullptr);
+  probe_.reset();
+}
+
+namespace {
+
+// The main window made with its controls and shown, as the shell makes it.
+class ShownWindow {
+ public:
+  explicit ShownWindow(Probe& probe) : probe_(probe) {
+    window_ = CreateWindowExA(0, kClassName, kTitle, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 50,
+                              60, kMainWindowWidth, kMainWindowHeight, nullptr, 0,
+                              GetModuleHandleA(nullptr), nullptr);
+    if (window_ == nullptr) return;
+    SetWindowPos(window_, HWND_TOP, 50, 60, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    shown_ = probe_.Pump([] { return Count(WM_PAINT) > 0; }, kPatience);
+  }
+  bool ok() const { return window_ != nullptr && shown_; }
+  HWND window() const { return window_; }
+  HWND control(int id) const { return GetDlgItem(window_, id); }
+  void Click(int id) { probe_.ClickControl(window_, control(id), Spec(id).place); }
+  void Type(int id, const std::string& ascii) {
+    probe_.TypeInto(window_, control(id), Spec(id).place, ascii);
+  }
+  // Waits until `count` notifications have come since `from`.
+  bool AwaitCommands(std::size_t from, std::size_t count) {
+    return probe_.Pump([&] { return CommandsSince(from).size() >= count; }, kPatience);
+  }
+
+ private:
+  Probe& probe_;
+  HWND window_ = nullptr;
+  bool shown_ = false;
+};
+
+// --- The main window and its controls ---------------------------------------------------------
+
+TEST_P(BackendContract, CreatesTheWindowWithItsFourteenControlsInsideWmCreate) {
+  std::vector<HWND> seenInCreate;
+  g_react = [&](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message != WM_CREATE) return std::nullopt;
+    EXPECT_NE(GetDC(window), nullptr) << "the kept DC exists inside WM_CREATE";
+    for (const ControlSpec& c : kControls) {
+      const HWND control =
+          CreateWindowExA(c.exStyle, c.className, c.text, c.style, c.place.left, c.place.top,
+                          c.place.right - c.place.left, c.place.bottom - c.place.top, window, c.id,
+                          GetModuleHandleA(nullptr), nullptr);
+      EXPECT_NE(control, nullptr) << c.id;
+      EXPECT_EQ(GetDlgItem(window, c.id), control) << "found at once: " << c.id;
+      seenInCreate.push_back(control);
+    }
+    return 0;
+  };
+  const HWND window = CreateWindowExA(0, kClassName, kTitle, WS_CAPTION | WS_SYSMENU, 50, 60,
+                                      kMainWindowWidth, kMainWindowHeight, nullptr, 0,
+                                      GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  ASSERT_FALSE(g_seen.empty());
+  EXPECT_EQ(g_seen.front().message, WM_CREATE);
+  EXPECT_EQ(WindowText(window), kTitle);
+
+  ASSERT_EQ(seenInCreate.size(), kControls.size());
+  for (std::size_t i = 0; i < kControls.size(); ++i) {
+    const ControlSpec& c = kControls[i];
+    SCOPED_TRACE(c.id);
+    const HWND control = GetDlgItem(window, c.id);
+    EXPECT_EQ(control, seenInCreate[i]);
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(control, seenInCreate[j]);
+    EXPECT_EQ(WindowText(control), c.text);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE)) & c.style, c.style);
+  }
+  EXPECT_EQ(GetDlgItem(window, 999), nullptr);
+  EXPECT_EQ(GetDlgItem(window, 0), nullptr);
+}
+
+TEST_P(BackendContract, AWindowClosedInsideWmCreateIsNullAndLeavesTheQuitMessage) {
+  g_react = [](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message != WM_CREATE) return std::nullopt;
+    SendMessageA(window, WM_CLOSE, 0, 0);
+    return 0;
+  };
+  const HWND window = CreateWindowExA(0, kClassName, kTitle, WS_CAPTION, 0, 0, kMainWindowWidth,
+                                      kMainWindowHeight, nullptr, 0, nullptr, nullptr);
+  EXPECT_EQ(window, nullptr);
+  std::vector<UINT> order;
+  for (const Seen& s : g_seen) order.push_back(s.message);
+  EXPECT_EQ(order, (std::vector<UINT>{WM_CREATE, WM_CLOSE, WM_DESTROY}));
+  MSG message;
+  EXPECT_EQ(GetMessageA(&message, nullptr, 0, 0), 0) << "the quit message comes first";
+  EXPECT_EQ(message.message, WM_QUIT);
+  EXPECT_EQ(message.wParam, static_cast<WPARAM>(kQuitCode));
+}
+
+// --- Window texts --------------------------------------------------------------------------------
+
+// Every valid cp932 text that Unicode holds comes back byte for byte, from a field, a label and a
+// button, however long; its length is its length in bytes.
+TEST_P(BackendContract, WindowTextsGoInAndComeOutAsTheSameCp932Bytes) {
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  const std::vector<std::pair<const char*, std::string>> texts = {
+      {"empty", ""},
+      {"digits", "170.5"},
+      {"double-byte", "\x94\x4E\x97\xEE" "45"},                    // 年齢45
+      {"half-width katakana", "\xB1\xB2\xB3"},                     // ｱｲｳ
+      {"full-width digits and a wave dash", "\x82\x50\x82\x4F\x81\x60"},  // １０～
+      {"at-signs and blanks", "a @ b @@"},
+      {"long, double-byte", Repeat("\x8C\x76\x8E\x5A", 5000)},     // 計算, 20000 bytes
+      {"long, mixed", Repeat("VC \x90\x67\x92\xB7 170 ", 2500)},   // 35000 bytes
+  };
+  for (const int id : {IDC_AGE_EDIT, IDC_AGE_LABEL, IDC_VC_CALC_BUTTON}) {
+    for (const auto& [name, text] : texts) {
+      SCOPED_TRACE(std::string(name) + " in " + Spec(id).className);
+      const HWND control = shown.control(id);
+      EXPECT_EQ(SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())), 1);
+      EXPECT_EQ(GetWindowTextLengthA(control), static_cast<int>(text.size()));
+      EXPECT_EQ(WindowText(control), text);
+    }
+  }
+  SendMessageA(shown.window(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("\x90\x67\x92\xB7"));
+  EXPECT_EQ(WindowText(shown.window()), "\x90\x67\x92\xB7") << "the window's own title";
+}
+
+// A field holds what the screen can show: a byte that is no cp932 character comes back as "?",
+// and a character with two codes comes back as the one code that Unicode gives back.
+TEST_P(BackendContract, FieldTextsCp932CannotRoundTripComeBackAsTheFieldHoldsThem) {
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  struct Case {
+    const char* name;
+    std::string in;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"a lead byte at the end", "45\x82", "45?"},
+      {"bytes cp932 does not use", "1\x80" "2\xFF", "1?2?"},
+      {"a lead byte before a blank", "\x81 7", "? 7"},
+      {"NEC's approximately-equal", "\x87\x90", "\x81\xE0"},        // ≒
+      {"NEC-selected IBM extension", "\xED\x40" "1", "\xFA\x5C" "1"},  // 纊
+      {"long, every other byte lost", Repeat("\x80" "5", 4000), Repeat("?5", 4000)},
+  };
+  const HWND field = shown.control(IDC_HEIGHT_EDIT);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.in.c_str()));
+    EXPECT_EQ(WindowText(field), c.out);
+    EXPECT_EQ(GetWindowTextLengthA(field), static_cast<int>(c.out.size()));
+  }
+}
+
+TEST_P(BackendContract, GetWindowTextCopiesAtMostOneByteLessThanTheBuffer) {
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  const HWND field = shown.control(IDC_AGE_EDIT);
+  SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("\x94\x4E\x97\xEE" "45"));
+  struct Case {
+    int size;
+    const char* expected;
+  };
+  for (const Case c : {Case{1, ""}, Case{3, "\x94\x4E"}, Case{6, "\x94\x4E\x97\xEE" "4"},
+                       Case{7, "\x94\x4E\x97\xEE" "45"}, Case{32, "\x94\x4E\x97\xEE" "45"}}) {
+    char buffer[32];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(GetWindowTextA(field, buffer, c.size), static_cast<int>(std::strlen(c.expected)));
+    EXPECT_STREQ(buffer, c.expected) << "buffer of " << c.size;
+  }
+  char untouched[4] = {'x', 'x', 'x', '\0'};
+  EXPECT_EQ(GetWindowTextA(field, untouched, 0), 0);
+  EXPECT_STREQ(untouched, "xxx") << "a buffer of no bytes is not written";
+}
+
+// --- Notifications -------------------------------------------------------------------------------
+
+TEST_P(BackendContract, SettingAFieldsTextSendsEnChangeBeforeItReturnsWithTheNewTextInPlace) {
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  const HWND field = shown.control(IDC_VC_EDIT);
+  std::vector<std::string> textsDuringChange;
+  std::vector<HWND> senders;
+  g_react = [&](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+    if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) {
+      textsDuringChange.push_back(WindowText(field));
+      senders.push_back(reinterpret_cast<HWND>(lParam));
+    }
+    return std::nullopt;
+  };
+  std::size_t mark = g_seen.size();
+  SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("2800"));
+  EXPECT_EQ(CommandsSince(mark), (std::vector<Command>{{IDC_VC_EDIT, EN_CHANGE}}));
+  EXPECT_EQ(textsDuringChange, std::vector<std::string>{"2800"});
+  EXPECT_EQ(senders, std::vector<HWND>{field}) << "the notification names its control";
+
+  // The same text again still changes it; an empty one too.
+  mark = g_seen.size();
+  SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("2800"));
+  SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+  EXPECT_EQ(CommandsSince(mark), (std::vector<Command>{{IDC_VC_EDIT, EN_CHANGE},
+                                                      {IDC_VC_EDIT, EN_CHANGE}}));
+  EXPECT_EQ(textsDuringChange.back(), "");
+
+  // Labels and buttons do not notify.
+  mark = g_seen.size();
+  SendMessageA(shown.control(IDC_AGE_LABEL), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("x"));
+  SendMessageA(shown.control(IDC_SEX_BUTTON), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("y"));
+  EXPECT_TRUE(CommandsSince(mark).empty());
+}
+
+TEST_P(BackendContract, AButtonTakesTheFocusFromAFieldBeforeItClicks) {
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  std::size_t mark = g_seen.size();
+  shown.Click(IDC_AGE_EDIT);
+  ASSERT_TRUE(shown.AwaitCommands(mark, 1));
+  EXPECT_EQ(CommandsSince(mark), (std::vector<Command>{{IDC_AGE_EDIT, EN_SETFOCUS}}));
+
+  mark = g_seen.size();
+  shown.Click(IDC_HEIGHT_EDIT);
+  ASSERT_TRUE(shown.AwaitCommands(mark, 2));
+  EXPECT_EQ(CommandsSince(mark), (std::vector<Command>{{IDC_AGE_EDIT, EN_KILLFOCUS},
+                                                      {IDC_HEIGHT_EDIT, EN_SETFOCUS}}));
+
+  mark = g_seen.size();
+  shown.Click(IDC_VC_CALC_BUTTON);
+  ASSERT_TRUE(shown.AwaitCommands(mark, 2));
+  EXPECT_EQ(CommandsSince(mark), (std::vector<Command>{{IDC_HEIGHT_EDIT, EN_KILLFOCUS},
+                                                      {IDC_VC_CALC_BUTTON, BN_CLICKED}}));
+
+  mark = g_seen.size();
+  shown.Click(IDC_SEX_BUTTON);
+  ASSERT_TRUE(shown.AwaitCommands(mark, 1));
+  EXPECT_EQ(CommandsSince(mark), (std::vector<Command>{{IDC_SEX_BUTTON, BN_CLICKED}}));
+  EXPECT_EQ(reinterpret_cast<HWND>(g_seen.back().lParam), shown.control(IDC_SEX_BUTTON));
+}
+
+// Typed text reaches the field one character at a time; a field with ES_NUMBER refuses a typed
+// character that is not a digit, and its style reads back with ES_NUMBER.
+TEST_P(BackendContract, TypedTextReachesTheFieldAndDigitsOnlyRefusesTheRest) {
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  const HWND field = shown.control(IDC_VC_EDIT);
+  SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+  const LONG style = GetWindowLongA(field, GWL_STYLE);
+  EXPECT_EQ(SetWindowLongA(field, GWL_STYLE, style | static_cast<LONG>(ES_NUMBER)), style);
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(field, GWL_STYLE)) & ES_NUMBER, ES_NUMBER);
+
+  const std::size_t mark = g_seen.size();
+  shown.Type(IDC_VC_EDIT, "2x8.0");
+  ASSERT_TRUE(probe().Pump([&] { return WindowText(field) == "280"; }, kPatience))
+      << WindowText(field);
+  std::vector<Command> changes;
+  for (const Command& c : CommandsSince(mark)) {
+    if (c.code == EN_CHANGE) changes.push_back(c);
+  }
+  EXPECT_EQ(changes, std::vector<Command>(3, Command{IDC_VC_EDIT, EN_CHANGE}));
+
+  const HWND plain = shown.control(IDC_AGE_EDIT);
+  SendMessageA(plain, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+  shown.Type(IDC_AGE_EDIT, "4.5-");
+  EXPECT_TRUE(probe().Pump([&] { return WindowText(plain) == "4.5-"; }, kPatience))
+      << WindowText(plain);
+}
+
+TEST_P(BackendContract, APressOnTheSurfaceReachesTheProcedureWithItsClientPoint) {
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  for (const POINT at : {POINT{250, 40}, POINT{300, 330}, POINT{5, 470}}) {
+    const std::size_t mark = g_seen.size();
+    probe().PressAt(shown.window(), at.x, at.y);
+    ASSERT_TRUE(probe().Pump([&] { return Count(WM_LBUTTONDOWN, mark) > 0; }, kPatience));
+    for (std::size_t i = mark; i < g_seen.size(); ++i) {
+      if (g_seen[i].message != WM_LBUTTONDOWN) continue;
+      const auto lParam = static_cast<std::uintptr_t>(g_seen[i].lParam);
+      EXPECT_EQ(LOWORD(lParam), at.x);
+      EXPECT_EQ(HIWORD(lParam), at.y);
+      EXPECT_EQ(g_seen[i].wParam & kLeftButton, kLeftButton);
+      break;
+    }
+    EXPECT_TRUE(CommandsSince(mark).empty()) << "a press on the surface is no control's";
+  }
+}
+
+// --- The kept device context ---------------------------------------------------------------------
+
+TEST_P(BackendContract, FillsAndTextsDrawnOutsidePaintShowAtOnceAndStay) {
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  const HWND window = shown.window();
+  const HDC dc = GetDC(window);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(GetDC(window), dc) << "one kept DC for the window's life";
+
+  const HBRUSH white = CreateSolidBrush(kWhite);
+  const HBRUSH cyan = CreateSolidBrush(kCyan);
+  const RECT panel{0, 0, 384, 340};
+  const RECT box{250, 300, 320, 330};
+  EXPECT_EQ(FillRect(dc, &panel, white), 1);
+  EXPECT_EQ(FillRect(dc, &box, cyan), 1);
+  EXPECT_EQ(probe().ColourAt(window, 260, 310), kCyan) << "a fill shows at once";
+  EXPECT_EQ(probe().ColourAt(window, 319, 329), kCyan) << "its last pixel";
+  EXPECT_EQ(probe().ColourAt(window, 320, 329), kWhite) << "its right edge is outside it";
+  EXPECT_EQ(probe().ColourAt(window, 319, 330), kWhite) << "its bottom edge is outside it";
+
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, kBlue);
+  EXPECT_EQ(TextOutA(dc, 250, 40, "3 : \x92\x6A\x90\xAB", 8), 1);  // 3 : 男性
+  SetTextColor(dc, kRed);
+  EXPECT_EQ(TextOutA(dc, 250, 80, "0 : \x82\xC8\x82\xB5", 8), 1);  // 0 : なし
+  // Where the shell draws the factor labels, right of the buttons (which cover the surface).
+  const RECT first{250, 40, 380, 62};
+  const RECT second{250, 80, 380, 102};
+  EXPECT_TRUE(probe().TextShownIn(window, first, kBlue)) << "a text shows at once";
+  EXPECT_FALSE(probe().TextShownIn(window, first, kRed));
+  EXPECT_TRUE(probe().TextShownIn(window, second, kRed));
+  EXPECT_FALSE(probe().TextShownIn(window, second, kBlue));
+  EXPECT_FALSE(probe().TextShownIn(window, RECT{250, 120, 380, 142}, kBlue))
+      << "nothing where nothing was drawn";
+
+  // Events come and go; what was drawn stays until drawn over.
+  probe().Pump([] { return false; }, 0.3);
+  EXPECT_EQ(probe().ColourAt(window, 260, 310), kCyan);
+  EXPECT_TRUE(probe().TextShownIn(window, first, kBlue));
+  const RECT cover{240, 30, 384, 70};
+  FillRect(dc, &cover, white);
+  EXPECT_FALSE(probe().TextShownIn(window, first, kBlue)) << "a fill covers the text under it";
+  EXPECT_TRUE(probe().TextShownIn(window, second, kRed)) << "and only that one";
+
+  // A deleted brush paints nothing.
+  EXPECT_EQ(DeleteObject(cyan), 1);
+  EXPECT_EQ(FillRect(dc, &panel, cyan), 0);
+  EXPECT_EQ(probe().ColourAt(window, 5, 5), kWhite);
+  EXPECT_TRUE(probe().TextShownIn(window, second, kRed));
+}
+
+// The background mode and colour: an opaque text fills its cell from its top-left corner with
+// the background colour, a transparent one leaves what was under it; each setter gives back the
+// value before it, starting from black text on white, opaque.
+TEST_P(BackendContract, BackgroundModeAndColourAreStateOfTheSurface) {
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  const HWND window = shown.window();
+  const HDC dc = GetDC(window);
+  EXPECT_EQ(SetTextColor(dc, kBlue), 0x00000000u);
+  EXPECT_EQ(SetTextColor(dc, kBlue), kBlue);
+  EXPECT_EQ(SetBkColor(dc, kGreen), kWhite);
+  EXPECT_EQ(SetBkColor(dc, kGreen), kGreen);
+  EXPECT_EQ(SetBkMode(dc, OPAQUE), OPAQUE);
+  EXPECT_EQ(SetBkMode(dc, 0), 0) << "no such mode";
+
+  const HBRUSH red = CreateSolidBrush(kRed);
+  const RECT all{0, 0, 384, 340};
+  FillRect(dc, &all, red);
+  TextOutA(dc, 250, 200, "Ab\x94\x4E", 4);  // Ab年
+  EXPECT_EQ(probe().ColourAt(window, 250, 200), kGreen) << "the opaque cell starts at the corner";
+  EXPECT_TRUE(probe().TextShownIn(window, RECT{250, 200, 330, 230}, kBlue));
+
+  EXPECT_EQ(SetBkMode(dc, TRANSPARENT), OPAQUE);
+  TextOutA(dc, 250, 250, "Ab\x94\x4E", 4);
+  EXPECT_EQ(probe().ColourAt(window, 250, 250), kRed) << "a transparent text leaves the fill";
+  EXPECT_TRUE(probe().TextShownIn(window, RECT{250, 250, 330, 280}, kBlue));
+  EXPECT_FALSE(probe().TextShownIn(window, RECT{250, 250, 330, 280}, kGreen));
+  EXPECT_EQ(SetBkMode(dc, OPAQUE), TRANSPARENT);
+}
+
+TEST_P(BackendContract, FontsAndBrushesAreMadeSelectedAndDeleted) {
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  const HDC dc = GetDC(shown.window());
+  LOGFONTA logFont;
+  logFont.lfHeight = 14;
+  logFont.lfWeight = FW_NORMAL;
+  logFont.lfCharSet = SHIFTJIS_CHARSET;
+  std::strcpy(logFont.lfFaceName, "\x82\x6C\x82\x72 \x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E");
+  const HFONT first = CreateFontIndirectA(&logFont);
+  logFont.lfHeight = -12;
+  const HFONT second = CreateFontIndirectA(&logFont);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_NE(CreateFontA(14, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, ""),
+            nullptr);
+
+  const HGDIOBJ original = SelectObject(dc, first);
+  EXPECT_EQ(SelectObject(dc, second), first);
+  EXPECT_EQ(SelectObject(dc, first), second);
+  SetTextColor(dc, kBlue);
+  EXPECT_EQ(TextOutA(dc, 250, 300, "17-95", 5), 1);
+  EXPECT_TRUE(probe().TextShownIn(shown.window(), RECT{250, 300, 350, 330}, kBlue))
+      << "text in a made font";
+  SendMessageA(shown.control(IDC_AGE_EDIT), WM_SETFONT, reinterpret_cast<WPARAM>(second), 0);
+
+  EXPECT_EQ(DeleteObject(nullptr), 0);
+  if (original != nullptr) SelectObject(dc, original);
+  EXPECT_EQ(SelectObject(dc, second), original != nullptr ? original : first);
+  EXPECT_EQ(DeleteObject(first), 1) << "a font no DC holds";
+  EXPECT_EQ(DeleteObject(first), 0) << "deleted already";
+  EXPECT_EQ(SelectObject(dc, first), nullptr) << "a deleted font cannot be selected";
+
+  const HBRUSH brush = CreateSolidBrush(kCyan);
+  ASSERT_NE(brush, nullptr);
+  EXPECT_EQ(DeleteObject(brush), 1);
+  EXPECT_EQ(DeleteObject(brush), 0);
+}
+
+// Uncovering the window erases it with the class brush and sends WM_PAINT.
+TEST_P(BackendContract, AnUncoveredWindowIsErasedWithItsClassBrushAndPainted) {
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  const HWND window = shown.window();
+  const HDC dc = GetDC(window);
+  const HBRUSH black = CreateSolidBrush(0x00000000);
+  const HBRUSH blue = CreateSolidBrush(kBlue);
+  g_react = [&](HWND w, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message != WM_PAINT) return std::nullopt;
+    PAINTSTRUCT paint;
+    BeginPaint(w, &paint);
+    const RECT left{0, 0, 190, 300};
+    FillRect(dc, &left, blue);
+    EndPaint(w, &paint);
+    return 0;
+  };
+  const RECT all{0, 0, 384, 340};
+  FillRect(dc, &all, black);
+  ASSERT_EQ(probe().ColourAt(window, 300, 250), 0x00000000u);
+  const std::size_t mark = g_seen.size();
+  probe().Uncover(window);
+  ASSERT_TRUE(probe().Pump([&] { return Count(WM_PAINT, mark) > 0; }, kPatience))
+      << "no WM_PAINT when uncovered";
+  EXPECT_EQ(Count(WM_ERASEBKGND, mark), Count(WM_PAINT, mark)) << "BeginPaint erases first";
+  EXPECT_EQ(probe().ColourAt(window, 300, 250), kClassColour);
+  EXPECT_EQ(probe().ColourAt(window, 310, 20), kClassColour);
+  EXPECT_EQ(probe().ColourAt(window, 20, 250), kBlue);
+}
+
+// --- The message box and the loop ----------------------------------------------------------------
+
+// A box opened from a button's click is modal to the window, lets the window repaint while it is
+// open, returns IDOK when the user presses OK, and the loop goes on after it until the window is
+// closed; WM_CLOSE then ends the loop with PostQuitMessage's code.
+TEST_P(BackendContract, AMessageBoxIsModalReturnsIdOkAndTheLoopGoesOnUntilClose) {
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  const HWND window = shown.window();
+  const char* caption = "\x94\x4E\x97\xEE";  // 年齢
+  int result = 0;
+  bool inside = false;
+  int paintsInside = 0;
+  g_react = [&](HWND w, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+    if (message == WM_PAINT && inside) ++paintsInside;
+    if (message == WM_COMMAND && wParam == MAKEWPARAM(IDC_VC_CALC_BUTTON, BN_CLICKED)) {
+      inside = true;
+      result = MessageBoxA(w, "17-95 \x82\xC5\x82\xB7", caption, MB_OK);  // です
+      inside = false;
+      return 0;
+    }
+    return std::nullopt;
+  };
+  probe().AnswerNextMessageBox(window, caption);
+  shown.Click(IDC_VC_CALC_BUTTON);
+  ASSERT_TRUE(probe().Pump([&] { return result != 0; }, 2 * kPatience)) << "the box never closed";
+  EXPECT_EQ(result, IDOK);
+  const AnsweredBox box = probe().MessageBoxAnswered();
+  EXPECT_TRUE(box.shown) << "no box with the caption was seen";
+  EXPECT_TRUE(box.ownedByTheWindow) << "the box was not modal to its owner";
+  EXPECT_GT(paintsInside, 0) << "the owner did not repaint while the box was open";
+
+  const std::size_t mark = g_seen.size();
+  probe().CloseBox(window);
+  MSG message;
+  BOOL got = 0;
+  int dispatched = 0;
+  while ((got = GetMessageA(&message, nullptr, 0, 0)) > 0 && dispatched < 10000) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+    ++dispatched;
+  }
+  EXPECT_EQ(got, 0) << "the loop ends with WM_QUIT";
+  EXPECT_EQ(message.message, WM_QUIT);
+  EXPECT_EQ(message.wParam, static_cast<WPARAM>(kQuitCode));
+  EXPECT_EQ(Count(WM_CLOSE, mark), 1);
+  EXPECT_EQ(Count(WM_DESTROY, mark), 1);
+  EXPECT_EQ(GetDlgItem(window, IDC_AGE_EDIT), nullptr) << "the controls went with the window";
+}
+
+// --- The named object, the screen, handles -------------------------------------------------------
+
+TEST_P(BackendContract, TheNamedObjectSaysFirstOrAlreadyExistedAndKeepsItsEightBytes) {
+  const HANDLE first =
+      CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, "QuindoContract");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << "the first creator";
+  auto* view = static_cast<unsigned char*>(MapViewOfFile(first, FILE_MAP_WRITE, 0, 0, 0));
+  ASSERT_NE(view, nullptr);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(view[i], 0) << "a new object is zero-filled: " << i;
+  const unsigned char written[8] = {0x78, 0x56, 0x34, 0x12, 0x00, 0xFF, 0x80, 0x01};
+  std::memcpy(view, written, sizeof written);
+  EXPECT_NE(FlushViewOfFile(view, sizeof written), 0);
+  EXPECT_NE(UnmapViewOfFile(view), 0);
+
+  const HANDLE second =
+      CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, "QuindoContract");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  const auto* seen =
+      static_cast<const unsigned char*>(MapViewOfFile(second, FILE_MAP_WRITE, 0, 0, 0));
+  ASSERT_NE(seen, nullptr);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(seen[i], written[i]) << "byte " << i;
+  UnmapViewOfFile(seen);
+
+  const HANDLE other =
+      CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, "QuindoOther");
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << "another name is another object";
+  EXPECT_EQ(MapViewOfFile(first, FILE_MAP_WRITE, 0, 0, 9), nullptr) << "a view beyond the object";
+}
+
+TEST_P(BackendContract, TheScreenSizeAndTheButtonFaceAreTheSystems) {
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), GetParam().screen.width);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), GetParam().screen.height);
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), 0x00F0F0F0u);
+}
+
+TEST_P(BackendContract, ATopLevelHandleSurvivesHandleToULongAndBack) {
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  const std::uint32_t value = HandleToULong(shown.window());
+  EXPECT_NE(value, 0u);
+  EXPECT_EQ(ULongToHandle(value), shown.window());
+  EXPECT_EQ(HandleToULong(ULongToHandle(value)), value);
+  SendMessageA(ULongToHandle(value), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("again"));
+  EXPECT_EQ(WindowText(shown.window()), "again") << "the handle from the value is the window";
+}
+
+}  // namespace
+}  // namespace quindo::contract

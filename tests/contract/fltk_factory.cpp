@@ -1,0 +1,183 @@
+// The contract on the FLTK backend in a private Xvfb: the probe reads the window's pixels back
+// through the X server and acts as the user through XTEST, as tests/x11 does.
+#include <gtest/gtest.h>
+// X headers define None, which gtest also names: they come after it.
+#include <FL/Fl.H>
+#include <FL/x.H>
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "platform/fltk/fltk_backend.h"
+#include "platform/text_encoding.h"
+#include "tests/contract/contract.h"
+#include "tests/x11/x_session.h"
+
+namespace quindo::contract {
+namespace {
+
+constexpr int kScreenWidth = 1024, kScreenHeight = 768;
+// How far each channel of an antialiased glyph's pixel may stray from the text colour.
+constexpr int kGlyphTolerance = 80;
+// A text shows as more pixels of its colour than a stray edge of antialiasing gives.
+constexpr int kGlyphPixels = 5;
+
+xtest::XSession* g_session = nullptr;
+
+class SessionEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    session_ = std::make_unique<xtest::XSession>(kScreenWidth, kScreenHeight);
+    ASSERT_TRUE(session_->ok()) << "Xvfb did not start";
+    setenv("DISPLAY", session_->name().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", session_->directory().c_str(), 1);
+    g_session = session_.get();
+  }
+  void TearDown() override {
+    g_session = nullptr;
+    session_.reset();
+  }
+
+ private:
+  std::unique_ptr<xtest::XSession> session_;
+};
+
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new SessionEnvironment);
+
+COLORREF AsColorref(const xtest::Rgb& c) {
+  return static_cast<COLORREF>(c.r) | (static_cast<COLORREF>(c.g) << 8) |
+         (static_cast<COLORREF>(c.b) << 16);
+}
+
+bool Near(const xtest::Rgb& pixel, COLORREF colour) {
+  const auto close = [](int a, unsigned b) {
+    return std::abs(a - static_cast<int>(b & 0xFF)) <= kGlyphTolerance;
+  };
+  return close(pixel.r, colour) && close(pixel.g, colour >> 8) && close(pixel.b, colour >> 16);
+}
+
+class FltkProbe final : public Probe {
+ public:
+  explicit FltkProbe(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {}
+  ~FltkProbe() override {
+    if (user_.joinable()) user_.join();
+  }
+
+  Backend* backend() override { return backend_.get(); }
+
+  // Runs the toolkit's loop on this thread's own connection only: the session's connection may
+  // be in use by the thread that answers a message box.
+  bool Pump(const std::function<bool()>& done, double seconds) override {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+      Fl::wait(0.005);
+      XSync(fl_display, False);
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() > end) return false;
+    }
+  }
+
+  COLORREF ColourAt(HWND window, int x, int y) override {
+    const Origin o = OriginOf(window);
+    XSync(fl_display, False);
+    return AsColorref(g_session->Pixel(o.x + x, o.y + y));
+  }
+
+  bool TextShownIn(HWND window, const RECT& area, COLORREF colour) override {
+    const Origin o = OriginOf(window);
+    XSync(fl_display, False);
+    const xtest::Image image = g_session->Capture(o.x + area.left, o.y + area.top,
+                                                  area.right - area.left, area.bottom - area.top);
+    return image.Count([&](const xtest::Rgb& c) { return Near(c, colour); }) > kGlyphPixels;
+  }
+
+  void ClickControl(HWND window, HWND, const RECT& place) override {
+    const Origin o = OriginOf(window);
+    g_session->Click(o.x + (place.left + place.right) / 2, o.y + (place.top + place.bottom) / 2);
+  }
+
+  void TypeInto(HWND window, HWND control, const RECT& place, const std::string& ascii) override {
+    ClickControl(window, control, place);
+    g_session->Type(ascii);
+  }
+
+  void PressAt(HWND window, int x, int y) override {
+    const Origin o = OriginOf(window);
+    g_session->Click(o.x + x, o.y + y);
+  }
+
+  void Uncover(HWND window) override {
+    const Origin o = OriginOf(window);
+    const Window cover = g_session->MapCover(o.x + 300, o.y + 10, 20, 20);
+    g_session->Unmap(cover);
+  }
+
+  void CloseBox(HWND window) override { g_session->SendDeleteWindow(HandleToULong(window)); }
+
+  // A user on another thread: waits for the box on screen, uncovers the owner, presses Return.
+  void AnswerNextMessageBox(HWND owner, const std::string& caption) override {
+    answered_ = AnsweredBox{};
+    const Window ownerId = HandleToULong(owner);
+    const Origin o = OriginOf(owner);
+    const std::string title = Cp932ToUtf8(caption);
+    user_ = std::thread([this, ownerId, o, title] {
+      std::optional<Window> box;
+      g_session->WaitUntil(
+          [&] {
+            for (const Window w : g_session->ClientWindows(getpid(), title)) {
+              if (g_session->Viewable(w)) box = w;
+            }
+            return box.has_value();
+          },
+          15.0);
+      if (!box) return;
+      answered_.shown = true;
+      answered_.ownedByTheWindow = g_session->TransientFor(*box) == ownerId;
+      const Window cover = g_session->MapCover(o.x, o.y, 100, 100);
+      g_session->Unmap(cover);
+      g_session->WaitUntil([] { return false; }, 0.3);
+      g_session->Key(XK_Return);
+    });
+  }
+
+  AnsweredBox MessageBoxAnswered() override {
+    if (user_.joinable()) user_.join();
+    return answered_;
+  }
+
+ private:
+  struct Origin {
+    int x = 0, y = 0;
+  };
+
+  Origin OriginOf(HWND window) {
+    Origin o;
+    int width = 0, height = 0;
+    XSync(fl_display, False);
+    g_session->ClientGeometry(HandleToULong(window), &o.x, &o.y, &width, &height);
+    return o;
+  }
+
+  std::unique_ptr<Backend> backend_;
+  std::thread user_;
+  AnsweredBox answered_;
+};
+
+std::unique_ptr<Probe> MakeFltkProbe() {
+  if (g_session == nullptr) return nullptr;
+  std::unique_ptr<Backend> backend = fltk::MakeFltkBackend("/usr/bin/quindo");
+  if (!backend) return nullptr;
+  return std::make_unique<FltkProbe>(std::move(backend));
+}
+
+constexpr ScreenSize kScreen{kScreenWidth, kScreenHeight};
+INSTANTIATE_TEST_SUITE_P(Fltk, BackendContract,
+                         ::testing::Values(BackendFactory{"Fltk", MakeFltkProbe, kScreen}));
+
+}  // namespace
+}  // namespace quindo::contract

@@ -1,0 +1,87 @@
+// The contract on the in-memory backend: the probe reads its records (the fills and texts still
+// on the kept surface, the boxes it opened) and drives it with its own scripted events.
+#include <memory>
+
+#include "platform/headless/headless_backend.h"
+#include "tests/contract/contract.h"
+
+namespace quindo::contract {
+namespace {
+
+constexpr COLORREF kNothingDrawn = 0xFFFFFFFF;
+
+class HeadlessProbe final : public Probe {
+ public:
+  Backend* backend() override { return &backend_; }
+
+  bool Pump(const std::function<bool()>& done, double) override {
+    backend_.PumpPending();
+    return done();
+  }
+
+  // The fill under the point, or the background of an opaque text drawn at the point since.
+  COLORREF ColourAt(HWND, int x, int y) override {
+    const std::optional<headless::VisibleText> text = backend_.TextAt(x, y);
+    if (text && text->bkMode == OPAQUE) return text->bkColour;
+    return backend_.FillColourAt(x, y).value_or(kNothingDrawn);
+  }
+
+  bool TextShownIn(HWND, const RECT& area, COLORREF colour) override {
+    for (const headless::VisibleText& text : backend_.VisibleTexts()) {
+      const bool inside = area.left <= text.x && text.x < area.right && area.top <= text.y &&
+                          text.y < area.bottom;
+      if (inside && !text.text.empty() && text.colour == colour) return true;
+    }
+    return false;
+  }
+
+  void ClickControl(HWND, HWND control, const RECT&) override {
+    const int id = GetWindowLongA(control, kGwlId);
+    const headless::ControlRecord* record = backend_.Control(id);
+    if (record == nullptr) return;
+    if (record->className == "EDIT") {
+      backend_.FocusField(id);
+    } else {
+      backend_.ClickButton(id);
+    }
+  }
+
+  void TypeInto(HWND, HWND control, const RECT&, const std::string& ascii) override {
+    backend_.TypeText(GetWindowLongA(control, kGwlId), ascii);
+  }
+
+  void PressAt(HWND, int x, int y) override { backend_.PressAt(x, y); }
+  void Uncover(HWND) override { backend_.Expose(); }
+  void CloseBox(HWND) override { backend_.RequestClose(); }
+
+  void AnswerNextMessageBox(HWND owner, const std::string& caption) override {
+    answered_ = AnsweredBox{};
+    backend_.SetMessageBoxHandler([this, owner, caption](const headless::MessageBoxRecord& box) {
+      if (box.caption != caption) return;
+      answered_.shown = backend_.MessageBoxOpen();
+      answered_.ownedByTheWindow = box.owner == owner;
+      backend_.Expose();
+    });
+  }
+
+  AnsweredBox MessageBoxAnswered() override {
+    backend_.SetMessageBoxHandler(nullptr);
+    return answered_;
+  }
+
+ private:
+  static constexpr int kGwlId = -12;
+
+  headless::HeadlessBackend backend_;
+  AnsweredBox answered_;
+};
+
+std::unique_ptr<Probe> MakeHeadlessProbe() { return std::make_unique<HeadlessProbe>(); }
+
+// The in-memory screen is the default of headless::Options.
+INSTANTIATE_TEST_SUITE_P(Headless, BackendContract,
+                         ::testing::Values(BackendFactory{"Headless", MakeHeadlessProbe,
+                                                          ScreenSize{1920, 1080}}));
+
+}  // namespace
+}  // namespace quindo::contract
