@@ -427,7 +427,10 @@ Handle CreateNamedMapping(Handle file, std::uint32_t protect, std::uint32_t size
   DWORD error = 0;
   {
     // The name in the session's namespace (no "Global\" prefix); for the ASCII name the program
-    // uses this is the very object that CreateFileMappingA names.
+    // uses this is the very object that CreateFileMappingA names. Where it cannot be made (say,
+    // another program holds a mutex of that name) the program runs without the guard and says
+    // so on stderr, which a GUI program started from Explorer does not have: on Windows the note
+    // reads only where stderr is redirected (quindo.exe 2>guard.txt).
     const std::wstring name = nameCp932 != nullptr ? Cp932ToUtf16(nameCp932) : std::wstring();
     mapping = CreateFileMappingW(reinterpret_cast<HANDLE>(file), nullptr, protect, sizeHigh, sizeLow,
                                  nameCp932 != nullptr ? name.c_str() : nullptr);
