@@ -198,6 +198,10 @@ Handle CreateWindowCp932(std::uint32_t exStyle, std::string_view classNameCp932,
   // ES_NUMBER refuses the decimal point; the edit gets our own filter in its place.
   const bool numeric = edit && (style & ES_NUMBER) != 0;
   if (edit) style &= ~static_cast<std::uint32_t>(ES_NUMBER);
+  // A single-line edit without ES_AUTOHSCROLL takes only what fits in its width and drops the
+  // rest with a beep: "12345.6" typed in the 45-pixel VC field would stand as "1234.", a value
+  // inside the range. With it the field scrolls and keeps every character, as on Linux (a mend).
+  if (edit) style |= ES_AUTOHSCROLL;
   const HWND window = CreateWindowExW(exStyle, className.c_str(), text.c_str(), style, x, y, width,
                                       height, AsWindow(parent), reinterpret_cast<HMENU>(menu),
                                       reinterpret_cast<HINSTANCE>(instance), nullptr);

@@ -1,5 +1,6 @@
 // What the Win32 backend promises beyond the contract: the guard raises only a live top-level
-// window of the program's own class, and Tab and Enter do nothing in a field.
+// window of the program's own class; Tab and Enter do nothing in a field, and a field keeps
+// every character typed into it, however narrow it is.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -17,10 +18,9 @@ constexpr UINT WM_CHAR = 0x0102;
 
 LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE) {
-    // Wide enough for the test's texts in the system font: a field without ES_AUTOHSCROLL takes
-    // no more than it can show.
+    // The VC field's place and size: narrower than the longest text typed into it here.
     CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_CENTER | ES_NUMBER, 65,
-                    375, 200, 26, window, kFieldId, GetModuleHandleA(nullptr), nullptr);
+                    433, 45, 26, window, kFieldId, GetModuleHandleA(nullptr), nullptr);
     return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
@@ -88,6 +88,16 @@ TEST_F(Win32BackendTest, TabAndEnterTypeNothingAndTheFieldTakesDigitsAndThePoint
   SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
   for (const char c : std::string("a\tb\rc")) SendMessageA(field, WM_CHAR, static_cast<unsigned char>(c), 1);
   EXPECT_EQ(Text(field), "abc") << "without ES_NUMBER every character but Tab and Enter";
+  DestroyWindow(window);
+}
+
+TEST_F(Win32BackendTest, ANarrowFieldKeepsEveryTypedCharacter) {
+  const HWND window = MakeWindow();
+  ASSERT_NE(window, nullptr);
+  const HWND field = GetDlgItem(window, kFieldId);
+  const std::string typed = "12345.6789012";
+  for (const char c : typed) SendMessageA(field, WM_CHAR, static_cast<unsigned char>(c), 1);
+  EXPECT_EQ(Text(field), typed) << "no character dropped for want of room";
   DestroyWindow(window);
 }
 
