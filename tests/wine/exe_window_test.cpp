@@ -5,6 +5,8 @@
 // X headers define None, which gtest also names: they come after it.
 #include <X11/keysym.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -35,15 +37,17 @@ class QuindoExeTest : public ::testing::Test {
     ASSERT_TRUE(x_->StartWindowManager()) << "openbox did not start";
   }
 
-  Process LaunchQuindo(const std::vector<std::string>& args = {}) {
+  // `locale` is the program's LC_CTYPE under Wine: ja_JP.UTF-8 gives code page 932, C 1252.
+  Process LaunchQuindo(const std::vector<std::string>& args = {},
+                       const std::string& locale = "ja_JP.UTF-8") {
     std::vector<std::string> wineArgs{kWindowsQuindo};
     wineArgs.insert(wineArgs.end(), args.begin(), args.end());
-    return x_->Launch(kWineRun, wineArgs);
+    return x_->Launch(kWineRun, wineArgs, {{"QUINDO_WINE_LOCALE", locale}});
   }
 
   // quindo.exe on the session, its window found by title and its first frame seen.
-  void Start(const std::vector<std::string>& args = {}) {
-    app_ = LaunchQuindo(args);
+  void Start(const std::vector<std::string>& args = {}, const std::string& locale = "ja_JP.UTF-8") {
+    app_ = LaunchQuindo(args, locale);
     const auto window = x_->WaitForWindow(app_.pid(), kQuindoTitle, 30);
     ASSERT_TRUE(window.has_value()) << "no window; stderr: " << app_.Stderr();
     window_ = *window;
@@ -117,6 +121,18 @@ class QuindoExeTest : public ::testing::Test {
     return last;
   }
 
+  // The message box of `app_` titled `title`, once it shows.
+  std::optional<Window> WaitForBox(const std::string& title) {
+    std::optional<Window> box;
+    WaitFor([&] {
+      const auto boxes = x_->ClientWindows(app_.pid(), title);
+      if (boxes.empty() || !x_->Viewable(boxes[0])) return false;
+      box = boxes[0];
+      return true;
+    });
+    return box;
+  }
+
   std::unique_ptr<XSession> x_;
   Process app_;
   Window window_ = 0;
@@ -185,13 +201,8 @@ TEST_F(QuindoExeTest, AnAgeOutOfRangeRaisesItsMessageAndEnterClosesIt) {
   ASSERT_NO_FATAL_FAILURE(Start({"/Sex=M", "/Setake=170", "/VC=4000"}));
   EnterValue(kAgeField, "16");
   Click(kHeightField);
-  std::optional<Window> box;
-  ASSERT_TRUE(WaitFor([&] {
-    const auto boxes = x_->ClientWindows(app_.pid(), kAgeCaption);
-    if (boxes.empty() || !x_->Viewable(boxes[0])) return false;
-    box = boxes[0];
-    return true;
-  })) << "no message titled with the age caption";
+  const auto box = WaitForBox(kAgeCaption);
+  ASSERT_TRUE(box.has_value()) << "no message titled with the age caption";
   EXPECT_EQ(x_->TransientFor(*box), window_) << "the message belongs to the window";
   ASSERT_TRUE(WaitFor([&] { return HasFocus(*box); })) << "the message did not take the focus";
   x_->Key(XK_Return);
@@ -220,6 +231,42 @@ TEST_F(QuindoExeTest, SecondStartExitsZeroAndRaisesTheFirstWindow) {
   EXPECT_TRUE(WaitFor([&] { return x_->Viewable(window_) && index(window_) > index(cover); }))
       << "the first window is not restored in front";
   EXPECT_TRUE(app_.Running());
+}
+
+// Under a code page without Japanese (1252, the C locale) every caption, label and painted text
+// of the window looks exactly as under code page 932: the texts reach Windows as UTF-16 through
+// the W functions and the fonts ask for the Japanese character set, so nothing depends on the code
+// page and nothing shows boxes. The fields (digits only, and a blinking caret) are left out. The
+// range message is drawn by Windows in the system's message font, which differs between the two
+// code pages (as on a real Windows): there its title and its drawn text are checked.
+TEST_F(QuindoExeTest, UnderCodePage1252TheTextsLookAsUnderCodePage932) {
+  const auto look = [&](const std::string& locale, Image* client) {
+    ASSERT_NO_FATAL_FAILURE(Start({"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"}, locale));
+    ASSERT_TRUE(WaitFor([&] { return LineIsBlue(0) && LineIsBlue(1) && LineIsBlue(2); }));
+    ASSERT_TRUE(WaitFor([&] { return Area(40, 40, 150, 15).Count(IsDark) > 20; }));
+    *client = Area(0, 0, width_, height_);
+    for (const Point field : {kAgeField, kHeightField, kVcField}) {
+      for (int y = field.y - 13; y < field.y + 13; ++y) {
+        for (int x = field.x - 22; x < field.x + 23; ++x) {
+          client->pixels[static_cast<std::size_t>(y * client->width + x)] = Rgb{};
+        }
+      }
+    }
+  };
+  Image japanese, western;
+  ASSERT_NO_FATAL_FAILURE(look("ja_JP.UTF-8", &japanese));
+  app_.Kill(SIGKILL);
+  ASSERT_NO_FATAL_FAILURE(look("C", &western));
+  EXPECT_TRUE(western == japanese) << "the window's texts differ under code page 1252";
+
+  EnterValue(kAgeField, "16");
+  Click(kHeightField);
+  const auto box = WaitForBox(kAgeCaption);
+  ASSERT_TRUE(box.has_value()) << "no message titled with the age caption under code page 1252";
+  int bx = 0, by = 0, bw = 0, bh = 0;
+  ASSERT_TRUE(x_->ClientGeometry(*box, &bx, &by, &bw, &bh));
+  EXPECT_TRUE(WaitFor([&] { return x_->Capture(bx, by, bw, bh / 2).Count(IsDark) > 50; }))
+      << "the message shows no text";
 }
 
 }  // namespace
