@@ -33,7 +33,9 @@ std::map<HANDLE, std::uint64_t> g_mappingSizes;
 // The real PAINTSTRUCT of each BeginPaint until its EndPaint (a paint inside a paint nests).
 std::map<HWND, std::vector<PAINTSTRUCT>> g_paints;
 
-// The property that marks an edit subclassed by us and holds its own procedure.
+// Window properties: a window of the program's class that has had its WM_CREATE; an edit
+// subclassed by us (holding its own procedure), and one that takes digits and the point only.
+constexpr wchar_t kCreatedProperty[] = L"Quindo.Created";
 constexpr wchar_t kEditProcedureProperty[] = L"Quindo.EditProcedure";
 constexpr wchar_t kEditNumericProperty[] = L"Quindo.EditNumeric";
 
@@ -46,8 +48,6 @@ Procedure ProcedureOf(ATOM atom) {
   }
   return 0;
 }
-
-constexpr wchar_t kCreatedProperty[] = L"Quindo.Created";
 
 // Whether the program's procedure hears of `message`. It sees its window from WM_CREATE to
 // WM_DESTROY, the non-client messages of creation before it and WM_NCDESTROY after it being the
