@@ -27,11 +27,13 @@ namespace {
 
 const char* const kWindowsQuindo = QUINDO_WINDOWS_BINARY;
 const char* const kWineRun = QUINDO_WINE_RUN;
+// The size of the Windows stage's own X server, which Wine reports to every program.
+constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
 
 class QuindoExeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    x_ = std::make_unique<XSession>(1920, 1080);
+    x_ = std::make_unique<XSession>(kScreenWidth, kScreenHeight);
     ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
     // Without a window manager every hide of a Wine window stalls; openbox is what users have.
     ASSERT_TRUE(x_->StartWindowManager()) << "openbox did not start";
@@ -216,7 +218,7 @@ TEST_F(QuindoExeTest, AnAgeOutOfRangeRaisesItsMessageAndEnterClosesIt) {
 // in front of everything and exits 0 without a window of its own.
 TEST_F(QuindoExeTest, SecondStartExitsZeroAndRaisesTheFirstWindow) {
   ASSERT_NO_FATAL_FAILURE(Start());
-  const Window cover = x_->MapCover(0, 0, 1920, 1080, true);
+  const Window cover = x_->MapCover(0, 0, kScreenWidth, kScreenHeight, true);
   const auto index = [&](Window w) {
     const auto order = x_->StackingOrder();
     return std::find(order.begin(), order.end(), x_->TopAncestor(w)) - order.begin();
