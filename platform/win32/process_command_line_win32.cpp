@@ -46,7 +46,8 @@ std::vector<std::wstring> win32::SplitCommandLine(std::wstring_view line) {
   std::wstring program;
   if (i < line.size() && line[i] == L'"') {
     const std::size_t end = line.find(L'"', 1);
-    program = std::wstring(line.substr(1, end == std::wstring_view::npos ? std::wstring_view::npos : end - 1));
+    program = std::wstring(
+        line.substr(1, end == std::wstring_view::npos ? std::wstring_view::npos : end - 1));
     i = end == std::wstring_view::npos ? line.size() : end + 1;
   } else {
     while (i < line.size() && !IsBlank(line[i])) program += line[i++];

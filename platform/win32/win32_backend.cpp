@@ -26,7 +26,9 @@ T* As(Handle handle) {
   return reinterpret_cast<T*>(handle);
 }
 
-std::string_view TextOf(const char* text) { return text != nullptr ? std::string_view(text) : std::string_view(); }
+std::string_view TextOf(const char* text) {
+  return text != nullptr ? std::string_view(text) : std::string_view();
+}
 
 // The window procedure the program registered, for a message Windows delivers.
 std::intptr_t Deliver(Procedure procedure, Handle window, std::uint32_t message,
@@ -66,7 +68,9 @@ class Win32Backend final : public Backend {
     // Only the program's own module is ever asked for.
     return moduleName == nullptr ? As<HINSTANCE__>(ModuleHandle()) : nullptr;
   }
-  HICON LoadIconA(HINSTANCE, std::uintptr_t iconId) override { return As<HICON__>(StockIcon(iconId)); }
+  HICON LoadIconA(HINSTANCE, std::uintptr_t iconId) override {
+    return As<HICON__>(StockIcon(iconId));
+  }
   HCURSOR LoadCursorA(HINSTANCE, std::uintptr_t cursorId) override {
     return As<HICON__>(StockCursor(cursorId));
   }
@@ -128,7 +132,9 @@ class Win32Backend final : public Backend {
                     UINT flags) override {
     return win32::SetWindowPos(H(window), H(insertAfter), x, y, cx, cy, flags) ? 1 : 0;
   }
-  BOOL ShowWindow(HWND window, int command) override { return win32::ShowWindow(H(window), command) ? 1 : 0; }
+  BOOL ShowWindow(HWND window, int command) override {
+    return win32::ShowWindow(H(window), command) ? 1 : 0;
+  }
   std::uint32_t HandleToULong(HWND window) override {
     return static_cast<std::uint32_t>(H(window) & 0xFFFFFFFFu);
   }
@@ -155,13 +161,17 @@ class Win32Backend final : public Backend {
     font.faceCp932.assign(face, strnlen(face, sizeof logFont->lfFaceName));
     return As<HGDIOBJ__>(CreateFontCp932(font));
   }
-  HBRUSH CreateSolidBrush(COLORREF colour) override { return As<HGDIOBJ__>(win32::CreateSolidBrush(colour)); }
+  HBRUSH CreateSolidBrush(COLORREF colour) override {
+    return As<HGDIOBJ__>(win32::CreateSolidBrush(colour));
+  }
   BOOL DeleteObject(HGDIOBJ object) override { return win32::DeleteObject(H(object)) ? 1 : 0; }
   HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) override {
     return As<HGDIOBJ__>(win32::SelectObject(H(dc), H(object)));
   }
   COLORREF SetTextColor(HDC dc, COLORREF colour) override { return SetTextColour(H(dc), colour); }
-  COLORREF SetBkColor(HDC dc, COLORREF colour) override { return SetBackgroundColour(H(dc), colour); }
+  COLORREF SetBkColor(HDC dc, COLORREF colour) override {
+    return SetBackgroundColour(H(dc), colour);
+  }
   int SetBkMode(HDC dc, int mode) override { return SetBackgroundMode(H(dc), mode); }
   int FillRect(HDC dc, const RECT* rect, HBRUSH brush) override {
     if (rect == nullptr) return 0;
@@ -169,7 +179,8 @@ class Win32Backend final : public Backend {
   }
   BOOL TextOutA(HDC dc, int x, int y, const char* text, int length) override {
     if (text == nullptr || length < 0) return 0;
-    return TextOutCp932(H(dc), x, y, std::string_view(text, static_cast<std::size_t>(length))) ? 1 : 0;
+    return TextOutCp932(H(dc), x, y, std::string_view(text, static_cast<std::size_t>(length))) ? 1
+                                                                                               : 0;
   }
   HDC BeginPaint(HWND window, PAINTSTRUCT* paint) override {
     PaintInfo info;
@@ -181,7 +192,9 @@ class Win32Backend final : public Backend {
     }
     return As<HDC__>(dc);
   }
-  BOOL EndPaint(HWND window, const PAINTSTRUCT*) override { return win32::EndPaint(H(window)) ? 1 : 0; }
+  BOOL EndPaint(HWND window, const PAINTSTRUCT*) override {
+    return win32::EndPaint(H(window)) ? 1 : 0;
+  }
 
   int MessageBoxA(HWND owner, const char* text, const char* caption, UINT) override {
     // The program's boxes have one OK button whatever the type says.

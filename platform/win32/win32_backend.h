@@ -1,5 +1,5 @@
 // The native Windows program: the platform operations made real with USER32, GDI32 and KERNEL32
-// (the W functions, cp932 converted at the edge). It names no system type; the entry point picks it.
+// (W functions, cp932 converted at the edge). It names no system type; the entry point picks it.
 #pragma once
 
 #include <memory>

@@ -95,7 +95,8 @@ bool RefusedCharacter(WPARAM character, bool numeric) {
 LRESULT CALLBACK EditFilter(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
   const auto own = reinterpret_cast<WNDPROC>(GetPropW(edit, kEditProcedureProperty));
   if (own == nullptr) return DefWindowProcW(edit, message, wParam, lParam);
-  if (message == WM_CHAR && RefusedCharacter(wParam, GetPropW(edit, kEditNumericProperty) != nullptr)) {
+  if (message == WM_CHAR &&
+      RefusedCharacter(wParam, GetPropW(edit, kEditNumericProperty) != nullptr)) {
     return 0;
   }
   if (message == WM_NCDESTROY) {
@@ -189,12 +190,12 @@ void ReleaseProgramWindows() {
 }
 
 Handle CreateWindowCp932(std::uint32_t exStyle, std::string_view classNameCp932,
-                         std::string_view textCp932, std::uint32_t style, int x, int y,
-                         int width, int height, Handle parent, std::intptr_t menu,
-                         Handle instance) {
+                         std::string_view textCp932, std::uint32_t style, int x, int y, int width,
+                         int height, Handle parent, std::intptr_t menu, Handle instance) {
   const std::wstring className = Cp932ToUtf16(classNameCp932);
   const std::wstring text = Cp932ToUtf16(textCp932);
-  const bool edit = parent != 0 && CompareStringOrdinal(className.c_str(), -1, L"EDIT", -1, TRUE) == CSTR_EQUAL;
+  const bool edit =
+      parent != 0 && CompareStringOrdinal(className.c_str(), -1, L"EDIT", -1, TRUE) == CSTR_EQUAL;
   // ES_NUMBER refuses the decimal point; the edit gets our own filter in its place.
   const bool numeric = edit && (style & ES_NUMBER) != 0;
   if (edit) style &= ~static_cast<std::uint32_t>(ES_NUMBER);
@@ -278,7 +279,9 @@ bool SetWindowPos(Handle window, Handle insertAfter, int x, int y, int cx, int c
   return done;
 }
 
-bool ShowWindow(Handle window, int command) { return ::ShowWindow(AsWindow(window), command) != FALSE; }
+bool ShowWindow(Handle window, int command) {
+  return ::ShowWindow(AsWindow(window), command) != FALSE;
+}
 
 Handle LiveProgramWindow(std::uint32_t value) {
   const HWND window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(value));
@@ -323,7 +326,9 @@ Handle CreateFontCp932(const FontSpec& font) {
 
 Handle CreateSolidBrush(std::uint32_t colour) { return AsHandle(::CreateSolidBrush(colour)); }
 
-bool DeleteObject(Handle object) { return ::DeleteObject(reinterpret_cast<HGDIOBJ>(object)) != FALSE; }
+bool DeleteObject(Handle object) {
+  return ::DeleteObject(reinterpret_cast<HGDIOBJ>(object)) != FALSE;
+}
 
 Handle SelectObject(Handle dc, Handle object) {
   return AsHandle(::SelectObject(reinterpret_cast<HDC>(dc), reinterpret_cast<HGDIOBJ>(object)));
@@ -349,7 +354,8 @@ int FillRect(Handle dc, const Rect& rect, Handle brush) {
 bool TextOutCp932(Handle dc, int x, int y, std::string_view textCp932) {
   const std::wstring text = Cp932ToUtf16(textCp932);
   if (text.size() > static_cast<std::size_t>(INT_MAX)) return false;
-  return TextOutW(reinterpret_cast<HDC>(dc), x, y, text.c_str(), static_cast<int>(text.size())) != FALSE;
+  return TextOutW(reinterpret_cast<HDC>(dc), x, y, text.c_str(), static_cast<int>(text.size())) !=
+         FALSE;
 }
 
 Handle BeginPaint(Handle window, PaintInfo* paint) {
@@ -360,7 +366,8 @@ Handle BeginPaint(Handle window, PaintInfo* paint) {
   if (paint != nullptr) {
     paint->dc = AsHandle(dc);
     paint->erase = real.fErase;
-    paint->paint = Rect{real.rcPaint.left, real.rcPaint.top, real.rcPaint.right, real.rcPaint.bottom};
+    paint->paint =
+        Rect{real.rcPaint.left, real.rcPaint.top, real.rcPaint.right, real.rcPaint.bottom};
   }
   return AsHandle(dc);
 }
@@ -426,7 +433,7 @@ void PostQuitMessage(int exitCode) { ::PostQuitMessage(exitCode); }
 // ---- named shared objects ----
 
 Handle CreateNamedMapping(Handle file, std::uint32_t protect, std::uint32_t sizeHigh,
-                         std::uint32_t sizeLow, const char* nameCp932) {
+                          std::uint32_t sizeLow, const char* nameCp932) {
   HANDLE mapping = nullptr;
   DWORD error = 0;
   {
@@ -436,8 +443,8 @@ Handle CreateNamedMapping(Handle file, std::uint32_t protect, std::uint32_t size
     // so on stderr, which a GUI program started from Explorer does not have: on Windows the note
     // reads only where stderr is redirected (quindo.exe 2>guard.txt).
     const std::wstring name = nameCp932 != nullptr ? Cp932ToUtf16(nameCp932) : std::wstring();
-    mapping = CreateFileMappingW(reinterpret_cast<HANDLE>(file), nullptr, protect, sizeHigh, sizeLow,
-                                 nameCp932 != nullptr ? name.c_str() : nullptr);
+    mapping = CreateFileMappingW(reinterpret_cast<HANDLE>(file), nullptr, protect, sizeHigh,
+                                 sizeLow, nameCp932 != nullptr ? name.c_str() : nullptr);
     error = ::GetLastError();
   }
   if (mapping != nullptr) {
@@ -461,7 +468,9 @@ void* MapViewOfFile(Handle mapping, std::uint32_t access, std::uint32_t offsetHi
   return ::MapViewOfFile(reinterpret_cast<HANDLE>(mapping), access, offsetHigh, offsetLow, bytes);
 }
 
-bool FlushViewOfFile(const void* view, std::size_t bytes) { return ::FlushViewOfFile(view, bytes) != FALSE; }
+bool FlushViewOfFile(const void* view, std::size_t bytes) {
+  return ::FlushViewOfFile(view, bytes) != FALSE;
+}
 
 bool UnmapViewOfFile(const void* view) { return ::UnmapViewOfFile(view) != FALSE; }
 

@@ -80,9 +80,8 @@ std::uint16_t RegisterWindowClass(const ClassSpec& spec);
 // unregistered and the messages still queued dropped, a quit message among them.
 void ReleaseProgramWindows();
 Handle CreateWindowCp932(std::uint32_t exStyle, std::string_view classNameCp932,
-                         std::string_view textCp932, std::uint32_t style, int x, int y,
-                         int width, int height, Handle parent, std::intptr_t menu,
-                         Handle instance);
+                         std::string_view textCp932, std::uint32_t style, int x, int y, int width,
+                         int height, Handle parent, std::intptr_t menu, Handle instance);
 bool DestroyWindow(Handle window);
 std::intptr_t DefaultProcedure(Handle window, std::uint32_t message, std::uintptr_t wParam,
                                std::intptr_t lParam);
@@ -127,7 +126,7 @@ void PostQuitMessage(int exitCode);
 // Named shared objects (a null name: an unnamed one). The error code of the call stays what
 // LastError gives.
 Handle CreateNamedMapping(Handle file, std::uint32_t protect, std::uint32_t sizeHigh,
-                         std::uint32_t sizeLow, const char* nameCp932);
+                          std::uint32_t sizeLow, const char* nameCp932);
 std::uint32_t LastError();
 void* MapViewOfFile(Handle mapping, std::uint32_t access, std::uint32_t offsetHigh,
                     std::uint32_t offsetLow, std::size_t bytes);

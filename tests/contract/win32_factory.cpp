@@ -30,14 +30,18 @@ class Win32Probe final : public Probe {
     return win32probe::Pump(done, seconds);
   }
 
-  COLORREF ColourAt(HWND window, int x, int y) override { return win32probe::ColourAt(H(window), x, y); }
+  COLORREF ColourAt(HWND window, int x, int y) override {
+    return win32probe::ColourAt(H(window), x, y);
+  }
 
   bool TextShownIn(HWND window, const RECT& area, COLORREF colour) override {
     return win32probe::PixelsNear(H(window), area.left, area.top, area.right, area.bottom, colour,
                                   kGlyphTolerance) >= kGlyphPixels;
   }
 
-  void ClickControl(HWND, HWND control, const RECT&) override { win32probe::ClickControl(H(control)); }
+  void ClickControl(HWND, HWND control, const RECT&) override {
+    win32probe::ClickControl(H(control));
+  }
   void TypeInto(HWND, HWND control, const RECT&, const std::string& ascii) override {
     win32probe::TypeInto(H(control), ascii);
   }
@@ -60,8 +64,8 @@ class Win32Probe final : public Probe {
 std::unique_ptr<Probe> MakeWin32Probe() { return std::make_unique<Win32Probe>(); }
 
 INSTANTIATE_TEST_SUITE_P(Win32, BackendContract,
-                         ::testing::Values(BackendFactory{"Win32", MakeWin32Probe,
-                                                          ScreenSize{kScreenWidth, kScreenHeight}}));
+                         ::testing::Values(BackendFactory{
+                             "Win32", MakeWin32Probe, ScreenSize{kScreenWidth, kScreenHeight}}));
 
 }  // namespace
 }  // namespace quindo::contract

@@ -39,7 +39,8 @@ BOOL CALLBACK FindBox(HWND window, LPARAM data) {
   GetClassNameW(window, className, 16);
   if (std::wstring_view(className) != L"#32770") return TRUE;
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   if (text != search->caption) return TRUE;
   search->found = window;
   return FALSE;
@@ -111,7 +112,8 @@ int PixelsNear(Handle window, int left, int top, int right, int bottom, std::uin
     };
     for (int i = 0; i < width * height; ++i) {
       const std::uint32_t p = pixels[i];  // 0x00RRGGBB in a DIB
-      if (within(p >> 16, colour) && within(p >> 8, colour >> 8) && within(p, colour >> 16)) ++count;
+      if (within(p >> 16, colour) && within(p >> 8, colour >> 8) && within(p, colour >> 16))
+        ++count;
     }
     SelectObject(memory, old);
   }
@@ -169,15 +171,18 @@ void AnswerNextMessageBox(Handle owner, const std::string& captionCp932) {
     {
       std::lock_guard<std::mutex> guard(g_answerer.lock);
       g_answerer.answer.shown = IsWindowVisible(box) != FALSE;
-      g_answerer.answer.owned = GetWindow(box, GW_OWNER) == ownerWindow && !IsWindowEnabled(ownerWindow);
+      g_answerer.answer.owned =
+          GetWindow(box, GW_OWNER) == ownerWindow && !IsWindowEnabled(ownerWindow);
     }
     Uncover(owner);
     // The box's own loop paints the owner; wait until nothing of it is left invalid.
     const auto paintEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (GetUpdateRect(ownerWindow, nullptr, FALSE) && std::chrono::steady_clock::now() < paintEnd) {
+    while (GetUpdateRect(ownerWindow, nullptr, FALSE) &&
+           std::chrono::steady_clock::now() < paintEnd) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
   });
 }
 

@@ -1,10 +1,10 @@
 // The command line's words as the C runtime reads them: blanks, quotes and backslashes.
+#include "platform/win32/command_line_words.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/win32/command_line_words.h"
 
 namespace quindo::win32 {
 namespace {
@@ -18,7 +18,8 @@ TEST(CommandLineWords, QuotesAndBackslashesFollowTheRuntimesRules) {
   const std::vector<Case> cases = {
       {L"", {L""}},
       {L"quindo.exe", {L"quindo.exe"}},
-      {L"\"C:\\Program Files\\Quindo\\quindo.exe\" /Age=70", {L"C:\\Program Files\\Quindo\\quindo.exe", L"/Age=70"}},
+      {L"\"C:\\Program Files\\Quindo\\quindo.exe\" /Age=70",
+       {L"C:\\Program Files\\Quindo\\quindo.exe", L"/Age=70"}},
       {L"\"C:\\a\\b\\\"", {L"C:\\a\\b\\"}},  // no escapes in the program's own word
       {L"q  \t /Sex=M\t/VC=2800  ", {L"q", L"/Sex=M", L"/VC=2800"}},
       {L"q \"abc\" d e", {L"q", L"abc", L"d", L"e"}},

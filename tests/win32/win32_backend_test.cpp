@@ -1,13 +1,14 @@
 // What the Win32 backend promises beyond the contract: the guard raises only a live top-level
 // window of the program's own class; Tab and Enter do nothing in a field, and a field keeps
 // every character typed into it, however narrow it is.
+#include "platform/win32/win32_backend.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/win32/win32_backend.h"
 
 namespace quindo {
 namespace {
@@ -80,13 +81,15 @@ TEST_F(Win32BackendTest, TabAndEnterTypeNothingAndTheFieldTakesDigitsAndThePoint
   ASSERT_NE(window, nullptr);
   const HWND field = GetDlgItem(window, kFieldId);
   EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(field, GWL_STYLE)) & ES_NUMBER, ES_NUMBER);
-  for (const char c : std::string("1\t6\r5\n.x5-")) SendMessageA(field, WM_CHAR, static_cast<unsigned char>(c), 1);
+  for (const char c : std::string("1\t6\r5\n.x5-"))
+    SendMessageA(field, WM_CHAR, static_cast<unsigned char>(c), 1);
   EXPECT_EQ(Text(field), "165.5");
 
   const LONG style = GetWindowLongA(field, GWL_STYLE);
   EXPECT_EQ(SetWindowLongA(field, GWL_STYLE, style & ~static_cast<LONG>(ES_NUMBER)), style);
   SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
-  for (const char c : std::string("a\tb\rc")) SendMessageA(field, WM_CHAR, static_cast<unsigned char>(c), 1);
+  for (const char c : std::string("a\tb\rc"))
+    SendMessageA(field, WM_CHAR, static_cast<unsigned char>(c), 1);
   EXPECT_EQ(Text(field), "abc") << "without ES_NUMBER every character but Tab and Enter";
   DestroyWindow(window);
 }
