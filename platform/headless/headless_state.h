@@ -150,18 +150,16 @@ struct HeadlessBackend::State {
   std::vector<View> views;
   DWORD lastError = ERROR_SUCCESS;
 
-  // --- Windows and controls ------------------------------------------------------------------
+  // --- Windows and controls (headless_windows.cpp; the focus in headless_events.cpp, the calls
+  // into the main procedure in headless_loop.cpp) --------------------------------------------
 
   bool IsMain(HWND window) const {
     return main.exists && window != nullptr && window == main.handle;
   }
 
   const WindowClass* FindClass(std::string_view name) const;
-
   ControlRecord* ControlByHandle(HWND window);
-
   ControlRecord* ControlById(int id);
-
   RECT Client() const;
 
   // Sends a message to the main procedure, as every path into it does.
@@ -178,11 +176,8 @@ struct HeadlessBackend::State {
   bool FocusForInput(int id);
 
   void Invalidate();
-
   void SetVisible(bool visible);
-
   void ApplyShow(int command);
-
   void ApplyPosition(HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 
   // The live main window of another instance of the same session with this handle, if any.
@@ -190,7 +185,7 @@ struct HeadlessBackend::State {
 
   void ResetWindow();
 
-  // --- The surface ---------------------------------------------------------------------------
+  // --- The surface (headless_surface.cpp) -----------------------------------------------------
 
   DeviceContext* FindDc(HDC dc);
 
@@ -208,7 +203,6 @@ struct HeadlessBackend::State {
   }
 
   std::optional<std::size_t> FontIndex(HGDIOBJ object) const;
-
   std::optional<std::size_t> BrushIndex(HGDIOBJ object) const;
 
   // The colour a brush paints with: a live solid brush, or a system colour index plus one.
@@ -220,12 +214,10 @@ struct HeadlessBackend::State {
   // procedure (or DefWindowProcA with the class brush) erased it.
   bool EraseIfPending(HDC dc);
 
-  // --- Named objects -------------------------------------------------------------------------
+  // --- Named objects (headless_named_object.cpp) ----------------------------------------------
 
   std::shared_ptr<NamedObject> MappedObject(HANDLE mapping) const;
-
   const View* ViewHolding(const void* address) const;
-
   void JoinSpace(std::shared_ptr<NamedObjectSpace> next);
 };
 
