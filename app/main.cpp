@@ -1,4 +1,5 @@
-// The quindo executable: the real window on the X display, or a report of what it would show.
+// The quindo executable: the real window (on the X display, or quindo.exe on Windows), or a
+// report of what it would show.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -10,7 +11,10 @@
 #include "app/report.h"
 #include "platform/backend.h"
 #include "platform/process_command_line.h"
-#ifdef QUINDO_HAVE_WINDOW
+#include "platform/standard_streams.h"
+#if defined(_WIN32)
+#include "platform/win32/win32_backend.h"
+#elif defined(QUINDO_HAVE_WINDOW)
 #include "platform/fltk/fltk_backend.h"
 #endif
 
@@ -44,6 +48,13 @@ int main(int argc, char** argv) {
     return quindo::RunBatchCommand(std::vector<std::string>(argv + 2, argv + argc));
   }
   Mode mode = Mode::Window;
+  // Only a start with an option prints; a plain start (the window) leaves the console alone.
+  for (int i = 1; i < argc; ++i) {
+    if (quindo::IsProgramOption(argv[i])) {
+      quindo::ConnectStandardStreams();
+      break;
+    }
+  }
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (!quindo::IsProgramOption(arg)) continue;  // a key: part of the shell's command line
@@ -79,7 +90,10 @@ int main(int argc, char** argv) {
     std::fputs(report.c_str(), stdout);
     return 0;
   }
-#ifdef QUINDO_HAVE_WINDOW
+#if defined(_WIN32)
+  // Windows always has a desktop to show the window on: no display to refuse.
+  std::unique_ptr<quindo::Backend> backend = quindo::win32::MakeWin32Backend(commandLine);
+#elif defined(QUINDO_HAVE_WINDOW)
   std::unique_ptr<quindo::Backend> backend = quindo::fltk::MakeFltkBackend(commandLine);
 #else
   std::unique_ptr<quindo::Backend> backend;

@@ -1,9 +1,14 @@
 # Shared by scripts/test and scripts/run: makes sure the Debian packages a step needs are there.
 # Installs them with apt-get when run as root; otherwise prints the exact command and fails.
 
+# quindo_require_packages [--no-install-recommends] PACKAGE...
 quindo_require_packages() {
-  local missing=()
+  local missing=() options=()
   local package
+  if [ "${1:-}" = --no-install-recommends ]; then
+    options+=("$1")
+    shift
+  fi
   for package in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$package")
@@ -12,10 +17,10 @@ quindo_require_packages() {
   [ ${#missing[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -eq 0 ]; then
     echo "Installing: ${missing[*]}"
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${options[@]}" "${missing[@]}" >/dev/null
   else
     echo "Missing Debian packages. Install them with:" >&2
-    echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+    echo "  sudo apt-get update && sudo apt-get install -y ${options[*]} ${missing[*]}" >&2
     return 1
   fi
 }
@@ -24,3 +29,10 @@ QUINDO_BUILD_PACKAGES=(cmake ninja-build g++ nlohmann-json3-dev libfltk1.3-dev f
                        fonts-ipafont-gothic)
 QUINDO_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev xvfb openbox
                       clang libclang-rt-14-dev valgrind strace python3-pandas)
+# The Windows program and its tests under Wine; install them with --no-install-recommends (wine's
+# recommendations are a hundred multimedia packages that nothing here uses).
+QUINDO_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 googletest wixl msitools locales
+                         xvfb openbox libx11-dev libxtst-dev)
+# scripts/build-windows: quindo.exe with mingw-w64 (the -posix thread model) and its installer.
+QUINDO_WINDOWS_BUILD_PACKAGES=(cmake ninja-build nlohmann-json3-dev g++-mingw-w64-x86-64-posix
+                               wixl msitools)

@@ -13,12 +13,15 @@
 #include <thread>
 #include <vector>
 
+#include "bench/run_statistics.h"
 #include "tests/support/x_session.h"
 
 namespace quindo::xtest {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::Median;
+using bench::Percentile;
 
 constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
 // Quindo's client origin on that screen, and its score box in client pixels.
@@ -27,20 +30,6 @@ constexpr int kBoxX = 210, kBoxY = 315, kBoxWidth = 80, kBoxHeight = 25;
 constexpr Rgb kCyan{0, 255, 255};
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double Percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-  return values[std::min(index, values.size() - 1)];
-}
 
 // Polls the server without sleeping between reads, up to `seconds`.
 template <typename Done>

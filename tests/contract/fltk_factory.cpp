@@ -18,7 +18,7 @@
 #include "platform/fltk/fltk_backend.h"
 #include "platform/text_encoding.h"
 #include "tests/contract/contract.h"
-#include "tests/x11/x_session.h"
+#include "tests/support/x_session.h"
 
 namespace quindo::contract {
 namespace {

@@ -1,36 +1,26 @@
 // Every cp932 text the program stores is compared with its Japanese reading, converted from
-// UTF-8 by glibc's iconv at test time, so that a mistyped escape byte cannot go unnoticed.
+// UTF-8 at test time by the platform's own conversion (glibc's iconv on Linux, the system's code
+// page 932 tables on Windows), so that a mistyped escape byte cannot go unnoticed.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
-#include <cerrno>
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/texts.h"
 #include "input/field_rules.h"
+#include "platform/text_encoding.h"
 #include "risk/risk_model.h"
 
 namespace quindo {
 namespace {
 
-// The cp932 bytes of a UTF-8 text, or nothing when iconv cannot convert all of it.
+// The cp932 bytes of a UTF-8 text, or nothing when a character has no cp932 form (the
+// conversion writes "?" for it, which then does not read back as the original).
 std::optional<std::string> Cp932FromUtf8(std::string_view utf8) {
-  const iconv_t cd = iconv_open("CP932", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  std::string in(utf8);
-  std::string out(in.size() * 2 + 8, '\0');
-  char* inPtr = in.data();
-  std::size_t inLeft = in.size();
-  char* outPtr = out.data();
-  std::size_t outLeft = out.size();
-  const std::size_t converted = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-  iconv_close(cd);
-  if (converted == static_cast<std::size_t>(-1) || inLeft != 0) return std::nullopt;
-  out.resize(out.size() - outLeft);
-  return out;
+  std::string cp932 = Utf8ToCp932(utf8);
+  if (Cp932ToUtf8(cp932) != utf8) return std::nullopt;
+  return cp932;
 }
 
 struct Literal {
@@ -41,12 +31,12 @@ struct Literal {
 
 void ExpectSameBytes(const Literal& literal) {
   const std::optional<std::string> expected = Cp932FromUtf8(literal.utf8);
-  ASSERT_TRUE(expected.has_value()) << literal.name << ": iconv cannot convert " << literal.utf8;
+  ASSERT_TRUE(expected.has_value()) << literal.name << ": cp932 cannot hold " << literal.utf8;
   EXPECT_EQ(literal.stored, *expected) << literal.name << " should read " << literal.utf8;
 }
 
 // The helper itself: a known conversion, and a character cp932 cannot hold.
-TEST(Cp932Literals, IconvConvertsAsExpected) {
+TEST(Cp932Literals, ConversionWorksAsExpected) {
   EXPECT_EQ(Cp932FromUtf8("\xE5\xB9\xB4 A"), std::optional<std::string>("\x94\x4E A"));  // 年 A
   EXPECT_EQ(Cp932FromUtf8("\xF0\x9F\x98\x80"), std::nullopt);  // an emoji
 }

@@ -11,6 +11,8 @@
 namespace quindo {
 namespace {
 
+// On Windows the line is read from GetCommandLineW, not from argv (tests/win32 tests that one).
+#if !defined(_WIN32)
 std::string Line(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
@@ -34,6 +36,7 @@ TEST(ProcessCommandLine, KeysAreConvertedFromUtf8ToCp932) {
   EXPECT_EQ(Line({"quindo", "/Age=\xFF" "4\xF0\x9F\x98\x80"}), self + " /Age=?4?")
       << "a byte that is no UTF-8 and a character cp932 cannot hold";
 }
+#endif
 
 TEST(BuildCommandLine, QuotesAPathWithABlankAndKeepsEveryArgument) {
   EXPECT_EQ(BuildCommandLine("/opt/quindo app/quindo", {"/Age=1", "--report"}),

@@ -20,33 +20,14 @@
 #include <vector>
 
 #include "tests/support/x_session.h"
+#include "tests/x11/quindo_screen.h"
 
 namespace quindo::xtest {
 namespace {
 
 const char* const kQuindo = QUINDO_BINARY;
-const std::string kTitle = "Quindo ver.3";
-const std::string kAgeCaption = "\xE5\xB9\xB4\xE9\xBD\xA2";  // 年齢, UTF-8 as the server holds it
-
-constexpr Rgb kPanel{245, 245, 245};
+const std::string& kTitle = kQuindoTitle;
 constexpr Rgb kFace{240, 240, 240};
-constexpr Rgb kCyan{0, 255, 255};
-constexpr Rgb kYellow{255, 255, 0};
-constexpr Rgb kRedBox{255, 0, 0};
-
-// Client coordinates of what the tests press and read.
-struct Point {
-  int x, y;
-};
-constexpr Point kAgeField{87, 388};
-constexpr Point kHeightField{87, 417};
-constexpr Point kVcField{87, 446};
-constexpr Point kScoreBox{212, 317};
-constexpr std::array<int, 3> kLineY{380, 410, 440};
-constexpr Point FactorButton(int n) { return {133, 40 * n + 10}; }
-
-bool IsDark(const Rgb& c) { return c.r < 90 && c.g < 90 && c.b < 90; }
-bool IsWhite(const Rgb& c) { return c.r > 230 && c.g > 230 && c.b > 230; }
 
 class QuindoWindowTest : public ::testing::Test {
  protected:
@@ -207,17 +188,7 @@ TEST_F(QuindoWindowTest, FirstFrameShowsThePanelRowsAndScoreBox) {
 
 TEST_F(QuindoWindowTest, FactorButtonsGiveTheWorkedExampleOfTheScore) {
   ASSERT_NO_FATAL_FAILURE(Start());
-  struct Step {
-    int factor;
-    bool rowRed;
-    Rgb box;
-    std::function<bool(const Rgb&)> digit;
-  };
-  const std::vector<Step> steps{{3, true, kCyan, IsDark},      // 8
-                                {5, true, kYellow, IsBlue},    // 12
-                                {7, true, kRedBox, IsWhite},   // 16
-                                {1, false, kYellow, IsBlue}};  // 13
-  for (const Step& step : steps) {
+  for (const ScoreStep& step : kWorkedExample) {
     Click(FactorButton(step.factor));
     EXPECT_TRUE(WaitFor([&] {
       return (step.rowRed ? RowIsRed(step.factor) : RowIsBlue(step.factor)) &&

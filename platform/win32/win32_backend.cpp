@@ -1,0 +1,260 @@
+// The backend half of the Windows backend: each platform operation turned into the plain calls
+// of win32_system.h. Handles are the system's own values, cast; texts stay cp932 up to the seam.
+// May include platform/backend.h, platform/platform.h and win32_system.h; never <windows.h>.
+#include "platform/win32/win32_backend.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "platform/win32/win32_system.h"
+
+namespace quindo::win32 {
+namespace {
+
+inline constexpr UINT WM_GETTEXT = 0x000D;
+inline constexpr UINT WM_GETTEXTLENGTH = 0x000E;
+
+template <typename T>
+Handle H(T* handle) {
+  return reinterpret_cast<Handle>(handle);
+}
+
+template <typename T>
+T* As(Handle handle) {
+  return reinterpret_cast<T*>(handle);
+}
+
+std::string_view TextOf(const char* text) {
+  return text != nullptr ? std::string_view(text) : std::string_view();
+}
+
+// The window procedure the program registered, for a message Windows delivers.
+std::intptr_t Deliver(Procedure procedure, Handle window, std::uint32_t message,
+                      std::uintptr_t wParam, std::intptr_t lParam) {
+  const auto program = reinterpret_cast<WNDPROC>(procedure);
+  return program(As<HWND__>(window), message, wParam, lParam);
+}
+
+// Copies at most size-1 bytes of `text` and a NUL; returns the bytes copied.
+int CopyOut(const std::string& text, char* buffer, int size) {
+  if (buffer == nullptr || size <= 0) return 0;
+  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size) - 1);
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return static_cast<int>(n);
+}
+
+int LengthOf(const std::string& text) {
+  return static_cast<int>(std::min<std::size_t>(text.size(), 0x7FFFFFFF));
+}
+
+class Win32Backend final : public Backend {
+ public:
+  explicit Win32Backend(std::string commandLine) : commandLine_(std::move(commandLine)) {
+    SetMessageSink(Deliver);
+  }
+  // The windows and classes go with the backend, so that another backend of the same process
+  // (a test's next case) starts as the program does.
+  ~Win32Backend() override {
+    ReleaseProgramWindows();
+    SetMessageSink(nullptr);
+  }
+  Win32Backend(const Win32Backend&) = delete;
+  Win32Backend& operator=(const Win32Backend&) = delete;
+
+  HINSTANCE GetModuleHandleA(const char* moduleName) override {
+    // Only the program's own module is ever asked for.
+    return moduleName == nullptr ? As<HINSTANCE__>(ModuleHandle()) : nullptr;
+  }
+  HICON LoadIconA(HINSTANCE, std::uintptr_t iconId) override {
+    return As<HICON__>(StockIcon(iconId));
+  }
+  HCURSOR LoadCursorA(HINSTANCE, std::uintptr_t cursorId) override {
+    return As<HICON__>(StockCursor(cursorId));
+  }
+  int GetSystemMetrics(int index) override { return SystemMetric(index); }
+  COLORREF GetSysColor(int index) override { return SystemColour(index); }
+
+  ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) override {
+    if (windowClass == nullptr) return 0;
+    // The size the program states is that of the 32-bit structure; the system side hands
+    // Windows the real structure with its own sizeof.
+    ClassSpec spec;
+    spec.nameCp932 = std::string(TextOf(windowClass->lpszClassName));
+    spec.style = windowClass->style;
+    spec.procedure = reinterpret_cast<Procedure>(windowClass->lpfnWndProc);
+    spec.classExtra = windowClass->cbClsExtra;
+    spec.windowExtra = windowClass->cbWndExtra;
+    spec.instance = H(windowClass->hInstance);
+    spec.icon = H(windowClass->hIcon);
+    spec.cursor = H(windowClass->hCursor);
+    spec.background = H(windowClass->hbrBackground);
+    spec.smallIcon = H(windowClass->hIconSm);
+    return RegisterWindowClass(spec);
+  }
+
+  HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowName, DWORD style,
+                       int x, int y, int width, int height, HWND parent, HMENU menu,
+                       HINSTANCE instance, void*) override {
+    if (className == nullptr) return nullptr;
+    return As<HWND__>(CreateWindowCp932(exStyle, className, TextOf(windowName), style, x, y, width,
+                                        height, H(parent), menu, H(instance)));
+  }
+  BOOL DestroyWindow(HWND window) override { return win32::DestroyWindow(H(window)) ? 1 : 0; }
+  LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+    return DefaultProcedure(H(window), message, wParam, lParam);
+  }
+  LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+    switch (message) {
+      case WM_SETTEXT:
+        return SetWindowTextCp932(H(window), TextOf(reinterpret_cast<const char*>(lParam))) ? 1 : 0;
+      case WM_GETTEXT:
+        return CopyOut(WindowTextCp932(H(window)), reinterpret_cast<char*>(lParam),
+                       static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF)));
+      case WM_GETTEXTLENGTH:
+        return LengthOf(WindowTextCp932(H(window)));
+      default:
+        return Send(H(window), message, wParam, lParam);
+    }
+  }
+  HWND GetDlgItem(HWND parent, int id) override { return As<HWND__>(DialogItem(H(parent), id)); }
+  int GetWindowTextLengthA(HWND window) override { return LengthOf(WindowTextCp932(H(window))); }
+  int GetWindowTextA(HWND window, char* buffer, int bufferSize) override {
+    return CopyOut(WindowTextCp932(H(window)), buffer, bufferSize);
+  }
+  LONG GetWindowLongA(HWND window, int index) override { return WindowLong(H(window), index); }
+  LONG SetWindowLongA(HWND window, int index, LONG value) override {
+    return ChangeWindowLong(H(window), index, value);
+  }
+  BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy,
+                    UINT flags) override {
+    return win32::SetWindowPos(H(window), H(insertAfter), x, y, cx, cy, flags) ? 1 : 0;
+  }
+  BOOL ShowWindow(HWND window, int command) override {
+    return win32::ShowWindow(H(window), command) ? 1 : 0;
+  }
+  std::uint32_t HandleToULong(HWND window) override {
+    return static_cast<std::uint32_t>(H(window) & 0xFFFFFFFFu);
+  }
+  HWND ULongToHandle(std::uint32_t value) override { return As<HWND__>(LiveProgramWindow(value)); }
+
+  HDC GetDC(HWND window) override { return As<HDC__>(WindowDc(H(window))); }
+  HFONT CreateFontIndirectA(const LOGFONTA* logFont) override {
+    if (logFont == nullptr) return nullptr;
+    FontSpec font;
+    font.height = logFont->lfHeight;
+    font.width = logFont->lfWidth;
+    font.escapement = logFont->lfEscapement;
+    font.orientation = logFont->lfOrientation;
+    font.weight = logFont->lfWeight;
+    font.italic = logFont->lfItalic;
+    font.underline = logFont->lfUnderline;
+    font.strikeOut = logFont->lfStrikeOut;
+    font.charSet = logFont->lfCharSet;
+    font.outPrecision = logFont->lfOutPrecision;
+    font.clipPrecision = logFont->lfClipPrecision;
+    font.quality = logFont->lfQuality;
+    font.pitchAndFamily = logFont->lfPitchAndFamily;
+    const char* face = logFont->lfFaceName;
+    font.faceCp932.assign(face, strnlen(face, sizeof logFont->lfFaceName));
+    return As<HGDIOBJ__>(CreateFontCp932(font));
+  }
+  HBRUSH CreateSolidBrush(COLORREF colour) override {
+    return As<HGDIOBJ__>(win32::CreateSolidBrush(colour));
+  }
+  BOOL DeleteObject(HGDIOBJ object) override { return win32::DeleteObject(H(object)) ? 1 : 0; }
+  HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) override {
+    return As<HGDIOBJ__>(win32::SelectObject(H(dc), H(object)));
+  }
+  COLORREF SetTextColor(HDC dc, COLORREF colour) override { return SetTextColour(H(dc), colour); }
+  COLORREF SetBkColor(HDC dc, COLORREF colour) override {
+    return SetBackgroundColour(H(dc), colour);
+  }
+  int SetBkMode(HDC dc, int mode) override { return SetBackgroundMode(H(dc), mode); }
+  int FillRect(HDC dc, const RECT* rect, HBRUSH brush) override {
+    if (rect == nullptr) return 0;
+    return win32::FillRect(H(dc), Rect{rect->left, rect->top, rect->right, rect->bottom}, H(brush));
+  }
+  BOOL TextOutA(HDC dc, int x, int y, const char* text, int length) override {
+    if (text == nullptr || length < 0) return 0;
+    return TextOutCp932(H(dc), x, y, std::string_view(text, static_cast<std::size_t>(length))) ? 1
+                                                                                               : 0;
+  }
+  HDC BeginPaint(HWND window, PAINTSTRUCT* paint) override {
+    PaintInfo info;
+    const Handle dc = win32::BeginPaint(H(window), &info);
+    if (paint != nullptr) {
+      paint->hdc = As<HDC__>(info.dc);
+      paint->fErase = info.erase;
+      paint->rcPaint = RECT{info.paint.left, info.paint.top, info.paint.right, info.paint.bottom};
+    }
+    return As<HDC__>(dc);
+  }
+  BOOL EndPaint(HWND window, const PAINTSTRUCT*) override {
+    return win32::EndPaint(H(window)) ? 1 : 0;
+  }
+
+  int MessageBoxA(HWND owner, const char* text, const char* caption, UINT) override {
+    // The program's boxes have one OK button whatever the type says.
+    return MessageBoxCp932(H(owner), TextOf(text), TextOf(caption));
+  }
+
+  BOOL GetMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax) override {
+    if (message == nullptr) return -1;
+    Message next;
+    const int result = NextMessage(&next, H(window), filterMin, filterMax);
+    if (result == -1) return -1;
+    *message = ToMsg(next);
+    return result;
+  }
+  BOOL TranslateMessage(const MSG* message) override {
+    return message != nullptr && win32::TranslateMessage(FromMsg(*message)) ? 1 : 0;
+  }
+  LRESULT DispatchMessageA(const MSG* message) override {
+    return message != nullptr ? DispatchToWindow(FromMsg(*message)) : 0;
+  }
+  void PostQuitMessage(int exitCode) override { win32::PostQuitMessage(exitCode); }
+
+  const char* GetCommandLineA() override { return commandLine_.c_str(); }
+
+  HANDLE CreateFileMappingA(HANDLE file, void*, DWORD protect, DWORD sizeHigh, DWORD sizeLow,
+                            const char* name) override {
+    return As<HANDLE__>(CreateNamedMapping(H(file), protect, sizeHigh, sizeLow, name));
+  }
+  DWORD GetLastError() override { return LastError(); }
+  void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow,
+                      std::size_t bytes) override {
+    return win32::MapViewOfFile(H(mapping), access, offsetHigh, offsetLow, bytes);
+  }
+  BOOL FlushViewOfFile(const void* view, std::size_t bytes) override {
+    return win32::FlushViewOfFile(view, bytes) ? 1 : 0;
+  }
+  BOOL UnmapViewOfFile(const void* view) override { return win32::UnmapViewOfFile(view) ? 1 : 0; }
+
+ private:
+  static MSG ToMsg(const Message& m) {
+    MSG message;
+    message.hwnd = As<HWND__>(m.window);
+    message.message = m.message;
+    message.wParam = m.wParam;
+    message.lParam = m.lParam;
+    message.time = m.time;
+    message.pt = POINT{m.x, m.y};
+    return message;
+  }
+  static Message FromMsg(const MSG& m) {
+    return Message{H(m.hwnd), m.message, m.wParam, m.lParam, m.time, m.pt.x, m.pt.y};
+  }
+
+  std::string commandLine_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeWin32Backend(std::string commandLine) {
+  return std::make_unique<Win32Backend>(std::move(commandLine));
+}
+
+}  // namespace quindo::win32

@@ -1,0 +1,136 @@
+// The Win32 calls the Windows backend makes, in plain types only: handles as integers, text as
+// cp932 bytes, small records of our own. win32_system.cpp makes them with <windows.h>.
+//
+// This header is the seam between the two halves of the backend and includes neither side:
+// win32_backend.cpp includes it with platform/backend.h (never <windows.h>), win32_system.cpp
+// and wide_text.cpp include it with <windows.h> (never platform/platform.h). The two headers
+// name the same things (LONG, LOWORD, WM_*, the A/W macros) and must not meet in one file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quindo::win32 {
+
+// A window, device context, GDI object, module, icon or kernel object: the system's handle
+// value itself. Handle values are the same on both sides of the seam.
+using Handle = std::uintptr_t;
+// The program's window procedure as it was registered; opaque to the system side.
+using Procedure = std::uintptr_t;
+
+// Calls `procedure` for one message that Windows delivered to a window of a class the program
+// registered. The backend half sets it once; until then such messages get the default handling.
+using MessageSink = std::intptr_t (*)(Procedure procedure, Handle window, std::uint32_t message,
+                                      std::uintptr_t wParam, std::intptr_t lParam);
+void SetMessageSink(MessageSink sink);
+
+struct Rect {
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct Message {
+  Handle window = 0;
+  std::uint32_t message = 0;
+  std::uintptr_t wParam = 0;
+  std::intptr_t lParam = 0;
+  std::uint32_t time = 0;
+  std::int32_t x = 0, y = 0;
+};
+
+struct ClassSpec {
+  std::string nameCp932;
+  std::uint32_t style = 0;
+  Procedure procedure = 0;
+  int classExtra = 0;
+  int windowExtra = 0;
+  Handle instance = 0;
+  Handle icon = 0;
+  Handle cursor = 0;
+  Handle background = 0;
+  Handle smallIcon = 0;
+};
+
+struct FontSpec {
+  std::int32_t height = 0, width = 0, escapement = 0, orientation = 0, weight = 0;
+  std::uint8_t italic = 0, underline = 0, strikeOut = 0, charSet = 0, outPrecision = 0,
+               clipPrecision = 0, quality = 0, pitchAndFamily = 0;
+  std::string faceCp932;
+};
+
+struct PaintInfo {
+  Handle dc = 0;
+  int erase = 0;
+  Rect paint;
+};
+
+// Module, icons, cursors, system values.
+Handle ModuleHandle();  // of the program itself
+Handle StockIcon(std::uintptr_t id);
+Handle StockCursor(std::uintptr_t id);
+int SystemMetric(int index);
+std::uint32_t SystemColour(int index);
+
+// Classes and windows. Child controls of the classes "EDIT", "STATIC" and "BUTTON" are the
+// system's own; an edit's ES_NUMBER is kept by the backend (digits and the point as typed).
+std::uint16_t RegisterWindowClass(const ClassSpec& spec);
+// Ends what the backend made on this thread: the windows of its classes are destroyed (with
+// the default handling only: the program's procedure is no longer called), the classes
+// unregistered and the messages still queued dropped, a quit message among them.
+void ReleaseProgramWindows();
+Handle CreateWindowCp932(std::uint32_t exStyle, std::string_view classNameCp932,
+                         std::string_view textCp932, std::uint32_t style, int x, int y, int width,
+                         int height, Handle parent, std::intptr_t menu, Handle instance);
+bool DestroyWindow(Handle window);
+std::intptr_t DefaultProcedure(Handle window, std::uint32_t message, std::uintptr_t wParam,
+                               std::intptr_t lParam);
+// A message as it is, to the window's procedure (SendMessageW): for messages that carry no text.
+std::intptr_t Send(Handle window, std::uint32_t message, std::uintptr_t wParam,
+                   std::intptr_t lParam);
+bool SetWindowTextCp932(Handle window, std::string_view textCp932);
+std::string WindowTextCp932(Handle window);
+Handle DialogItem(Handle parent, int id);
+std::int32_t WindowLong(Handle window, int index);
+std::int32_t ChangeWindowLong(Handle window, int index, std::int32_t value);
+bool SetWindowPos(Handle window, Handle insertAfter, int x, int y, int cx, int cy,
+                  std::uint32_t flags);
+bool ShowWindow(Handle window, int command);
+// `value` as a window handle when it names a live top-level window of a class this process
+// registered (the guard object may hold the handle of a window that has gone); 0 otherwise.
+Handle LiveProgramWindow(std::uint32_t value);
+
+// GDI on the window's own device context.
+Handle WindowDc(Handle window);
+Handle CreateFontCp932(const FontSpec& font);
+Handle CreateSolidBrush(std::uint32_t colour);
+bool DeleteObject(Handle object);
+Handle SelectObject(Handle dc, Handle object);
+std::uint32_t SetTextColour(Handle dc, std::uint32_t colour);
+std::uint32_t SetBackgroundColour(Handle dc, std::uint32_t colour);
+int SetBackgroundMode(Handle dc, int mode);
+int FillRect(Handle dc, const Rect& rect, Handle brush);
+bool TextOutCp932(Handle dc, int x, int y, std::string_view textCp932);
+Handle BeginPaint(Handle window, PaintInfo* paint);
+bool EndPaint(Handle window);
+
+// A modal box with one OK button; returns what MessageBoxW returns (IDOK).
+int MessageBoxCp932(Handle owner, std::string_view textCp932, std::string_view captionCp932);
+
+// The message loop.
+int NextMessage(Message* message, Handle window, std::uint32_t filterMin, std::uint32_t filterMax);
+bool TranslateMessage(const Message& message);
+std::intptr_t DispatchToWindow(const Message& message);
+void PostQuitMessage(int exitCode);
+
+// Named shared objects (a null name: an unnamed one). The error code of the call stays what
+// LastError gives.
+Handle CreateNamedMapping(Handle file, std::uint32_t protect, std::uint32_t sizeHigh,
+                          std::uint32_t sizeLow, const char* nameCp932);
+std::uint32_t LastError();
+void* MapViewOfFile(Handle mapping, std::uint32_t access, std::uint32_t offsetHigh,
+                    std::uint32_t offsetLow, std::size_t bytes);
+bool FlushViewOfFile(const void* view, std::size_t bytes);
+bool UnmapViewOfFile(const void* view);
+
+}  // namespace quindo::win32

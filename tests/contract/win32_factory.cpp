@@ -1,0 +1,71 @@
+// The contract on the native Windows backend, run as a Windows program (under Wine in the test
+// stage): the probe reads the window's pixels in-process and acts through the window's messages.
+#include <memory>
+
+#include "platform/win32/win32_backend.h"
+#include "tests/contract/contract.h"
+#include "tests/contract/win32_probe.h"
+
+namespace quindo::contract {
+namespace {
+
+// The Windows stage runs Wine on an X server of 1280 x 1024 (scripts/test-windows), and Wine's
+// screen is the X server's.
+constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
+// How far each channel of an antialiased glyph's pixel may stray from the text colour, and how
+// many such pixels a text shows at the least (more than a stray edge of antialiasing gives).
+constexpr int kGlyphTolerance = 80;
+constexpr int kGlyphPixels = 5;
+
+win32probe::Handle H(HWND window) { return reinterpret_cast<win32probe::Handle>(window); }
+
+class Win32Probe final : public Probe {
+ public:
+  Win32Probe() : backend_(win32::MakeWin32Backend("quindo_contract_win32_tests.exe")) {}
+  ~Win32Probe() override { win32probe::MessageBoxAnswered(); }
+
+  Backend* backend() override { return backend_.get(); }
+
+  bool Pump(const std::function<bool()>& done, double seconds) override {
+    return win32probe::Pump(done, seconds);
+  }
+
+  COLORREF ColourAt(HWND window, int x, int y) override {
+    return win32probe::ColourAt(H(window), x, y);
+  }
+
+  bool TextShownIn(HWND window, const RECT& area, COLORREF colour) override {
+    return win32probe::PixelsNear(H(window), area.left, area.top, area.right, area.bottom, colour,
+                                  kGlyphTolerance) >= kGlyphPixels;
+  }
+
+  void ClickControl(HWND, HWND control, const RECT&) override {
+    win32probe::ClickControl(H(control));
+  }
+  void TypeInto(HWND, HWND control, const RECT&, const std::string& ascii) override {
+    win32probe::TypeInto(H(control), ascii);
+  }
+  void PressAt(HWND window, int x, int y) override { win32probe::PressAt(H(window), x, y); }
+  void Uncover(HWND window) override { win32probe::Uncover(H(window)); }
+  void CloseBox(HWND window) override { win32probe::CloseBox(H(window)); }
+
+  void AnswerNextMessageBox(HWND owner, const std::string& caption) override {
+    win32probe::AnswerNextMessageBox(H(owner), caption);
+  }
+  AnsweredBox MessageBoxAnswered() override {
+    const win32probe::Answer answer = win32probe::MessageBoxAnswered();
+    return AnsweredBox{answer.shown, answer.owned};
+  }
+
+ private:
+  std::unique_ptr<Backend> backend_;
+};
+
+std::unique_ptr<Probe> MakeWin32Probe() { return std::make_unique<Win32Probe>(); }
+
+INSTANTIATE_TEST_SUITE_P(Win32, BackendContract,
+                         ::testing::Values(BackendFactory{
+                             "Win32", MakeWin32Probe, ScreenSize{kScreenWidth, kScreenHeight}}));
+
+}  // namespace
+}  // namespace quindo::contract

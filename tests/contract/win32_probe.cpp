@@ -1,0 +1,195 @@
+// The Win32 probe's system half: GetPixel on the window's device context (what the window shows),
+// posted messages for the user's actions, a helper thread that answers a message box.
+// May include <windows.h> and win32_probe.h; never platform/platform.h or the contract header.
+#include "tests/contract/win32_probe.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "platform/win32/wide_text.h"
+
+namespace quindo::contract::win32probe {
+namespace {
+
+HWND AsWindow(Handle h) { return reinterpret_cast<HWND>(h); }
+
+struct BoxAnswerer {
+  std::thread thread;
+  std::mutex lock;
+  Answer answer;
+};
+BoxAnswerer g_answerer;
+
+struct BoxSearch {
+  DWORD process = 0;
+  std::wstring caption;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindBox(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<BoxSearch*>(data);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != search->process || !IsWindowVisible(window)) return TRUE;
+  wchar_t className[16] = {};
+  GetClassNameW(window, className, 16);
+  if (std::wstring_view(className) != L"#32770") return TRUE;
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  if (text != search->caption) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+bool Pump(const std::function<bool()>& done, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(message.wParam));
+        return done();
+      }
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+      if (done()) return true;
+    }
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  }
+}
+
+std::uint32_t ColourAt(Handle window, int x, int y) {
+  const HWND w = AsWindow(window);
+  RECT client{};
+  if (!GetClientRect(w, &client) || x < 0 || y < 0 || x >= client.right || y >= client.bottom) {
+    return 0xFFFFFFFF;
+  }
+  const HDC dc = GetDC(w);
+  const COLORREF colour = GetPixel(dc, x, y);
+  ReleaseDC(w, dc);
+  return colour == CLR_INVALID ? 0xFFFFFFFF : colour;
+}
+
+int PixelsNear(Handle window, int left, int top, int right, int bottom, std::uint32_t colour,
+               int tolerance) {
+  const HWND w = AsWindow(window);
+  RECT client{};
+  GetClientRect(w, &client);
+  left = std::max(left, 0), top = std::max(top, 0);
+  right = std::min<int>(right, client.right), bottom = std::min<int>(bottom, client.bottom);
+  if (right <= left || bottom <= top) return 0;
+  const int width = right - left, height = bottom - top;
+  // The area copied at once into a 32-bit DIB: one BitBlt, not a GetPixel per point.
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  const HDC windowDc = GetDC(w);
+  const HDC memory = CreateCompatibleDC(windowDc);
+  const HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  int count = 0;
+  if (bitmap != nullptr && bits != nullptr) {
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, windowDc, left, top, SRCCOPY);
+    GdiFlush();
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    const auto within = [&](std::uint32_t a, std::uint32_t b) {
+      const int d = static_cast<int>(a & 0xFF) - static_cast<int>(b & 0xFF);
+      return d <= tolerance && -d <= tolerance;
+    };
+    for (int i = 0; i < width * height; ++i) {
+      const std::uint32_t p = pixels[i];  // 0x00RRGGBB in a DIB
+      if (within(p >> 16, colour) && within(p >> 8, colour >> 8) && within(p, colour >> 16))
+        ++count;
+    }
+    SelectObject(memory, old);
+  }
+  if (bitmap != nullptr) DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(w, windowDc);
+  return count;
+}
+
+void ClickControl(Handle control) {
+  const HWND w = AsWindow(control);
+  wchar_t className[16] = {};
+  GetClassNameW(w, className, 16);
+  if (CompareStringOrdinal(className, -1, L"BUTTON", -1, TRUE) == CSTR_EQUAL) {
+    PostMessageW(w, BM_CLICK, 0, 0);
+  } else {
+    SetFocus(w);
+  }
+}
+
+void TypeInto(Handle control, const std::string& ascii) {
+  const HWND w = AsWindow(control);
+  SetFocus(w);
+  for (const char c : ascii) PostMessageW(w, WM_CHAR, static_cast<unsigned char>(c), 1);
+}
+
+void PressAt(Handle window, int x, int y) {
+  const LPARAM point = MAKELPARAM(x, y);
+  PostMessageW(AsWindow(window), WM_LBUTTONDOWN, MK_LBUTTON, point);
+  PostMessageW(AsWindow(window), WM_LBUTTONUP, 0, point);
+}
+
+void Uncover(Handle window) {
+  RedrawWindow(AsWindow(window), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void CloseBox(Handle window) { PostMessageW(AsWindow(window), WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+void AnswerNextMessageBox(Handle owner, const std::string& captionCp932) {
+  if (g_answerer.thread.joinable()) g_answerer.thread.join();
+  g_answerer.answer = Answer{};
+  const std::wstring caption = win32::Cp932ToUtf16(captionCp932);
+  g_answerer.thread = std::thread([owner, caption] {
+    BoxSearch search;
+    search.process = GetCurrentProcessId();
+    search.caption = caption;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (search.found == nullptr && std::chrono::steady_clock::now() < end) {
+      EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
+      if (search.found == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (search.found == nullptr) return;
+    const HWND box = search.found;
+    const HWND ownerWindow = AsWindow(owner);
+    {
+      std::lock_guard<std::mutex> guard(g_answerer.lock);
+      g_answerer.answer.shown = IsWindowVisible(box) != FALSE;
+      g_answerer.answer.owned =
+          GetWindow(box, GW_OWNER) == ownerWindow && !IsWindowEnabled(ownerWindow);
+    }
+    Uncover(owner);
+    // The box's own loop paints the owner; wait until nothing of it is left invalid.
+    const auto paintEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (GetUpdateRect(ownerWindow, nullptr, FALSE) &&
+           std::chrono::steady_clock::now() < paintEnd) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+  });
+}
+
+Answer MessageBoxAnswered() {
+  if (g_answerer.thread.joinable()) g_answerer.thread.join();
+  std::lock_guard<std::mutex> guard(g_answerer.lock);
+  return g_answerer.answer;
+}
+
+}  // namespace quindo::contract::win32probe

@@ -1,0 +1,47 @@
+// The Win32 probe's calls on the window system, in plain types: it reads pixels of the window
+// in-process and acts as the user would through the window's own messages.
+// win32_probe.cpp makes them with <windows.h>; win32_factory.cpp uses them with the contract.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace quindo::contract::win32probe {
+
+using Handle = std::uintptr_t;
+
+// Dispatches this thread's messages until `done` holds or `seconds` pass. A quit message is left
+// in the queue for the case's own loop.
+bool Pump(const std::function<bool()>& done, double seconds);
+
+// The colour (0x00BBGGRR) at a client point, as the window shows it; 0xFFFFFFFF outside.
+std::uint32_t ColourAt(Handle window, int x, int y);
+// How many pixels inside the client rectangle are within `tolerance` of `colour` in each channel.
+int PixelsNear(Handle window, int left, int top, int right, int bottom, std::uint32_t colour,
+               int tolerance);
+
+// A button pressed with the mouse (BM_CLICK, posted); an edit given the keyboard focus.
+void ClickControl(Handle control);
+// The focus to the control, then one WM_CHAR for each character (posted, as typing gives them).
+void TypeInto(Handle control, const std::string& ascii);
+// A left press and release at a client point (posted).
+void PressAt(Handle window, int x, int y);
+// What Windows does when a window that covered the client area goes: the area is invalid and
+// erased, and the window gets WM_PAINT.
+void Uncover(Handle window);
+// The close box (WM_SYSCOMMAND SC_CLOSE, posted).
+void CloseBox(Handle window);
+
+// From another thread: waits for the next message box with `captionCp932` owned by this process,
+// notes whether it is shown and belongs to `owner` (which it disables), uncovers the owner once,
+// waits for it to repaint, then presses OK.
+void AnswerNextMessageBox(Handle owner, const std::string& captionCp932);
+struct Answer {
+  bool shown = false;
+  bool owned = false;
+};
+// Waits for the answering thread and gives what it saw.
+Answer MessageBoxAnswered();
+
+}  // namespace quindo::contract::win32probe

@@ -1,0 +1,108 @@
+// What the Win32 backend promises beyond the contract: the guard raises only a live top-level
+// window of the program's own class; Tab and Enter do nothing in a field, and a field keeps
+// every character typed into it, however narrow it is.
+#include "platform/win32/win32_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/backend.h"
+
+namespace quindo {
+namespace {
+
+constexpr const char* kClassName = "NORMAL0";
+constexpr int kFieldId = 1000;
+constexpr UINT WM_CHAR = 0x0102;
+
+LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CREATE) {
+    // The VC field's place and size: narrower than the longest text typed into it here.
+    CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_CENTER | ES_NUMBER, 65,
+                    433, 45, 26, window, kFieldId, GetModuleHandleA(nullptr), nullptr);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class Win32BackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    backend_ = win32::MakeWin32Backend("quindo_win32_tests.exe");
+    SetActiveBackend(backend_.get());
+    WNDCLASSEXA windowClass;
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = kClassName;
+    ASSERT_NE(RegisterClassExA(&windowClass), 0);
+  }
+  void TearDown() override {
+    SetActiveBackend(nullptr);
+    backend_.reset();
+  }
+  static HWND MakeWindow(const char* className = kClassName) {
+    return CreateWindowExA(0, className, "Quindo ver.3", WS_CAPTION | WS_SYSMENU, 50, 60, 400, 520,
+                           nullptr, 0, GetModuleHandleA(nullptr), nullptr);
+  }
+  static std::string Text(HWND window) {
+    char buffer[64] = {};
+    GetWindowTextA(window, buffer, sizeof buffer);
+    return buffer;
+  }
+
+ private:
+  std::unique_ptr<Backend> backend_;
+};
+
+TEST_F(Win32BackendTest, OnlyALiveTopLevelWindowOfTheProgramsClassComesBackFromItsValue) {
+  const HWND window = MakeWindow();
+  ASSERT_NE(window, nullptr);
+  const std::uint32_t value = HandleToULong(window);
+  EXPECT_EQ(ULongToHandle(value), window);
+
+  const HWND field = GetDlgItem(window, kFieldId);
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(ULongToHandle(HandleToULong(field)), nullptr) << "a control is not a main window";
+
+  const HWND foreign = MakeWindow("STATIC");
+  ASSERT_NE(foreign, nullptr);
+  EXPECT_EQ(ULongToHandle(HandleToULong(foreign)), nullptr) << "another class is not ours";
+  DestroyWindow(foreign);
+
+  DestroyWindow(window);
+  EXPECT_EQ(ULongToHandle(value), nullptr) << "a window that has gone is not raised";
+  EXPECT_EQ(ULongToHandle(0), nullptr);
+}
+
+TEST_F(Win32BackendTest, TabAndEnterTypeNothingAndTheFieldTakesDigitsAndThePoint) {
+  const HWND window = MakeWindow();
+  ASSERT_NE(window, nullptr);
+  const HWND field = GetDlgItem(window, kFieldId);
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(field, GWL_STYLE)) & ES_NUMBER, ES_NUMBER);
+  for (const char c : std::string("1\t6\r5\n.x5-"))
+    SendMessageA(field, WM_CHAR, static_cast<unsigned char>(c), 1);
+  EXPECT_EQ(Text(field), "165.5");
+
+  const LONG style = GetWindowLongA(field, GWL_STYLE);
+  EXPECT_EQ(SetWindowLongA(field, GWL_STYLE, style & ~static_cast<LONG>(ES_NUMBER)), style);
+  SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+  for (const char c : std::string("a\tb\rc"))
+    SendMessageA(field, WM_CHAR, static_cast<unsigned char>(c), 1);
+  EXPECT_EQ(Text(field), "abc") << "without ES_NUMBER every character but Tab and Enter";
+  DestroyWindow(window);
+}
+
+TEST_F(Win32BackendTest, ANarrowFieldKeepsEveryTypedCharacter) {
+  const HWND window = MakeWindow();
+  ASSERT_NE(window, nullptr);
+  const HWND field = GetDlgItem(window, kFieldId);
+  const std::string typed = "12345.6789012";
+  for (const char c : typed) SendMessageA(field, WM_CHAR, static_cast<unsigned char>(c), 1);
+  EXPECT_EQ(Text(field), typed) << "no character dropped for want of room";
+  DestroyWindow(window);
+}
+
+}  // namespace
+}  // namespace quindo

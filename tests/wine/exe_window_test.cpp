@@ -1,0 +1,275 @@
+// The real quindo.exe under Wine in a private X server with openbox, driven from outside through
+// XTEST and read back through the server: its title and client area, the first frame, the score
+// with real clicks, typing in the fields, a range message closed with Enter, and a second start.
+#include <gtest/gtest.h>
+// X headers define None, which gtest also names: they come after it.
+#include <X11/keysym.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+#include <cstdlib>
+#include <optional>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/x11/quindo_screen.h"
+#include "tests/x11/x_session.h"
+
+namespace quindo::xtest {
+namespace {
+
+const char* const kWindowsQuindo = QUINDO_WINDOWS_BINARY;
+const char* const kWineRun = QUINDO_WINE_RUN;
+// The size of the Windows stage's own X server, which Wine reports to every program.
+constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
+
+class QuindoExeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    x_ = std::make_unique<XSession>(kScreenWidth, kScreenHeight);
+    ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
+    // Without a window manager every hide of a Wine window stalls; openbox is what users have.
+    ASSERT_TRUE(x_->StartWindowManager()) << "openbox did not start";
+  }
+
+  // `locale` is the program's LC_CTYPE under Wine: ja_JP.UTF-8 gives code page 932, C 1252.
+  Process LaunchQuindo(const std::vector<std::string>& args = {},
+                       const std::string& locale = "ja_JP.UTF-8") {
+    std::vector<std::string> wineArgs{kWindowsQuindo};
+    wineArgs.insert(wineArgs.end(), args.begin(), args.end());
+    return x_->Launch(kWineRun, wineArgs, {{"QUINDO_WINE_LOCALE", locale}});
+  }
+
+  // quindo.exe on the session, its window found by title and its first frame seen.
+  void Start(const std::vector<std::string>& args = {}, const std::string& locale = "ja_JP.UTF-8") {
+    app_ = LaunchQuindo(args, locale);
+    const auto window = x_->WaitForWindow(app_.pid(), kQuindoTitle, 30);
+    ASSERT_TRUE(window.has_value()) << "no window; stderr: " << app_.Stderr();
+    window_ = *window;
+    ASSERT_TRUE(x_->ClientGeometry(window_, &originX_, &originY_, &width_, &height_));
+    ASSERT_TRUE(WaitFor([&] { return Pixel(kScoreBox) == kCyan; })) << "no first frame";
+    // Keys typed before openbox has given the new window the keyboard focus would be lost.
+    ASSERT_TRUE(WaitFor([&] { return HasFocus(window_); })) << "the window did not get the focus";
+  }
+
+  bool HasFocus(Window window) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x_->display(), &focus, &revert);
+    return focus == window;
+  }
+
+  // Waits for `done`; when it does not come, the screen is kept as a PPM file in the directory
+  // named by QUINDO_X11_SHOTS (when set), named after the test.
+  bool WaitFor(const std::function<bool()>& done, double seconds = 15.0) {
+    if (x_->WaitUntil(done, seconds)) return true;
+    if (const char* shots = std::getenv("QUINDO_X11_SHOTS")) {
+      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+      x_->SaveScreen(std::string(shots) + "/wine-" + info->name() + "-" + std::to_string(++shots_) + ".ppm");
+    }
+    return false;
+  }
+
+  Rgb Pixel(Point p) { return x_->Pixel(originX_ + p.x, originY_ + p.y); }
+  Image Area(int x, int y, int w, int h) { return x_->Capture(originX_ + x, originY_ + y, w, h); }
+  void Click(Point p) { x_->Click(originX_ + p.x, originY_ + p.y); }
+
+  bool RowIs(int n, bool (*colour)(const Rgb&), bool (*other)(const Rgb&)) {
+    const Image label = Area(250, 40 * n, 130, 15);
+    return label.Count(colour) > 5 && label.Count(other) == 0;
+  }
+  bool RowIsRed(int n) { return RowIs(n, IsRed, IsBlue); }
+  bool RowIsBlue(int n) { return RowIs(n, IsBlue, IsRed); }
+  bool LineIsBlue(int i) {
+    const Image percent = Area(220, kLineY[i], 58, 15);
+    return percent.Count(IsBlue) > 5 && percent.Count(IsRed) == 0;
+  }
+  bool LinesAreEmpty() {
+    for (const int y : kLineY) {
+      if (Area(220, y, 160, 18).Count([](const Rgb& c) { return !(c == kPanel); }) != 0) return false;
+    }
+    return true;
+  }
+  Image Field(Point centre) { return Area(centre.x - 22, centre.y - 13, 45, 26); }
+
+  // Clicks into a field, waits until its look changes (the caret shows), and types over its text.
+  void EnterValue(Point field, const std::string& typed) {
+    const Image before = Field(field);
+    Click(field);
+    EXPECT_TRUE(WaitFor([&] { return !(Field(field) == before); })) << "the field took no focus";
+    x_->Key(XK_End);
+    for (int i = 0; i < 8; ++i) x_->Key(XK_BackSpace);
+    x_->Type(typed);
+  }
+
+  // The field once it no longer changes: the same picture twice, 200 ms apart (a field without
+  // the focus has no blinking caret).
+  Image SettledField(Point field) {
+    Image last = Field(field);
+    WaitFor([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      Image now = Field(field);
+      const bool same = now == last;
+      last = std::move(now);
+      return same;
+    }, 5);
+    return last;
+  }
+
+  // The message box of `app_` titled `title`, once it shows.
+  std::optional<Window> WaitForBox(const std::string& title) {
+    std::optional<Window> box;
+    WaitFor([&] {
+      const auto boxes = x_->ClientWindows(app_.pid(), title);
+      if (boxes.empty() || !x_->Viewable(boxes[0])) return false;
+      box = boxes[0];
+      return true;
+    });
+    return box;
+  }
+
+  std::unique_ptr<XSession> x_;
+  Process app_;
+  Window window_ = 0;
+  int originX_ = 0, originY_ = 0, width_ = 0, height_ = 0;
+  int shots_ = 0;
+};
+
+// Wine's frame is 6 x 25 pixels, so the 400 x 520 window has a 394 x 495 client area here (a real
+// Windows frame differs again; the layout is read from the client origin either way).
+TEST_F(QuindoExeTest, TitleClientAreaAndFirstFrame) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_EQ(x_->Title(window_), kQuindoTitle);
+  EXPECT_EQ(width_, 394);
+  EXPECT_EQ(height_, 495);
+  EXPECT_EQ(Pixel({5, 5}), kPanel);
+  EXPECT_EQ(Pixel({375, 470}), kPanel);
+  EXPECT_EQ(Pixel(kScoreBox), kCyan);
+  EXPECT_GT(Area(250, 320, 10, 15).Count(IsDark), 3) << "the total 3 in black";
+  EXPECT_TRUE(RowIsRed(1)) << "3 : male in red";
+  for (int n = 2; n <= 7; ++n) EXPECT_TRUE(RowIsBlue(n)) << "row " << n;
+  EXPECT_TRUE(LinesAreEmpty());
+  // The buttons are controls that paint themselves after the panel.
+  EXPECT_TRUE(WaitFor([&] { return Area(40, 40, 150, 15).Count(IsDark) > 20; }))
+      << "the caption of factor 1 is not drawn";
+}
+
+TEST_F(QuindoExeTest, FactorButtonsGiveTheWorkedExampleOfTheScore) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  for (const ScoreStep& step : kWorkedExample) {
+    Click(FactorButton(step.factor));
+    EXPECT_TRUE(WaitFor([&] {
+      return (step.rowRed ? RowIsRed(step.factor) : RowIsBlue(step.factor)) &&
+             Pixel(kScoreBox) == step.box;
+    })) << "after factor " << step.factor << " the box is " << ToString(Pixel(kScoreBox));
+    EXPECT_GT(Area(248, 319, 20, 16).Count(step.digit), 3) << "digits after factor " << step.factor;
+  }
+}
+
+// Typed letters and signs never reach a field; digits and the point do (45.5 is in range, 455
+// would raise a message). Each typed text is compared once the field has lost the focus, so that
+// no caret is in the picture. Leaving the last field computes the three lines.
+TEST_F(QuindoExeTest, TypedFieldsTakeDigitsAndThePointAndLeavingComputes) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EnterValue(kAgeField, "45");
+  Click(kHeightField);
+  const Image typed45 = SettledField(kAgeField);
+  for (const char* typed : {"4a5", "4-5", "4 5", "4*5"}) {
+    EnterValue(kAgeField, typed);
+    Click(kHeightField);
+    EXPECT_EQ(SettledField(kAgeField), typed45) << "typing \"" << typed << "\" shows more than 45";
+  }
+  EnterValue(kAgeField, "45.5");
+  Click(kHeightField);
+  EXPECT_NE(SettledField(kAgeField), typed45) << "the point is not taken";
+  EXPECT_TRUE(x_->ClientWindows(app_.pid(), kAgeCaption).empty()) << "45.5 raised a message";
+
+  EnterValue(kAgeField, "45");
+  EnterValue(kHeightField, "170");
+  EnterValue(kVcField, "4000");
+  Click(kAgeField);  // leaving the VC field
+  EXPECT_TRUE(WaitFor([&] { return LineIsBlue(0) && LineIsBlue(1) && LineIsBlue(2); }))
+      << "91.0, 91.8 and 104.2 % in blue";
+}
+
+TEST_F(QuindoExeTest, AnAgeOutOfRangeRaisesItsMessageAndEnterClosesIt) {
+  ASSERT_NO_FATAL_FAILURE(Start({"/Sex=M", "/Setake=170", "/VC=4000"}));
+  EnterValue(kAgeField, "16");
+  Click(kHeightField);
+  const auto box = WaitForBox(kAgeCaption);
+  ASSERT_TRUE(box.has_value()) << "no message titled with the age caption";
+  EXPECT_EQ(x_->TransientFor(*box), window_) << "the message belongs to the window";
+  ASSERT_TRUE(WaitFor([&] { return HasFocus(*box); })) << "the message did not take the focus";
+  x_->Key(XK_Return);
+  EXPECT_TRUE(WaitFor([&] { return x_->ClientWindows(app_.pid(), kAgeCaption).empty(); }))
+      << "Enter closes the message";
+  EXPECT_TRUE(LinesAreEmpty());
+  EXPECT_TRUE(app_.Running());
+}
+
+// The second start finds the first through the named mapping, brings its minimised window back
+// in front of everything and exits 0 without a window of its own.
+TEST_F(QuindoExeTest, SecondStartExitsZeroAndRaisesTheFirstWindow) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const Window cover = x_->MapCover(0, 0, kScreenWidth, kScreenHeight, true);
+  const auto index = [&](Window w) {
+    const auto order = x_->StackingOrder();
+    return std::find(order.begin(), order.end(), x_->TopAncestor(w)) - order.begin();
+  };
+  ASSERT_TRUE(WaitFor([&] { return index(cover) > index(window_); }));
+  x_->Iconify(window_);
+  ASSERT_TRUE(WaitFor([&] { return !x_->Viewable(window_); }));
+
+  Process second = LaunchQuindo({"/Age=50"});
+  EXPECT_EQ(second.WaitExit(30), 0) << second.Stderr();
+  EXPECT_TRUE(x_->ClientWindows(second.pid()).empty()) << "the second start left a window";
+  EXPECT_TRUE(WaitFor([&] { return x_->Viewable(window_) && index(window_) > index(cover); }))
+      << "the first window is not restored in front";
+  EXPECT_TRUE(app_.Running());
+}
+
+// Under a code page without Japanese (1252, the C locale) every caption, label and painted text
+// of the window looks exactly as under code page 932: the texts reach Windows as UTF-16 through
+// the W functions and the fonts ask for the Japanese character set, so nothing depends on the code
+// page and nothing shows boxes. The fields (digits only, and a blinking caret) are left out. The
+// range message is drawn by Windows in the system's message font, which differs between the two
+// code pages (as on a real Windows): there its title and its drawn text are checked.
+TEST_F(QuindoExeTest, UnderCodePage1252TheTextsLookAsUnderCodePage932) {
+  const auto look = [&](const std::string& locale, Image* client) {
+    ASSERT_NO_FATAL_FAILURE(Start({"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"}, locale));
+    ASSERT_TRUE(WaitFor([&] { return LineIsBlue(0) && LineIsBlue(1) && LineIsBlue(2); }));
+    ASSERT_TRUE(WaitFor([&] { return Area(40, 40, 150, 15).Count(IsDark) > 20; }));
+    *client = Area(0, 0, width_, height_);
+    for (const Point field : {kAgeField, kHeightField, kVcField}) {
+      for (int y = field.y - 13; y < field.y + 13; ++y) {
+        for (int x = field.x - 22; x < field.x + 23; ++x) {
+          client->pixels[static_cast<std::size_t>(y * client->width + x)] = Rgb{};
+        }
+      }
+    }
+  };
+  Image japanese, western;
+  ASSERT_NO_FATAL_FAILURE(look("ja_JP.UTF-8", &japanese));
+  app_.Kill(SIGKILL);
+  ASSERT_NO_FATAL_FAILURE(look("C", &western));
+  EXPECT_TRUE(western == japanese) << "the window's texts differ under code page 1252";
+
+  EnterValue(kAgeField, "16");
+  Click(kHeightField);
+  const auto box = WaitForBox(kAgeCaption);
+  ASSERT_TRUE(box.has_value()) << "no message titled with the age caption under code page 1252";
+  int bx = 0, by = 0, bw = 0, bh = 0;
+  ASSERT_TRUE(x_->ClientGeometry(*box, &bx, &by, &bw, &bh));
+  EXPECT_TRUE(WaitFor([&] { return x_->Capture(bx, by, bw, bh / 2).Count(IsDark) > 50; }))
+      << "the message shows no text";
+}
+
+}  // namespace
+}  // namespace quindo::xtest

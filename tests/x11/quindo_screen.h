@@ -1,0 +1,47 @@
+// What the X tests know of Quindo's window: the client coordinates they press and read, the
+// colours the shell paints, and the worked example of the score. The same on every backend.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "tests/support/x_session.h"
+
+namespace quindo::xtest {
+
+inline const std::string kQuindoTitle = "Quindo ver.3";
+inline const std::string kAgeCaption = "\xE5\xB9\xB4\xE9\xBD\xA2";  // 年齢, UTF-8 as the server holds it
+
+constexpr Rgb kPanel{245, 245, 245};
+constexpr Rgb kCyan{0, 255, 255};
+constexpr Rgb kYellow{255, 255, 0};
+constexpr Rgb kRedBox{255, 0, 0};
+
+// Client coordinates of what the tests press and read.
+struct Point {
+  int x, y;
+};
+constexpr Point kAgeField{87, 388};
+constexpr Point kHeightField{87, 417};
+constexpr Point kVcField{87, 446};
+constexpr Point kScoreBox{212, 317};
+constexpr std::array<int, 3> kLineY{380, 410, 440};
+constexpr Point FactorButton(int n) { return {133, 40 * n + 10}; }
+
+inline bool IsDark(const Rgb& c) { return c.r < 90 && c.g < 90 && c.b < 90; }
+inline bool IsWhite(const Rgb& c) { return c.r > 230 && c.g > 230 && c.b > 230; }
+
+// The worked example of the score from the start (3, male): factors 3, 5, 7 and 1 pressed in
+// turn give 8, 12, 16 and 13, each row and box as listed, and the total's digits in `digit`.
+struct ScoreStep {
+  int factor;
+  bool rowRed;
+  Rgb box;
+  bool (*digit)(const Rgb&);
+};
+inline const std::array<ScoreStep, 4> kWorkedExample{{{3, true, kCyan, IsDark},      // 8
+                                                      {5, true, kYellow, IsBlue},    // 12
+                                                      {7, true, kRedBox, IsWhite},   // 16
+                                                      {1, false, kYellow, IsBlue}}};  // 13
+
+}  // namespace quindo::xtest
