@@ -45,6 +45,9 @@ enum class Mode { Window, TextReport, JsonReport, Help, Version };
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "--batch") {
+    // The batch prints its CSV and its errors where the report prints (on Windows: the console
+    // that started it, or the redirected file or pipe).
+    quindo::ConnectStandardStreams();
     return quindo::RunBatchCommand(std::vector<std::string>(argv + 2, argv + argc));
   }
   Mode mode = Mode::Window;

@@ -286,6 +286,7 @@ class FltkBackend final : public Backend, public ControlEvents {
   std::map<std::uintptr_t, std::vector<char>> globals_;  // GlobalAlloc'd memory, by handle
   std::uintptr_t nextGlobal_ = 0x1000;
   bool clipboardOpen_ = false;
+  HWND clipboardOwner_ = nullptr;
   std::map<std::string, std::string> resolvedFamilies_;
   std::map<std::string, Fl_Font> faceSlots_;
   std::map<Fl_Font, int> cellAt100_;

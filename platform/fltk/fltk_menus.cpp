@@ -88,9 +88,10 @@ int FltkBackend::TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int /*rese
 
 BOOL FltkBackend::DestroyMenu(HMENU menu) { return menus_.erase(menu) != 0 ? 1 : 0; }
 
-BOOL FltkBackend::OpenClipboard(HWND /*owner*/) {
-  if (clipboardOpen_) return 0;
+BOOL FltkBackend::OpenClipboard(HWND owner) {
+  if (clipboardOpen_ && owner != clipboardOwner_) return 0;  // another window holds it
   clipboardOpen_ = true;
+  clipboardOwner_ = owner;
   return 1;
 }
 

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 #include <utility>
 
 #include "platform/win32/win32_system.h"
@@ -15,6 +17,7 @@ namespace {
 
 inline constexpr UINT WM_GETTEXT = 0x000D;
 inline constexpr UINT WM_GETTEXTLENGTH = 0x000E;
+inline constexpr UINT kCfText = CF_TEXT;
 
 template <typename T>
 Handle H(T* handle) {
@@ -217,6 +220,53 @@ class Win32Backend final : public Backend {
   }
   void PostQuitMessage(int exitCode) override { win32::PostQuitMessage(exitCode); }
 
+  HMENU CreatePopupMenu() override { return static_cast<HMENU>(win32::CreatePopupMenu()); }
+  BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t id, const char* text) override {
+    return AppendMenuCp932(static_cast<Handle>(menu), flags, id, TextOf(text)) ? 1 : 0;
+  }
+  int TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) override {
+    return win32::TrackPopupMenu(static_cast<Handle>(menu), flags, x, y, H(owner));
+  }
+  BOOL DestroyMenu(HMENU menu) override {
+    return win32::DestroyMenu(static_cast<Handle>(menu)) ? 1 : 0;
+  }
+
+  BOOL OpenClipboard(HWND owner) override { return win32::OpenClipboard(H(owner)) ? 1 : 0; }
+  BOOL EmptyClipboard() override { return win32::EmptyClipboard() ? 1 : 0; }
+  // The program's CF_TEXT is cp932 in memory of its own (GlobalAlloc below); the system gets it as
+  // Unicode text, so that it pastes right whatever the system's code page.
+  HANDLE SetClipboardData(UINT format, HANDLE data) override {
+    const auto found = globals_.find(H(data));
+    if (format != kCfText || found == globals_.end()) return nullptr;
+    const std::vector<char>& bytes = found->second;
+    const auto end = std::find(bytes.begin(), bytes.end(), '\0');
+    const std::string text(bytes.begin(), end);
+    if (!SetClipboardTextCp932(text)) return nullptr;
+    globals_.erase(found);  // the clipboard owns the memory now
+    return data;
+  }
+  BOOL CloseClipboard() override { return win32::CloseClipboard() ? 1 : 0; }
+  HANDLE GlobalAlloc(UINT, std::size_t bytes) override {
+    constexpr std::size_t kMostBytes = std::size_t{1} << 26;
+    if (bytes == 0 || bytes > kMostBytes) return nullptr;
+    const Handle handle = nextGlobal_;
+    nextGlobal_ += 8;
+    globals_[handle] = std::vector<char>(bytes, '\0');
+    return As<HANDLE__>(handle);
+  }
+  void* GlobalLock(HANDLE memory) override {
+    const auto found = globals_.find(H(memory));
+    return found == globals_.end() ? nullptr : found->second.data();
+  }
+  BOOL GlobalUnlock(HANDLE memory) override { return globals_.count(H(memory)) != 0 ? 1 : 0; }
+
+  void GetLocalTime(SYSTEMTIME* time) override {
+    if (time == nullptr) return;
+    const LocalTime now = win32::GetLocalTime();
+    *time = SYSTEMTIME{now.year, now.month, now.dayOfWeek, now.day,
+                       now.hour, now.minute, now.second, now.milliseconds};
+  }
+
   const char* GetCommandLineA() override { return commandLine_.c_str(); }
 
   HANDLE CreateFileMappingA(HANDLE file, void*, DWORD protect, DWORD sizeHigh, DWORD sizeLow,
@@ -249,6 +299,8 @@ class Win32Backend final : public Backend {
   }
 
   std::string commandLine_;
+  std::map<Handle, std::vector<char>> globals_;  // GlobalAlloc'd memory, by handle
+  Handle nextGlobal_ = 0x1000;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <climits>
 #include <map>
 #include <vector>
@@ -382,6 +383,58 @@ bool EndPaint(Handle window) {
 }
 
 // ---- message boxes ----
+
+// ---- popup menus, the clipboard, the time ----
+
+Handle CreatePopupMenu() { return AsHandle(::CreatePopupMenu()); }
+
+bool AppendMenuCp932(Handle menu, std::uint32_t flags, std::uintptr_t id, std::string_view textCp932) {
+  const std::wstring text = Cp932ToUtf16(textCp932);
+  return ::AppendMenuW(reinterpret_cast<HMENU>(menu), flags, id, text.c_str()) != FALSE;
+}
+
+int TrackPopupMenu(Handle menu, std::uint32_t flags, int x, int y, Handle owner) {
+  return static_cast<int>(
+      ::TrackPopupMenu(reinterpret_cast<HMENU>(menu), flags, x, y, 0, AsWindow(owner), nullptr));
+}
+
+bool DestroyMenu(Handle menu) { return ::DestroyMenu(reinterpret_cast<HMENU>(menu)) != FALSE; }
+
+bool OpenClipboard(Handle owner) { return ::OpenClipboard(AsWindow(owner)) != FALSE; }
+
+bool EmptyClipboard() { return ::EmptyClipboard() != FALSE; }
+
+bool SetClipboardTextCp932(std::string_view textCp932) {
+  std::wstring text;
+  for (const wchar_t c : Cp932ToUtf16(textCp932)) {
+    if (c == L'\n' && (text.empty() || text.back() != L'\r')) text += L'\r';
+    text += c;
+  }
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (memory == nullptr) return false;
+  void* target = ::GlobalLock(memory);
+  if (target == nullptr) {
+    ::GlobalFree(memory);
+    return false;
+  }
+  std::memcpy(target, text.c_str(), bytes);
+  ::GlobalUnlock(memory);
+  if (::SetClipboardData(CF_UNICODETEXT, memory) == nullptr) {
+    ::GlobalFree(memory);  // still ours: the clipboard did not take it
+    return false;
+  }
+  return true;
+}
+
+bool CloseClipboard() { return ::CloseClipboard() != FALSE; }
+
+LocalTime GetLocalTime() {
+  SYSTEMTIME now{};
+  ::GetLocalTime(&now);
+  return LocalTime{now.wYear, now.wMonth, now.wDayOfWeek, now.wDay,
+                   now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
+}
 
 int MessageBoxCp932(Handle owner, std::string_view textCp932, std::string_view captionCp932) {
   const std::wstring text = Cp932ToUtf16(textCp932);

@@ -117,6 +117,26 @@ bool EndPaint(Handle window);
 // A modal box with one OK button; returns what MessageBoxW returns (IDOK).
 int MessageBoxCp932(Handle owner, std::string_view textCp932, std::string_view captionCp932);
 
+// Popup menus, the system's own. With TPM_RETURNCMD TrackPopupMenu gives the item chosen, 0 for
+// none.
+Handle CreatePopupMenu();
+bool AppendMenuCp932(Handle menu, std::uint32_t flags, std::uintptr_t id, std::string_view textCp932);
+int TrackPopupMenu(Handle menu, std::uint32_t flags, int x, int y, Handle owner);
+bool DestroyMenu(Handle menu);
+
+// The clipboard. The text is cp932 with LF line ends; it is put there as Unicode text
+// (CF_UNICODETEXT) with the CR LF line ends that Windows programs read.
+bool OpenClipboard(Handle owner);
+bool EmptyClipboard();
+bool SetClipboardTextCp932(std::string_view textCp932);
+bool CloseClipboard();
+
+struct LocalTime {
+  std::uint16_t year = 0, month = 0, dayOfWeek = 0, day = 0;
+  std::uint16_t hour = 0, minute = 0, second = 0, milliseconds = 0;
+};
+LocalTime GetLocalTime();
+
 // The message loop.
 int NextMessage(Message* message, Handle window, std::uint32_t filterMin, std::uint32_t filterMax);
 bool TranslateMessage(const Message& message);

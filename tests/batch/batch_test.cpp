@@ -202,7 +202,8 @@ TEST(RunBatch, EveryRowComesOutOnceInOrderAndExtraColumnsPassThrough) {
   std::string in = "id,sex,before,age,height,vc,after\n";
   const int rowCount = 5000;
   for (int i = 0; i < rowCount; ++i) {
-    in += "R" + std::to_string(i);
+    in += 'R';  // not "R" + ...: GCC 12 at -O3 warns falsely (-Wrestrict) on that form
+    in += std::to_string(i);
     const int fields = 6 + static_cast<int>(random() % 20 == 0) - static_cast<int>(random() % 20 == 0);
     for (int f = 1; f < fields; ++f) in += std::string(",") + pieces[random() % std::size(pieces)];
     in += random() % 2 ? "\n" : "\r\n";
@@ -221,7 +222,7 @@ TEST(RunBatch, EveryRowComesOutOnceInOrderAndExtraColumnsPassThrough) {
   int row = 0;
   while (ReadCsvRecord(reader, record)) {
     ASSERT_EQ(record.fields.size(), 21u) << "row " << row;
-    EXPECT_EQ(record.fields[0], "R" + std::to_string(row));
+    EXPECT_EQ(record.fields[0], std::string(1, 'R').append(std::to_string(row)));
     ++row;
   }
   EXPECT_EQ(row, rowCount);

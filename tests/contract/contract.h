@@ -75,7 +75,8 @@ class Probe {
   // After TrackPopupMenu has returned: whether that menu was on screen.
   virtual bool PopupMenuAnswered() = 0;
 
-  // The text another program would paste from the clipboard now, as cp932; none when empty.
+  // The text another program would paste from the clipboard now, as cp932 with LF line ends
+  // (a system whose text has other line ends has them turned into LF); none when empty.
   virtual std::optional<std::string> ClipboardText() = 0;
 
   // Arranges that the next message box with `caption` (cp932) is answered: while it is open the

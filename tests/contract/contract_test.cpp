@@ -552,7 +552,7 @@ TEST_P(BackendContract, TheClipboardOffersTheTextSetLast) {
   EXPECT_EQ(probe().ClipboardText(), std::optional<std::string>(record));
 
   ASSERT_NE(OpenClipboard(shown.window()), 0);
-  EXPECT_EQ(OpenClipboard(shown.window()), 0) << "opened twice";
+  EXPECT_NE(OpenClipboard(shown.window()), 0) << "the window that holds it opens it again";
   EXPECT_NE(CloseClipboard(), 0);
   EXPECT_EQ(CloseClipboard(), 0) << "closed twice";
   EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE, 0), nullptr);

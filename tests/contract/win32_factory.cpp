@@ -22,7 +22,10 @@ win32probe::Handle H(HWND window) { return reinterpret_cast<win32probe::Handle>(
 class Win32Probe final : public Probe {
  public:
   Win32Probe() : backend_(win32::MakeWin32Backend("quindo_contract_win32_tests.exe")) {}
-  ~Win32Probe() override { win32probe::MessageBoxAnswered(); }
+  ~Win32Probe() override {
+    win32probe::MessageBoxAnswered();
+    win32probe::PopupMenuAnswered();
+  }
 
   Backend* backend() override { return backend_.get(); }
 
@@ -48,6 +51,16 @@ class Win32Probe final : public Probe {
   void PressAt(HWND window, int x, int y) override { win32probe::PressAt(H(window), x, y); }
   void Uncover(HWND window) override { win32probe::Uncover(H(window)); }
   void CloseBox(HWND window) override { win32probe::CloseBox(H(window)); }
+
+  void RightClickAt(HWND window, int x, int y) override {
+    win32probe::RightClickAt(H(window), x, y);
+  }
+  void RightClickControl(HWND, HWND control, const RECT&) override {
+    win32probe::RightClickControl(H(control));
+  }
+  void AnswerNextPopupMenu(bool choose) override { win32probe::AnswerNextPopupMenu(choose); }
+  bool PopupMenuAnswered() override { return win32probe::PopupMenuAnswered(); }
+  std::optional<std::string> ClipboardText() override { return win32probe::ClipboardText(); }
 
   void AnswerNextMessageBox(HWND owner, const std::string& caption) override {
     win32probe::AnswerNextMessageBox(H(owner), caption);

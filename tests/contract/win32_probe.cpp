@@ -24,6 +24,23 @@ struct BoxAnswerer {
 };
 BoxAnswerer g_answerer;
 
+struct MenuAnswerer {
+  std::thread thread;
+  bool shown = false;  // written by the thread, read after it is joined
+};
+MenuAnswerer g_menuAnswerer;
+
+BOOL CALLBACK FindMenu(HWND window, LPARAM data) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
+  wchar_t className[16] = {};
+  GetClassNameW(window, className, 16);
+  if (std::wstring_view(className) != L"#32768") return TRUE;
+  *reinterpret_cast<HWND*>(data) = window;
+  return FALSE;
+}
+
 struct BoxSearch {
   DWORD process = 0;
   std::wstring caption;
@@ -151,6 +168,58 @@ void Uncover(Handle window) {
 }
 
 void CloseBox(Handle window) { PostMessageW(AsWindow(window), WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+void RightClickAt(Handle window, int x, int y) {
+  const LPARAM point = MAKELPARAM(x, y);
+  PostMessageW(AsWindow(window), WM_RBUTTONDOWN, MK_RBUTTON, point);
+  PostMessageW(AsWindow(window), WM_RBUTTONUP, 0, point);
+}
+
+void RightClickControl(Handle control) { RightClickAt(control, 3, 3); }
+
+void AnswerNextPopupMenu(bool choose) {
+  if (g_menuAnswerer.thread.joinable()) g_menuAnswerer.thread.join();
+  g_menuAnswerer.shown = false;
+  g_menuAnswerer.thread = std::thread([choose] {
+    HWND menu = nullptr;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (menu == nullptr && std::chrono::steady_clock::now() < end) {
+      EnumWindows(FindMenu, reinterpret_cast<LPARAM>(&menu));
+      if (menu == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (menu == nullptr) return;
+    g_menuAnswerer.shown = true;
+    if (choose) {
+      PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+      PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+    } else {
+      PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    }
+  });
+}
+
+bool PopupMenuAnswered() {
+  if (g_menuAnswerer.thread.joinable()) g_menuAnswerer.thread.join();
+  return g_menuAnswerer.shown;
+}
+
+std::optional<std::string> ClipboardText() {
+  if (OpenClipboard(nullptr) == FALSE) return std::nullopt;
+  std::optional<std::string> text;
+  if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
+      std::wstring lines;
+      for (const wchar_t* c = wide; *c != L'\0'; ++c) {
+        if (*c == L'\r' && c[1] == L'\n') continue;
+        lines += *c;
+      }
+      GlobalUnlock(data);
+      text = win32::Utf16ToCp932(lines);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
 
 void AnswerNextMessageBox(Handle owner, const std::string& captionCp932) {
   if (g_answerer.thread.joinable()) g_answerer.thread.join();

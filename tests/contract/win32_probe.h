@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace quindo::contract::win32probe {
@@ -32,6 +33,20 @@ void PressAt(Handle window, int x, int y);
 void Uncover(Handle window);
 // The close box (WM_SYSCOMMAND SC_CLOSE, posted).
 void CloseBox(Handle window);
+
+// A right press and release at a client point of the window, or on a control (posted): the
+// release's default handling sends WM_CONTEXTMENU.
+void RightClickAt(Handle window, int x, int y);
+void RightClickControl(Handle control);
+
+// From another thread: waits for this process's next popup menu on screen, then picks its first
+// item (Down, Return) or dismisses it (Escape), as keys the menu's own loop reads.
+void AnswerNextPopupMenu(bool choose);
+// Waits for that thread; whether it saw the menu.
+bool PopupMenuAnswered();
+
+// The Unicode text on the clipboard as cp932, CR LF line ends turned into LF; none when empty.
+std::optional<std::string> ClipboardText();
 
 // From another thread: waits for the next message box with `captionCp932` owned by this process,
 // notes whether it is shown and belongs to `owner` (which it disables), uncovers the owner once,
