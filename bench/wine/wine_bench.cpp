@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench/run_statistics.h"
-#include "tests/x11/x_session.h"
+#include "tests/support/x_session.h"
 
 namespace quindo::xtest {
 namespace {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "tests/x11/quindo_screen.h"
-#include "tests/x11/x_session.h"
+#include "tests/support/x_session.h"
 
 namespace quindo::xtest {
 namespace {

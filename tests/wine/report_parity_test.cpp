@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/x11/x_session.h"
+#include "tests/support/x_session.h"
 
 namespace quindo::xtest {
 namespace {
