@@ -377,8 +377,16 @@ TEST_F(QuindoWindowTest, NoFileIsOpenedForWritingButTheLockFile) {
   x_ = std::make_unique<XSession>(1920, 1080);
   ASSERT_TRUE(x_->ok());
   const std::string trace = x_->directory() + "/opens.trace";
-  Process traced = x_->Launch("strace", {"-f", "-qq", "-e", "trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat",
-                                         "-o", trace, kQuindo});
+  // LeakSanitizer refuses to run under ptrace (a sanitizer build would end with its error); the
+  // leak checks are the other tests' business.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asanOptions = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
+  Process traced = x_->Launch(
+      "strace",
+      {"-f", "-qq", "-e",
+       "trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat", "-o",
+       trace, kQuindo},
+      {{"ASAN_OPTIONS", asanOptions}});
   // With -f every line of the trace starts with the process id: the first is Quindo's.
   pid_t quindo = 0;
   ASSERT_TRUE(x_->WaitUntil([&] {
