@@ -29,10 +29,10 @@ QUINDO_BUILD_PACKAGES=(cmake ninja-build g++ nlohmann-json3-dev libfltk1.3-dev f
                        fonts-ipafont-gothic)
 QUINDO_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev xvfb openbox
                       clang libclang-rt-14-dev valgrind strace python3-pandas)
-# The Windows program and its tests under Wine; install them with --no-install-recommends (wine's
-# recommendations are a hundred multimedia packages that nothing here uses).
-QUINDO_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 googletest wixl msitools locales
-                         xvfb openbox libx11-dev libxtst-dev)
 # scripts/build-windows: quindo.exe with mingw-w64 (the -posix thread model) and its installer.
 QUINDO_WINDOWS_BUILD_PACKAGES=(cmake ninja-build nlohmann-json3-dev g++-mingw-w64-x86-64-posix
                                wixl msitools)
+# scripts/test-windows, besides those: the tests under Wine and quindo.exe driven from Linux.
+# Install both lists with --no-install-recommends (wine's recommendations are a hundred
+# multimedia packages that nothing here uses).
+QUINDO_WINDOWS_TEST_PACKAGES=(wine wine64 googletest locales xvfb openbox libx11-dev libxtst-dev)

@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -47,10 +48,23 @@ class QuindoExeTest : public ::testing::Test {
     return x_->Launch(kWineRun, wineArgs, {{"QUINDO_WINE_LOCALE", locale}});
   }
 
-  // quindo.exe on the session, its window found by title and its first frame seen.
+  // quindo.exe on the session, its window found by title and its first frame seen. Now and then,
+  // under load, Wine itself fails to start a program (exit code 1, nothing on stderr, no window);
+  // quindo.exe never ends so, and such a start is made once more.
   void Start(const std::vector<std::string>& args = {}, const std::string& locale = "ja_JP.UTF-8") {
-    app_ = LaunchQuindo(args, locale);
-    const auto window = x_->WaitForWindow(app_.pid(), kQuindoTitle, 30);
+    std::optional<Window> window;
+    for (int attempt = 0; attempt < 2 && !window; ++attempt) {
+      app_ = LaunchQuindo(args, locale);
+      x_->WaitUntil([&] {
+        for (const Window w : x_->ClientWindows(app_.pid(), kQuindoTitle)) {
+          if (x_->Viewable(w)) window = w;
+        }
+        return window.has_value() || !app_.Running();
+      }, 30);
+      const bool wineDidNotStart = !window && app_.WaitExit(0) == 1 && app_.Stderr().empty();
+      if (!wineDidNotStart) break;
+      std::fprintf(stderr, "Wine did not start quindo.exe (exit 1, no output); once more\n");
+    }
     ASSERT_TRUE(window.has_value()) << "no window; stderr: " << app_.Stderr();
     window_ = *window;
     ASSERT_TRUE(x_->ClientGeometry(window_, &originX_, &originY_, &width_, &height_));

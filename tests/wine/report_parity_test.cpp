@@ -23,7 +23,7 @@ const char* const kWineRun = QUINDO_WINE_RUN;
 
 struct Outcome {
   std::optional<int> code;
-  std::string out;
+  std::string out, err;
 };
 
 std::string ReadAll(const std::string& path) {
@@ -88,6 +88,7 @@ class ReportParity : public ::testing::Test {
       struct Running {
         Process linuxRun, windowsRun;
         std::string linuxPrefix, windowsPrefix;
+        std::vector<std::string> wineArgs;
       };
       std::vector<Running> batch;
       for (std::size_t i = first; i < lines.size() && i < first + kAtOnce; ++i) {
@@ -95,21 +96,39 @@ class ReportParity : public ::testing::Test {
         r.linuxPrefix = NextPrefix();
         r.windowsPrefix = NextPrefix();
         r.linuxRun = Process(kLinuxQuindo, lines[i], {}, r.linuxPrefix);
-        std::vector<std::string> wineArgs{kWindowsQuindo};
-        wineArgs.insert(wineArgs.end(), lines[i].begin(), lines[i].end());
-        r.windowsRun = Process(kWineRun, wineArgs, {}, r.windowsPrefix);
+        r.wineArgs = {kWindowsQuindo};
+        r.wineArgs.insert(r.wineArgs.end(), lines[i].begin(), lines[i].end());
+        r.windowsRun = Process(kWineRun, r.wineArgs, {}, r.windowsPrefix);
         batch.push_back(std::move(r));
       }
       for (Running& r : batch) {
-        Outcome l{r.linuxRun.WaitExit(30), {}};
-        Outcome w{r.windowsRun.WaitExit(60), {}};
+        Outcome l{r.linuxRun.WaitExit(30), {}, {}};
         l.out = ReadAll(r.linuxPrefix + ".out");
-        w.out = ReadAll(r.windowsPrefix + ".out");
+        l.err = ReadAll(r.linuxPrefix + ".err");
+        Outcome w = WaitForWindows(r.windowsRun, r.windowsPrefix);
+        if (WineDidNotStart(w)) {
+          std::fprintf(stderr, "Wine did not start quindo.exe (exit 1, no output); once more:%s\n",
+                       Describe({r.wineArgs.begin() + 1, r.wineArgs.end()}).c_str());
+          r.windowsRun = Process(kWineRun, r.wineArgs, {}, r.windowsPrefix);
+          w = WaitForWindows(r.windowsRun, r.windowsPrefix);
+        }
         outcomes.emplace_back(std::move(l), std::move(w));
       }
     }
     return outcomes;
   }
+
+  static Outcome WaitForWindows(Process& process, const std::string& prefix) {
+    Outcome w{process.WaitExit(60), {}, {}};
+    w.out = ReadAll(prefix + ".out");
+    w.err = ReadAll(prefix + ".err");
+    return w;
+  }
+
+  // Now and then, under load, Wine itself fails to start a program: exit code 1 and not a byte
+  // on either stream. quindo.exe never ends so (its errors exit 2 with a message), so such a
+  // start is made once more; the same failure twice fails the test.
+  static bool WineDidNotStart(const Outcome& w) { return w.code == 1 && w.out.empty() && w.err.empty(); }
 
   std::string NextPrefix() { return directory_ + "/" + std::to_string(counter_++); }
 
@@ -203,7 +222,8 @@ TEST_F(ReportParity, SeededRandomCommandLines) {
       ++mismatches;
       ADD_FAILURE() << "seed " << seed << ", line " << i << ":" << Describe(lines[i])
                     << "\n  exit codes: Linux " << *l.code << ", Windows " << *w.code << "\n  "
-                    << FirstDifference(l.out, w.out);
+                    << FirstDifference(l.out, w.out) << "\n  stderr: Linux " << Describe({l.err})
+                    << ", Windows " << Describe({w.err});
       if (mismatches == 5) break;
     }
   }
