@@ -264,7 +264,9 @@ bool WaitForMessageBox(XSession& s, const Instance& in, int timeoutMs, XWindow* 
 // Enter in the box, as the user would; true once it is gone.
 bool CloseMessageBox(XSession& s, XWindow box, int timeoutMs) {
   s.GiveFocus(box);
-  if (!PollUntil(s, timeoutMs, [&] { return s.HasFocus(box); })) return false;
+  // The toolkit hands the keys to its modal box whichever of its windows has the focus; the
+  // wait only lets a window manager that does move the focus finish first.
+  PollUntil(s, 1000, [&] { return s.HasFocus(box); });
   s.KeyNamed("Return", false);
   return PollUntil(s, timeoutMs, [&] { return !s.Viewable(box); });
 }

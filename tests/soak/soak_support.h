@@ -118,7 +118,7 @@ bool Close(XSession& s, Instance* in, int timeoutMs);
 void Discard(Instance* in);
 std::vector<XWindow> MessageBoxes(XSession& s, const Instance& in);
 bool WaitForMessageBox(XSession& s, const Instance& in, int timeoutMs, XWindow* box);
-// Enter in the box once it has the focus, as the user would; true once it is gone.
+// Enter in the box, as the user would; true once it is gone.
 bool CloseMessageBox(XSession& s, XWindow box, int timeoutMs);
 bool ChangesFrom(XSession& s, XWindow w, const Rect& r, const std::vector<Rgb>& before,
                  int timeoutMs);
