@@ -7,6 +7,9 @@ namespace {
 
 constexpr DWORD kObjectSize = 8;
 constexpr UINT kFrontFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW;
+// How long a start that finds the object without a handle waits for one: 1 s in all.
+constexpr int kHandleWaitSteps = 100;
+constexpr DWORD kHandleWaitStepMs = 10;
 
 std::uint32_t ReadWord(const unsigned char* bytes) {
   return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
@@ -37,6 +40,18 @@ GuardResult InstanceGuard(HWND window, const char* objectName) {
   std::uint32_t earlier = 0;
   if (existed) {
     earlier = ReadWord(bytes);
+    // A first instance writes its window's handle just after it made the object; a start in
+    // between reads 0 and, running as a first instance too, would open a second window. Such a
+    // start waits a little for the handle (a fresh view reads what was written since); an object
+    // that stays 0 (made by another program) still lets it run as the first.
+    for (int step = 0; earlier == 0 && step < kHandleWaitSteps; ++step) {
+      UnmapViewOfFile(view);
+      Sleep(kHandleWaitStepMs);
+      view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0);
+      if (view == nullptr) return GuardResult{GuardOutcome::Second, nullptr};
+      bytes = static_cast<unsigned char*>(view);
+      earlier = ReadWord(bytes);
+    }
   } else {
     WriteWord(bytes, HandleToULong(window));
   }

@@ -76,6 +76,7 @@ class Backend {
   virtual HANDLE CreateFileMappingA(HANDLE file, void* securityAttributes, DWORD protect,
                                     DWORD sizeHigh, DWORD sizeLow, const char* name) = 0;
   virtual DWORD GetLastError() = 0;
+  virtual void Sleep(DWORD milliseconds) = 0;
   virtual void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow,
                               std::size_t bytes) = 0;
   virtual BOOL FlushViewOfFile(const void* view, std::size_t bytes) = 0;

@@ -196,6 +196,10 @@ HANDLE CreateFileMappingA(HANDLE file, void* securityAttributes, DWORD protect, 
   return g_backend ? g_backend->CreateFileMappingA(file, securityAttributes, protect, sizeHigh, sizeLow, name) : nullptr;
 }
 
+void Sleep(DWORD milliseconds) {
+  if (g_backend) g_backend->Sleep(milliseconds);
+}
+
 DWORD GetLastError() {
   return g_backend ? g_backend->GetLastError() : 0;
 }

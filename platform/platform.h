@@ -279,6 +279,9 @@ BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessageA(const MSG* message);
 void PostQuitMessage(int exitCode);
 
+// Suspends the program for at least `milliseconds`.
+void Sleep(DWORD milliseconds);
+
 // The whole command line as cp932 text: the program's path (quoted when it holds a blank), then
 // the arguments joined by single blanks.
 const char* GetCommandLineA();

@@ -214,6 +214,7 @@ class FltkBackend final : public Backend, public ControlEvents {
   HANDLE CreateFileMappingA(HANDLE file, void* securityAttributes, DWORD protect, DWORD sizeHigh,
                             DWORD sizeLow, const char* name) override;
   DWORD GetLastError() override;
+  void Sleep(DWORD milliseconds) override;
   void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow,
                       std::size_t bytes) override;
   BOOL FlushViewOfFile(const void* view, std::size_t bytes) override;

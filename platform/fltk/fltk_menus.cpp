@@ -1,10 +1,12 @@
 // Popup menus (an FLTK menu popped up at the screen point, modal until an item is chosen or it
-// is dismissed), the clipboard (CLIPBOARD and PRIMARY, as UTF-8), GlobalAlloc'd memory and the
-// local time.
+// is dismissed), the clipboard (CLIPBOARD and PRIMARY, as UTF-8), GlobalAlloc'd memory, the
+// local time and a sleep.
 #include <FL/Fl_Menu_Item.H>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 #include "platform/fltk/fltk_backend_impl.h"
 #include "platform/text_encoding.h"
@@ -134,6 +136,10 @@ void* FltkBackend::GlobalLock(HANDLE memory) {
 
 BOOL FltkBackend::GlobalUnlock(HANDLE memory) {
   return globals_.count(reinterpret_cast<std::uintptr_t>(memory)) != 0 ? 1 : 0;
+}
+
+void FltkBackend::Sleep(DWORD milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 void FltkBackend::GetLocalTime(SYSTEMTIME* time) {

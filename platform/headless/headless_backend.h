@@ -109,6 +109,7 @@ struct Options {
   bool failNamedObjects = false;                 // CreateFileMappingA gives null
   bool failMapView = false;                      // MapViewOfFile gives null
   SYSTEMTIME localTime{2026, 1, 5, 5, 9, 30, 0, 0};  // what GetLocalTime gives
+  std::function<void()> onSleep;                    // called at each Sleep, before it sleeps
 };
 
 // Named objects that several instances in one test process share: an object lives while an
@@ -267,6 +268,7 @@ class HeadlessBackend final : public Backend {
   HANDLE CreateFileMappingA(HANDLE file, void* securityAttributes, DWORD protect, DWORD sizeHigh,
                             DWORD sizeLow, const char* name) override;
   DWORD GetLastError() override;
+  void Sleep(DWORD milliseconds) override;
   void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow,
                       std::size_t bytes) override;
   BOOL FlushViewOfFile(const void* view, std::size_t bytes) override;

@@ -1,6 +1,8 @@
-// Popup menus answered by the test's handler, the clipboard with its GlobalAlloc'd memory, and
-// the local time the options give.
+// Popup menus answered by the test's handler, the clipboard with its GlobalAlloc'd memory, the
+// local time the options give, and a real sleep.
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/headless/headless_state.h"
 
@@ -136,6 +138,14 @@ void* HeadlessBackend::GlobalLock(HANDLE memory) {
 
 BOOL HeadlessBackend::GlobalUnlock(HANDLE memory) {
   return state_->globals.count(HandleValue(memory)) != 0 ? 1 : 0;
+}
+
+void HeadlessBackend::Sleep(DWORD milliseconds) {
+  if (state_->options.onSleep) {
+    const auto hook = state_->options.onSleep;
+    hook();
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 void HeadlessBackend::GetLocalTime(SYSTEMTIME* time) {

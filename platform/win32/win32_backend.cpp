@@ -274,6 +274,7 @@ class Win32Backend final : public Backend {
     return As<HANDLE__>(CreateNamedMapping(H(file), protect, sizeHigh, sizeLow, name));
   }
   DWORD GetLastError() override { return LastError(); }
+  void Sleep(DWORD milliseconds) override { win32::Sleep(milliseconds); }
   void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow,
                       std::size_t bytes) override {
     return win32::MapViewOfFile(H(mapping), access, offsetHigh, offsetLow, bytes);

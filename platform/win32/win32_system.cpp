@@ -429,6 +429,8 @@ bool SetClipboardTextCp932(std::string_view textCp932) {
 
 bool CloseClipboard() { return ::CloseClipboard() != FALSE; }
 
+void Sleep(std::uint32_t milliseconds) { ::Sleep(milliseconds); }
+
 LocalTime GetLocalTime() {
   SYSTEMTIME now{};
   ::GetLocalTime(&now);

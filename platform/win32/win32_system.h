@@ -136,6 +136,7 @@ struct LocalTime {
   std::uint16_t hour = 0, minute = 0, second = 0, milliseconds = 0;
 };
 LocalTime GetLocalTime();
+void Sleep(std::uint32_t milliseconds);
 
 // The message loop.
 int NextMessage(Message* message, Handle window, std::uint32_t filterMin, std::uint32_t filterMax);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -556,6 +557,12 @@ TEST_P(BackendContract, TheClipboardOffersTheTextSetLast) {
   EXPECT_NE(CloseClipboard(), 0);
   EXPECT_EQ(CloseClipboard(), 0) << "closed twice";
   EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE, 0), nullptr);
+}
+
+TEST_P(BackendContract, SleepWaitsAtLeastAsLongAsAsked) {
+  const auto before = std::chrono::steady_clock::now();
+  Sleep(30);
+  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(30));
 }
 
 TEST_P(BackendContract, TheLocalTimeIsADate) {

@@ -76,6 +76,7 @@ TEST_F(ShellTest, AStartAfterTheFirstEndedRunsAsTheFirst) {
   SetActiveBackend(nullptr);
 }
 
+// An object that stays 0 for the whole wait (another program's) lets the start run as the first.
 TEST_F(ShellTest, AGuardObjectHoldingZeroLetsTheStartRunWithoutWritingIt) {
   headless::HeadlessBackend holder;
   SetActiveBackend(&holder);
@@ -87,6 +88,42 @@ TEST_F(ShellTest, AGuardObjectHoldingZeroLetsTheStartRunWithoutWritingIt) {
   EXPECT_EQ(StartUp(), StartOutcome::Running);
   EXPECT_EQ(ui().NamedObjectWord("AppName"), 0u);
   EXPECT_TRUE(ui().ForeignCalls().empty());
+}
+
+// A start that comes while the first instance has made the object but not yet written its
+// handle waits for the handle, and then closes as a second start: two windows never run.
+TEST_F(ShellTest, AStartThatFindsTheHandleNotYetWrittenWaitsForItAndCloses) {
+  auto first = std::make_unique<headless::HeadlessBackend>();
+  SetActiveBackend(first.get());
+  ResetAppState();
+  ASSERT_EQ(StartUp(), StartOutcome::Running);
+  const std::uint32_t handle = first->NamedObjectWord("AppName");
+  ASSERT_NE(handle, 0u);
+  const auto writeWord = [&](std::uint32_t word) {
+    const HANDLE mapping =
+        first->CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, "AppName");
+    auto* view = static_cast<unsigned char*>(first->MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
+    ASSERT_NE(view, nullptr);
+    for (int i = 0; i < 4; ++i) view[i] = static_cast<unsigned char>((word >> (8 * i)) & 0xFF);
+    first->FlushViewOfFile(view, 4);
+    first->UnmapViewOfFile(view);
+  };
+  writeWord(0);  // as between the first's creation of the object and its write
+
+  int sleeps = 0;
+  headless::Options options;
+  options.onSleep = [&] {
+    if (++sleeps == 3) writeWord(handle);  // the first instance writes its handle now
+  };
+  headless::HeadlessBackend second(options);
+  second.ShareNamedObjectsWith(*first);
+  SetActiveBackend(&second);
+  ResetAppState();
+  EXPECT_EQ(StartUp(), StartOutcome::Closed);
+  EXPECT_EQ(sleeps, 3) << "it waited until the handle came, and no longer";
+  EXPECT_FALSE(second.MainWindowExists());
+  EXPECT_GT(first->RaisedCount(), 0) << "the first window was brought to the front";
+  SetActiveBackend(nullptr);
 }
 
 TEST_F(ShellTest, AGuardThatCannotBeMadeIsSaidAndTheInstanceRuns) {
