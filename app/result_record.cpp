@@ -23,20 +23,46 @@ void OnContextMenu(HWND clicked, LPARAM at) {
   if (chosen == static_cast<int>(IDM_COPY_RESULT)) CopyResultRecord();
 }
 
+namespace {
+
+// Another program may hold the clipboard for a moment (a clipboard monitor, a remote desktop).
+constexpr int kOpenClipboardTries = 10;
+constexpr DWORD kOpenClipboardWaitMs = 20;
+
+bool OpenClipboardSoon() {
+  for (int i = 0; i < kOpenClipboardTries; ++i) {
+    if (OpenClipboard(appState.mainWindow) != 0) return true;
+    Sleep(kOpenClipboardWaitMs);
+  }
+  return false;
+}
+
+// Puts `record` on the clipboard; false when it is not there (whatever was there before stays,
+// which the user must be told: it may be another patient's record).
+bool PutOnClipboard(const std::string& record) {
+  if (!OpenClipboardSoon()) return false;
+  bool done = false;
+  if (EmptyClipboard() != 0) {
+    const HANDLE memory = GlobalAlloc(GMEM_MOVEABLE, record.size() + 1);
+    void* bytes = memory != nullptr ? GlobalLock(memory) : nullptr;
+    if (bytes != nullptr) {
+      std::memcpy(bytes, record.c_str(), record.size() + 1);
+      GlobalUnlock(memory);
+      done = SetClipboardData(CF_TEXT, memory) != nullptr;
+    }
+  }
+  CloseClipboard();
+  return done;
+}
+
+}  // namespace
+
 void CopyResultRecord() {
   SYSTEMTIME now;
   GetLocalTime(&now);
-  const std::string record = ResultRecordText(now);
-  if (OpenClipboard(appState.mainWindow) == 0) return;
-  EmptyClipboard();
-  const HANDLE memory = GlobalAlloc(GMEM_MOVEABLE, record.size() + 1);
-  void* bytes = memory != nullptr ? GlobalLock(memory) : nullptr;
-  if (bytes != nullptr) {
-    std::memcpy(bytes, record.c_str(), record.size() + 1);
-    GlobalUnlock(memory);
-    SetClipboardData(CF_TEXT, memory);
-  }
-  CloseClipboard();
+  if (PutOnClipboard(ResultRecordText(now))) return;
+  const std::string text(kCopyFailedText);
+  const std::string caption(kCopyResultMenuText);
+  MessageBoxA(appState.mainWindow, text.c_str(), caption.c_str(), MB_OK);
 }
-
 }  // namespace quindo

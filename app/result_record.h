@@ -16,7 +16,8 @@ inline constexpr std::uintptr_t IDM_COPY_RESULT = 40001;
 void OnContextMenu(HWND clicked, LPARAM at);
 
 // Puts the record of what the window shows now, with the local date and time, on the clipboard
-// as text.
+// as text. When the clipboard cannot be had (another program holds it past a short wait) or
+// refuses the text, a message says that nothing was copied.
 void CopyResultRecord();
 
 }  // namespace quindo

@@ -20,6 +20,10 @@ inline constexpr std::string_view kVcCalcButtonText = "%VC \x8C\x76\x8E\x5A  \x8
 // The item of the window's right-click menu.
 inline constexpr std::string_view kCopyResultMenuText =
     "\x8C\x8B\x89\xCA\x82\xF0\x83\x52\x83\x73\x81\x5B";  // 結果をコピー
+// Said when the record could not be put on the clipboard (another program held it).
+inline constexpr std::string_view kCopyFailedText =
+    "\x8C\x8B\x89\xCA\x82\xF0\x83\x52\x83\x73\x81\x5B\x82\xC5\x82\xAB\x82\xDC\x82\xB9"
+    "\x82\xF1\x82\xC5\x82\xB5\x82\xBD";  // 結果をコピーできませんでした
 inline constexpr std::string_view kControlFontFace =
     "\x82\x6C\x82\x72 \x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E";  // ＭＳ Ｐゴシック
 

@@ -139,7 +139,15 @@ bool FieldOfControl(int controlId, MeasurementField* field) {
   }
 }
 
-void OnFieldFocus(MeasurementField field) { MeasurementOf(field) = ReadFieldValue(HandleOf(field)); }
+void OnFieldFocus(MeasurementField field) {
+  MeasurementOf(field) = ReadFieldValue(HandleOf(field));
+  // The focus-time cleaning may rewrite an accepted text ("50.5.5" becomes "50.55", "170*.0"
+  // becomes "1700") and with it the value: the lines of the old value go at once.
+  if (AcceptedOf(field).accepted && !FieldShowsAcceptedValue(field)) {
+    AcceptedOf(field) = AcceptedValue{};
+    ClearVcLines();
+  }
+}
 
 void OnFieldEdited(MeasurementField field) {
   if (appState.programFieldWrites > 0) return;

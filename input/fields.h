@@ -40,7 +40,8 @@ bool FieldsShowAcceptedValues();
 // The field of a control id (1000, 1001, 1002); false for any other id.
 bool FieldOfControl(int controlId, MeasurementField* field);
 
-// Focus gained: the measurement follows the cleaned text, unchecked; no refresh.
+// Focus gained: the measurement follows the cleaned text, unchecked; no refresh. When the
+// cleaning changed an accepted text, that value feeds no result any more and the lines are cleared.
 void OnFieldFocus(MeasurementField field);
 // The user changed the field's text (EN_CHANGE not caused by the program's own write): its
 // value feeds no result until the field is checked again, and the result lines are cleared.

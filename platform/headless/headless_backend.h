@@ -107,6 +107,7 @@ struct Options {
   COLORREF buttonFace = 0x00F0F0F0;
   std::string commandLine = "/usr/bin/quindo";  // cp932, what GetCommandLineA gives
   bool failNamedObjects = false;                 // CreateFileMappingA gives null
+  bool clipboardHeldElsewhere = false;           // OpenClipboard fails: another program holds it
   bool failMapView = false;                      // MapViewOfFile gives null
   SYSTEMTIME localTime{2026, 1, 5, 5, 9, 30, 0, 0};  // what GetLocalTime gives
   std::function<void()> onSleep;                    // called at each Sleep, before it sleeps

@@ -92,6 +92,7 @@ BOOL HeadlessBackend::DestroyMenu(HMENU menu) {
 
 BOOL HeadlessBackend::OpenClipboard(HWND owner) {
   State& s = *state_;
+  if (s.options.clipboardHeldElsewhere) return 0;
   if (s.clipboardOpen && owner != s.clipboardOwner) return 0;  // another window holds it
   s.clipboardOpen = true;
   s.clipboardOwner = owner;

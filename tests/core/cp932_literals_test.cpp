@@ -111,6 +111,7 @@ TEST(Cp932Literals, WindowTexts) {
       {"kHeightLabelText", kHeightLabelText, "身長(cm)"},
       {"kVcCalcButtonText", kVcCalcButtonText, "%VC 計算  → "},
       {"kCopyResultMenuText", kCopyResultMenuText, "結果をコピー"},
+      {"kCopyFailedText", kCopyFailedText, "結果をコピーできませんでした"},
       {"kControlFontFace", kControlFontFace, "ＭＳ Ｐゴシック"},
   };
   for (const Literal& literal : literals) ExpectSameBytes(literal);

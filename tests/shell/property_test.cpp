@@ -556,8 +556,14 @@ class Model {
     std::string& text = texts_[static_cast<std::size_t>(field)];
     const std::string clean = NormaliseFieldText(text);
     if (clean != text) text = AsAFieldHoldsIt(clean);  // the shell sets the field only then
-    measurements_[static_cast<std::size_t>(field)] = text.empty() ? 0 : TextToNumber(text);
-    states_[static_cast<std::size_t>(field)] = FieldState::Unchecked;
+    const auto i = static_cast<std::size_t>(field);
+    measurements_[i] = text.empty() ? 0 : TextToNumber(text);
+    states_[i] = FieldState::Unchecked;
+    // A rewrite of an accepted text takes its value out of the results at once.
+    if (accepted_[i] && (accepted_[i]->text != text || accepted_[i]->value != measurements_[i])) {
+      accepted_[i] = std::nullopt;
+      lines_ = ExpectedLines{};
+    }
   }
 
   void Check(int field) {

@@ -83,5 +83,20 @@ TEST_F(ResultRecordTest, OnlyTheSurfaceOpensTheMenuAndADismissedMenuCopiesNothin
   EXPECT_EQ(appState.riskFactors.factors[0].choice, 1) << "a right-click switched the sex";
 }
 
+// A clipboard that another program keeps is not written over in silence: the user is told, and
+// what was there (perhaps another patient's record) is not taken for this one.
+TEST_F(ResultRecordTest, ACopyThatCannotBeMadeIsSaid) {
+  headless::Options options;
+  options.commandLine = "/usr/bin/quindo /Sex=M /Age=45 /Setake=170 /VC=4000";
+  options.clipboardHeldElsewhere = true;
+  ASSERT_EQ(Start(options), StartOutcome::Running);
+  RightClickAndChoose(250, 470);
+  EXPECT_FALSE(ui().ClipboardText().has_value());
+  ASSERT_EQ(ui().MessageBoxes().size(), 1u);
+  EXPECT_EQ(ui().MessageBoxes()[0].text, std::string(kCopyFailedText));
+  EXPECT_EQ(ui().MessageBoxes()[0].caption, std::string(kCopyResultMenuText));
+  EXPECT_EQ(ui().MessageBoxes()[0].owner, appState.mainWindow);
+}
+
 }  // namespace
 }  // namespace quindo::testing

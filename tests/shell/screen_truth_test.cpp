@@ -87,6 +87,37 @@ TEST_F(ScreenTruthTest, TheProgramsOwnWritesOfTheCleanedTextKeepTheLines) {
   ExpectLinesOf(45, 170, 4000);
 }
 
+// The focus-time cleaning can rewrite an accepted text, and with it the value: the lines of the
+// old value go at once, before the field is left.
+TEST_F(ScreenTruthTest, AFocusTimeRewriteOfAnAcceptedTextClearsTheLines) {
+  struct Case {
+    const char* keys;
+    int field;
+    const char* typed;  // entered and accepted before the focus comes back, when not prefilled
+    const char* shownAfter;
+    bool acceptedWhenLeft;  // 1700 cm is out of range; 50.55 years is not
+  };
+  const Case cases[] = {
+      {"/Sex=M /Age=45 /Setake=170*.0 /VC=4000", IDC_HEIGHT_EDIT, nullptr, "1700", false},
+      {"/Sex=M /Setake=170 /VC=4000", IDC_AGE_EDIT, "50.5.5", "50.55", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ASSERT_EQ(StartWithKeys(c.keys), StartOutcome::Running);
+    if (c.typed != nullptr) {
+      ui().FocusField(c.field);
+      ui().ReplaceText(c.field, c.typed, /*typed=*/false);
+      ui().FocusNothing();
+    }
+    ASSERT_FALSE(NoLines()) << "the accepted value shows its lines";
+    ui().FocusField(c.field);
+    EXPECT_EQ(FieldText(c.field), c.shownAfter);
+    EXPECT_TRUE(NoLines()) << "lines of the old value beside " << c.shownAfter;
+    ui().FocusNothing();  // checked again: the lines of what the field shows, if it is accepted
+    EXPECT_EQ(NoLines(), !c.acceptedWhenLeft);
+  }
+}
+
 TEST_F(ScreenTruthTest, ARejectedValueReadAgainAtFocusFeedsNoLine) {
   ASSERT_EQ(StartWithKeys("/Age=45 /Setake=170 /VC=4000"), StartOutcome::Running);
   ui().FocusField(IDC_VC_EDIT);
