@@ -17,7 +17,7 @@
 namespace quindo {
 namespace {
 
-struct ControlSpec {
+struct ControlLayout {
   int id;
   const char* className;
   std::string_view text;
@@ -32,9 +32,9 @@ constexpr DWORD kCalcButtonStyle = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_CE
 constexpr DWORD kFactorButtonStyle = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_LEFT;
 
 // In creation order; the factor buttons stand at y = 40 n with their factors' captions.
-std::array<ControlSpec, 14> ControlSpecs(const RiskFactorTable& table) {
+std::array<ControlLayout, 14> ControlLayouts(const RiskFactorTable& table) {
   const auto factorButton = [&](int n) {
-    return ControlSpec{IDC_SEX_BUTTON + n - 1, "BUTTON",
+    return ControlLayout{IDC_SEX_BUTTON + n - 1, "BUTTON",
                        table.factors[static_cast<std::size_t>(n - 1)].caption,
                        kFactorButtonStyle, 0, 60, 40 * n, 147, 21};
   };
@@ -58,7 +58,7 @@ std::array<ControlSpec, 14> ControlSpecs(const RiskFactorTable& table) {
 
 void CreateControls() {
   const HINSTANCE instance = GetModuleHandleA(nullptr);
-  for (const ControlSpec& control : ControlSpecs(appState.riskFactors)) {
+  for (const ControlLayout& control : ControlLayouts(appState.riskFactors)) {
     const std::string text(control.text);
     CreateWindowExA(control.exStyle, control.className, text.c_str(), control.style, control.x, control.y,
                     control.width, control.height, appState.mainWindow, control.id, instance, nullptr);

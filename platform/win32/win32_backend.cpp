@@ -84,18 +84,18 @@ class Win32Backend final : public Backend {
     if (windowClass == nullptr) return 0;
     // The size the program states is that of the 32-bit structure; the system side hands
     // Windows the real structure with its own sizeof.
-    ClassSpec spec;
-    spec.nameCp932 = std::string(TextOf(windowClass->lpszClassName));
-    spec.style = windowClass->style;
-    spec.procedure = reinterpret_cast<Procedure>(windowClass->lpfnWndProc);
-    spec.classExtra = windowClass->cbClsExtra;
-    spec.windowExtra = windowClass->cbWndExtra;
-    spec.instance = H(windowClass->hInstance);
-    spec.icon = H(windowClass->hIcon);
-    spec.cursor = H(windowClass->hCursor);
-    spec.background = H(windowClass->hbrBackground);
-    spec.smallIcon = H(windowClass->hIconSm);
-    return RegisterWindowClass(spec);
+    WindowClassFields fields;
+    fields.nameCp932 = std::string(TextOf(windowClass->lpszClassName));
+    fields.style = windowClass->style;
+    fields.procedure = reinterpret_cast<Procedure>(windowClass->lpfnWndProc);
+    fields.classExtra = windowClass->cbClsExtra;
+    fields.windowExtra = windowClass->cbWndExtra;
+    fields.instance = H(windowClass->hInstance);
+    fields.icon = H(windowClass->hIcon);
+    fields.cursor = H(windowClass->hCursor);
+    fields.background = H(windowClass->hbrBackground);
+    fields.smallIcon = H(windowClass->hIconSm);
+    return RegisterWindowClass(fields);
   }
 
   HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowName, DWORD style,
@@ -146,7 +146,7 @@ class Win32Backend final : public Backend {
   HDC GetDC(HWND window) override { return As<HDC__>(WindowDc(H(window))); }
   HFONT CreateFontIndirectA(const LOGFONTA* logFont) override {
     if (logFont == nullptr) return nullptr;
-    FontSpec font;
+    FontFields font;
     font.height = logFont->lfHeight;
     font.width = logFont->lfWidth;
     font.escapement = logFont->lfEscapement;

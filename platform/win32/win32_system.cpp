@@ -140,27 +140,27 @@ std::uint32_t SystemColour(int index) { return GetSysColor(index); }
 
 // ---- classes and windows ----
 
-std::uint16_t RegisterWindowClass(const ClassSpec& spec) {
+std::uint16_t RegisterWindowClass(const WindowClassFields& fields) {
   RegisteredClass registered;
-  registered.name = Cp932ToUtf16(spec.nameCp932);
-  registered.procedure = spec.procedure;
-  registered.instance = reinterpret_cast<HINSTANCE>(spec.instance);
+  registered.name = Cp932ToUtf16(fields.nameCp932);
+  registered.procedure = fields.procedure;
+  registered.instance = reinterpret_cast<HINSTANCE>(fields.instance);
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   // The program keeps the window's device context for its whole life and draws on it outside
   // WM_PAINT; only a class DC of its own (CS_OWNDC) may be kept so. A common DC from GetDC
   // must be released at once; a kept one would be shared with other windows (a mend).
-  windowClass.style = spec.style | CS_OWNDC;
+  windowClass.style = fields.style | CS_OWNDC;
   windowClass.lpfnWndProc = ClassTrampoline;
-  windowClass.cbClsExtra = std::clamp(spec.classExtra, 0, 40);
-  windowClass.cbWndExtra = std::clamp(spec.windowExtra, 0, 40);
-  windowClass.hInstance = reinterpret_cast<HINSTANCE>(spec.instance);
-  windowClass.hIcon = reinterpret_cast<HICON>(spec.icon);
-  windowClass.hCursor = reinterpret_cast<HCURSOR>(spec.cursor);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(spec.background);
+  windowClass.cbClsExtra = std::clamp(fields.classExtra, 0, 40);
+  windowClass.cbWndExtra = std::clamp(fields.windowExtra, 0, 40);
+  windowClass.hInstance = reinterpret_cast<HINSTANCE>(fields.instance);
+  windowClass.hIcon = reinterpret_cast<HICON>(fields.icon);
+  windowClass.hCursor = reinterpret_cast<HCURSOR>(fields.cursor);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(fields.background);
   windowClass.lpszClassName = registered.name.c_str();
-  windowClass.hIconSm = reinterpret_cast<HICON>(spec.smallIcon);
-  if (registered.name.empty() || spec.procedure == 0) {
+  windowClass.hIconSm = reinterpret_cast<HICON>(fields.smallIcon);
+  if (registered.name.empty() || fields.procedure == 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -299,7 +299,7 @@ Handle LiveProgramWindow(std::uint32_t value) {
 
 Handle WindowDc(Handle window) { return AsHandle(GetDC(AsWindow(window))); }
 
-Handle CreateFontCp932(const FontSpec& font) {
+Handle CreateFontCp932(const FontFields& font) {
   LOGFONTW logFont{};
   logFont.lfHeight = font.height;
   logFont.lfWidth = font.width;

@@ -39,7 +39,7 @@ struct Message {
   std::int32_t x = 0, y = 0;
 };
 
-struct ClassSpec {
+struct WindowClassFields {
   std::string nameCp932;
   std::uint32_t style = 0;
   Procedure procedure = 0;
@@ -52,7 +52,7 @@ struct ClassSpec {
   Handle smallIcon = 0;
 };
 
-struct FontSpec {
+struct FontFields {
   std::int32_t height = 0, width = 0, escapement = 0, orientation = 0, weight = 0;
   std::uint8_t italic = 0, underline = 0, strikeOut = 0, charSet = 0, outPrecision = 0,
                clipPrecision = 0, quality = 0, pitchAndFamily = 0;
@@ -74,7 +74,7 @@ std::uint32_t SystemColour(int index);
 
 // Classes and windows. Child controls of the classes "EDIT", "STATIC" and "BUTTON" are the
 // system's own; an edit's ES_NUMBER is kept by the backend (digits and the point as typed).
-std::uint16_t RegisterWindowClass(const ClassSpec& spec);
+std::uint16_t RegisterWindowClass(const WindowClassFields& fields);
 // Ends what the backend made on this thread: the windows of its classes are destroyed (with
 // the default handling only: the program's procedure is no longer called), the classes
 // unregistered and the messages still queued dropped, a quit message among them.
@@ -102,7 +102,7 @@ Handle LiveProgramWindow(std::uint32_t value);
 
 // GDI on the window's own device context.
 Handle WindowDc(Handle window);
-Handle CreateFontCp932(const FontSpec& font);
+Handle CreateFontCp932(const FontFields& font);
 Handle CreateSolidBrush(std::uint32_t colour);
 bool DeleteObject(Handle object);
 Handle SelectObject(Handle dc, Handle object);

@@ -31,7 +31,7 @@ constexpr double kPatience = 10.0;      // seconds for an event to come back thr
 // The title and captions, cp932.
 constexpr const char* kTitle = "\x8F\x70\x91\x4F\x95\x5D\x89\xBF";  // 術前評価
 
-struct ControlSpec {
+struct ControlLayout {
   int id;
   const char* className;
   const char* text;
@@ -50,7 +50,7 @@ constexpr RECT Place(int x, int y, int width, int height) {
 }
 
 // The shell's fourteen controls: their identifiers, classes, styles and places.
-constexpr std::array<ControlSpec, 14> kControls = {{
+constexpr std::array<ControlLayout, 14> kControls = {{
     {IDC_AGE_EDIT, "EDIT", "**", kEdit, WS_EX_CLIENTEDGE, Place(65, 375, 45, 26)},
     {IDC_HEIGHT_EDIT, "EDIT", "***", kEdit, WS_EX_CLIENTEDGE, Place(65, 404, 45, 26)},
     {IDC_VC_EDIT, "EDIT", "***", kEdit, WS_EX_CLIENTEDGE, Place(65, 433, 45, 26)},
@@ -68,9 +68,9 @@ constexpr std::array<ControlSpec, 14> kControls = {{
     {IDC_SURGERY_BUTTON, "BUTTON", "\x8F\x70\x8E\xAE", kFactor, 0, Place(60, 280, 147, 21)},
 }};
 
-const ControlSpec& Spec(int id) {
-  for (const ControlSpec& spec : kControls) {
-    if (spec.id == id) return spec;
+const ControlLayout& LayoutOf(int id) {
+  for (const ControlLayout& layout : kControls) {
+    if (layout.id == id) return layout;
   }
   ADD_FAILURE() << "no control " << id;
   return kControls[0];
@@ -96,7 +96,7 @@ LRESULT ContractProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   }
   switch (message) {
     case WM_CREATE:
-      for (const ControlSpec& c : kControls) {
+      for (const ControlLayout& c : kControls) {
         CreateWindowExA(c.exStyle, c.className, c.text, c.style, c.place.left, c.place.top,
                         c.place.right - c.place.left, c.place.bottom - c.place.top, window, c.id,
                         GetModuleHandleA(nullptr), nullptr);
@@ -195,9 +195,9 @@ class ShownWindow {
   bool ok() const { return window_ != nullptr && shown_; }
   HWND window() const { return window_; }
   HWND control(int id) const { return GetDlgItem(window_, id); }
-  void Click(int id) { probe_.ClickControl(window_, control(id), Spec(id).place); }
+  void Click(int id) { probe_.ClickControl(window_, control(id), LayoutOf(id).place); }
   void Type(int id, const std::string& ascii) {
-    probe_.TypeInto(window_, control(id), Spec(id).place, ascii);
+    probe_.TypeInto(window_, control(id), LayoutOf(id).place, ascii);
   }
   // Waits until `count` notifications have come since `from`.
   bool AwaitCommands(std::size_t from, std::size_t count) {
@@ -217,7 +217,7 @@ TEST_P(BackendContract, CreatesTheWindowWithItsFourteenControlsInsideWmCreate) {
   g_react = [&](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
     if (message != WM_CREATE) return std::nullopt;
     EXPECT_NE(GetDC(window), nullptr) << "the kept DC exists inside WM_CREATE";
-    for (const ControlSpec& c : kControls) {
+    for (const ControlLayout& c : kControls) {
       const HWND control =
           CreateWindowExA(c.exStyle, c.className, c.text, c.style, c.place.left, c.place.top,
                           c.place.right - c.place.left, c.place.bottom - c.place.top, window, c.id,
@@ -238,7 +238,7 @@ TEST_P(BackendContract, CreatesTheWindowWithItsFourteenControlsInsideWmCreate) {
 
   ASSERT_EQ(seenInCreate.size(), kControls.size());
   for (std::size_t i = 0; i < kControls.size(); ++i) {
-    const ControlSpec& c = kControls[i];
+    const ControlLayout& c = kControls[i];
     SCOPED_TRACE(c.id);
     const HWND control = GetDlgItem(window, c.id);
     EXPECT_EQ(control, seenInCreate[i]);
@@ -287,7 +287,7 @@ TEST_P(BackendContract, WindowTextsGoInAndComeOutAsTheSameCp932Bytes) {
   };
   for (const int id : {IDC_AGE_EDIT, IDC_AGE_LABEL, IDC_VC_CALC_BUTTON}) {
     for (const auto& [name, text] : texts) {
-      SCOPED_TRACE(std::string(name) + " in " + Spec(id).className);
+      SCOPED_TRACE(std::string(name) + " in " + LayoutOf(id).className);
       const HWND control = shown.control(id);
       EXPECT_EQ(SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())), 1);
       EXPECT_EQ(GetWindowTextLengthA(control), static_cast<int>(text.size()));
@@ -489,7 +489,7 @@ TEST_P(BackendContract, ARightClickReachesTheProcedureAsAContextMenuWithItsScree
 
   const std::size_t mark = g_seen.size();
   probe().RightClickControl(shown.window(), shown.control(IDC_STEROID_BUTTON),
-                            Spec(IDC_STEROID_BUTTON).place);
+                            LayoutOf(IDC_STEROID_BUTTON).place);
   ASSERT_TRUE(probe().Pump([&] { return Count(WM_CONTEXTMENU, mark) > 0; }, kPatience));
   for (std::size_t i = mark; i < g_seen.size(); ++i) {
     if (g_seen[i].message != WM_CONTEXTMENU) continue;
