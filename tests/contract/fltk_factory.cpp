@@ -18,7 +18,7 @@
 #include "platform/fltk/fltk_backend.h"
 #include "platform/text_encoding.h"
 #include "tests/contract/contract.h"
-#include "tests/support/x_session.h"
+#include "tests/support/x_session_environment.h"
 
 namespace quindo::contract {
 namespace {
@@ -30,27 +30,9 @@ constexpr int kGlyphTolerance = 80;
 constexpr int kGlyphPixels = 5;
 constexpr double kPatience = 10.0;  // seconds for an answer to come back through the server
 
-xtest::XSession* g_session = nullptr;
-
-class SessionEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    session_ = std::make_unique<xtest::XSession>(kScreenWidth, kScreenHeight);
-    ASSERT_TRUE(session_->ok()) << "Xvfb did not start";
-    setenv("DISPLAY", session_->name().c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", session_->directory().c_str(), 1);
-    g_session = session_.get();
-  }
-  void TearDown() override {
-    g_session = nullptr;
-    session_.reset();
-  }
-
- private:
-  std::unique_ptr<xtest::XSession> session_;
-};
-
-const auto* const registered = ::testing::AddGlobalTestEnvironment(new SessionEnvironment);
+xtest::SessionEnvironment* const g_environment =
+    xtest::AddSessionEnvironment(kScreenWidth, kScreenHeight);
+xtest::XSession* Session() { return g_environment->session(); }
 
 COLORREF AsColorref(const xtest::Rgb& c) {
   return static_cast<COLORREF>(c.r) | (static_cast<COLORREF>(c.g) << 8) |
@@ -88,39 +70,39 @@ class FltkProbe final : public Probe {
   COLORREF ColourAt(HWND window, int x, int y) override {
     const Origin o = OriginOf(window);
     XSync(fl_display, False);
-    return AsColorref(g_session->Pixel(o.x + x, o.y + y));
+    return AsColorref(Session()->Pixel(o.x + x, o.y + y));
   }
 
   bool TextShownIn(HWND window, const RECT& area, COLORREF colour) override {
     const Origin o = OriginOf(window);
     XSync(fl_display, False);
-    const xtest::Image image = g_session->Capture(o.x + area.left, o.y + area.top,
+    const xtest::Image image = Session()->Capture(o.x + area.left, o.y + area.top,
                                                   area.right - area.left, area.bottom - area.top);
     return image.Count([&](const xtest::Rgb& c) { return Near(c, colour); }) > kGlyphPixels;
   }
 
   void ClickControl(HWND window, HWND, const RECT& place) override {
     const Origin o = OriginOf(window);
-    g_session->Click(o.x + (place.left + place.right) / 2, o.y + (place.top + place.bottom) / 2);
+    Session()->Click(o.x + (place.left + place.right) / 2, o.y + (place.top + place.bottom) / 2);
   }
 
   void TypeInto(HWND window, HWND control, const RECT& place, const std::string& ascii) override {
     ClickControl(window, control, place);
-    g_session->Type(ascii);
+    Session()->Type(ascii);
   }
 
   void PressAt(HWND window, int x, int y) override {
     const Origin o = OriginOf(window);
-    g_session->Click(o.x + x, o.y + y);
+    Session()->Click(o.x + x, o.y + y);
   }
 
   void Uncover(HWND window) override {
     const Origin o = OriginOf(window);
-    const Window cover = g_session->MapCover(o.x + 300, o.y + 10, 20, 20);
-    g_session->Unmap(cover);
+    const Window cover = Session()->MapCover(o.x + 300, o.y + 10, 20, 20);
+    Session()->Unmap(cover);
   }
 
-  void CloseBox(HWND window) override { g_session->SendDeleteWindow(HandleToULong(window)); }
+  void CloseBox(HWND window) override { Session()->SendDeleteWindow(HandleToULong(window)); }
 
   // A user on another thread: waits for the box on screen, uncovers the owner, presses Return.
   void AnswerNextMessageBox(HWND owner, const std::string& caption) override {
@@ -130,21 +112,21 @@ class FltkProbe final : public Probe {
     const std::string title = Cp932ToUtf8(caption);
     user_ = std::thread([this, ownerId, o, title] {
       std::optional<Window> box;
-      g_session->WaitUntil(
+      Session()->WaitUntil(
           [&] {
-            for (const Window w : g_session->ClientWindows(getpid(), title)) {
-              if (g_session->Viewable(w)) box = w;
+            for (const Window w : Session()->ClientWindows(getpid(), title)) {
+              if (Session()->Viewable(w)) box = w;
             }
             return box.has_value();
           },
           15.0);
       if (!box) return;
       answered_.shown = true;
-      answered_.ownedByTheWindow = g_session->TransientFor(*box) == ownerId;
-      const Window cover = g_session->MapCover(o.x, o.y, 100, 100);
-      g_session->Unmap(cover);
-      g_session->WaitUntil([] { return false; }, 0.3);
-      g_session->Key(XK_Return);
+      answered_.ownedByTheWindow = Session()->TransientFor(*box) == ownerId;
+      const Window cover = Session()->MapCover(o.x, o.y, 100, 100);
+      Session()->Unmap(cover);
+      Session()->WaitUntil([] { return false; }, 0.3);
+      Session()->Key(XK_Return);
     });
   }
 
@@ -155,12 +137,12 @@ class FltkProbe final : public Probe {
 
   void RightClickAt(HWND window, int x, int y) override {
     const Origin o = OriginOf(window);
-    g_session->Click(o.x + x, o.y + y, 3);
+    Session()->Click(o.x + x, o.y + y, 3);
   }
 
   void RightClickControl(HWND window, HWND, const RECT& place) override {
     const Origin o = OriginOf(window);
-    g_session->Click(o.x + (place.left + place.right) / 2, o.y + (place.top + place.bottom) / 2, 3);
+    Session()->Click(o.x + (place.left + place.right) / 2, o.y + (place.top + place.bottom) / 2, 3);
   }
 
   // A user on another thread: waits for a new window on screen (the menu), then clicks into its
@@ -168,15 +150,15 @@ class FltkProbe final : public Probe {
   void AnswerNextPopupMenu(bool choose) override {
     if (user_.joinable()) user_.join();
     menuShown_ = false;
-    const std::vector<Window> before = g_session->StackingOrder();
+    const std::vector<Window> before = Session()->StackingOrder();
     user_ = std::thread([this, choose, before] {
-      Display* display = g_session->display();
+      Display* display = Session()->display();
       std::optional<Window> menu;
-      g_session->WaitUntil(
+      Session()->WaitUntil(
           [&] {
-            for (const Window w : g_session->StackingOrder()) {
+            for (const Window w : Session()->StackingOrder()) {
               if (std::find(before.begin(), before.end(), w) == before.end() &&
-                  g_session->Viewable(w)) {
+                  Session()->Viewable(w)) {
                 menu = w;
               }
             }
@@ -186,7 +168,7 @@ class FltkProbe final : public Probe {
       if (!menu) return;
       menuShown_ = true;
       if (!choose) {
-        g_session->Key(XK_Escape);
+        Session()->Key(XK_Escape);
         return;
       }
       Window root = 0, child = 0;
@@ -194,7 +176,7 @@ class FltkProbe final : public Probe {
       unsigned width = 0, height = 0, border = 0, depth = 0;
       XGetGeometry(display, *menu, &root, &x, &y, &width, &height, &border, &depth);
       XTranslateCoordinates(display, *menu, root, 0, 0, &rootX, &rootY, &child);
-      g_session->Click(rootX + 12, rootY + 10);  // inside the first item
+      Session()->Click(rootX + 12, rootY + 10);  // inside the first item
     });
   }
 
@@ -207,8 +189,8 @@ class FltkProbe final : public Probe {
   // toolkit's loop answers for the backend that owns it.
   std::optional<std::string> ClipboardText() override {
     if (user_.joinable()) user_.join();
-    Display* display = g_session->display();
-    const Window asker = XCreateSimpleWindow(display, g_session->root(), 0, 0, 1, 1, 0, 0, 0);
+    Display* display = Session()->display();
+    const Window asker = XCreateSimpleWindow(display, Session()->root(), 0, 0, 1, 1, 0, 0, 0);
     const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
     const Atom property = XInternAtom(display, "QUINDO_CONTRACT_PASTE", False);
@@ -249,7 +231,7 @@ class FltkProbe final : public Probe {
     Origin o;
     int width = 0, height = 0;
     XSync(fl_display, False);
-    g_session->ClientGeometry(HandleToULong(window), &o.x, &o.y, &width, &height);
+    Session()->ClientGeometry(HandleToULong(window), &o.x, &o.y, &width, &height);
     return o;
   }
 
@@ -260,7 +242,7 @@ class FltkProbe final : public Probe {
 };
 
 std::unique_ptr<Probe> MakeFltkProbe() {
-  if (g_session == nullptr) return nullptr;
+  if (Session() == nullptr) return nullptr;
   std::unique_ptr<Backend> backend = fltk::MakeFltkBackend("/usr/bin/quindo");
   if (!backend) return nullptr;
   return std::make_unique<FltkProbe>(std::move(backend));

@@ -15,7 +15,7 @@
 
 #include "platform/backend.h"
 #include "platform/fltk/fltk_backend.h"
-#include "tests/support/x_session.h"
+#include "tests/support/x_session_environment.h"
 
 namespace quindo {
 namespace {
@@ -26,27 +26,8 @@ using xtest::XSession;
 
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 
-XSession* session = nullptr;
-
-class SessionEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    session_ = std::make_unique<XSession>(kScreenWidth, kScreenHeight);
-    ASSERT_TRUE(session_->ok()) << "Xvfb did not start";
-    setenv("DISPLAY", session_->name().c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", session_->directory().c_str(), 1);
-    session = session_.get();
-  }
-  void TearDown() override {
-    session = nullptr;
-    session_.reset();
-  }
-
- private:
-  std::unique_ptr<XSession> session_;
-};
-
-const auto* const registered = ::testing::AddGlobalTestEnvironment(new SessionEnvironment);
+xtest::SessionEnvironment* const environment =
+    xtest::AddSessionEnvironment(kScreenWidth, kScreenHeight);
 
 struct Seen {
   UINT message;
@@ -84,7 +65,7 @@ std::vector<std::pair<int, int>> Commands() {
 class BackendTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(session, nullptr);
+    ASSERT_NE(environment->session(), nullptr);
     handler = nullptr;
     seen.clear();
     backend_ = fltk::MakeFltkBackend("/usr/bin/quindo /Age=45");
@@ -105,7 +86,7 @@ class BackendTest : public ::testing::Test {
 
   // Lets the backend handle what the server sent until `done` holds.
   bool Pump(const std::function<bool()>& done, double seconds = 5.0) {
-    return session->WaitUntil(
+    return environment->session()->WaitUntil(
         [&] {
           Fl::wait(0.005);
           XSync(fl_display, False);
@@ -126,7 +107,7 @@ class BackendTest : public ::testing::Test {
 
   Image Surface(int x, int y, int w, int h) {
     XSync(fl_display, False);
-    return session->Capture(50 + x, 60 + y, w, h);
+    return environment->session()->Capture(50 + x, 60 + y, w, h);
   }
 
   std::unique_ptr<Backend> backend_;
@@ -141,7 +122,7 @@ TEST_F(BackendTest, CreationSendsWmCreateWhileTheWindowExistsButIsNotMapped) {
     idAtCreate = HandleToULong(window);
     XSync(fl_display, False);
     XWindowAttributes attributes{};
-    existedUnmapped = XGetWindowAttributes(session->display(), idAtCreate, &attributes) != 0 &&
+    existedUnmapped = XGetWindowAttributes(environment->session()->display(), idAtCreate, &attributes) != 0 &&
                       attributes.map_state == IsUnmapped;
     field = CreateWindowExA(0, "EDIT", "**", WS_CHILD | WS_VISIBLE, 5, 5, 45, 26, window, 1000,
                             nullptr, nullptr);
@@ -156,14 +137,14 @@ TEST_F(BackendTest, CreationSendsWmCreateWhileTheWindowExistsButIsNotMapped) {
   EXPECT_EQ(HandleToULong(window), idAtCreate);
   EXPECT_EQ(ULongToHandle(static_cast<std::uint32_t>(idAtCreate)), window);
   EXPECT_EQ(GetDlgItem(window, 1000), field);
-  EXPECT_EQ(session->Title(idAtCreate), "\xE5\xB9\xB4\xE9\xBD\xA2");  // 年齢 in UTF-8
+  EXPECT_EQ(environment->session()->Title(idAtCreate), "\xE5\xB9\xB4\xE9\xBD\xA2");  // 年齢 in UTF-8
 
-  EXPECT_FALSE(Pump([&] { return session->Viewable(idAtCreate); }, 0.3))
+  EXPECT_FALSE(Pump([&] { return environment->session()->Viewable(idAtCreate); }, 0.3))
       << "mapped before the program showed it";
   ShowWindow(window, SW_SHOWNORMAL);
-  EXPECT_TRUE(Pump([&] { return session->Viewable(idAtCreate) && Count(WM_PAINT) > 0; }));
+  EXPECT_TRUE(Pump([&] { return environment->session()->Viewable(idAtCreate) && Count(WM_PAINT) > 0; }));
   int x = 0, y = 0, w = 0, h = 0;
-  ASSERT_TRUE(session->ClientGeometry(idAtCreate, &x, &y, &w, &h));
+  ASSERT_TRUE(environment->session()->ClientGeometry(idAtCreate, &x, &y, &w, &h));
   EXPECT_EQ(w, 384);
   EXPECT_EQ(h, 481);
   EXPECT_EQ(x, 10);
@@ -185,7 +166,7 @@ TEST_F(BackendTest, WindowClosedInsideWmCreateLeavesNoXWindow) {
   ASSERT_NE(id, 0u);
   XSync(fl_display, False);
   XWindowAttributes attributes{};
-  EXPECT_EQ(XGetWindowAttributes(session->display(), id, &attributes), 0)
+  EXPECT_EQ(XGetWindowAttributes(environment->session()->display(), id, &attributes), 0)
       << "the X window outlived its destruction";
 }
 
@@ -198,16 +179,16 @@ TEST_F(BackendTest, PastedTextBypassesDigitsOnlyAndLosesWhatCp932CannotHold) {
                                     120, 26, window, 7, nullptr, nullptr);
   SetWindowLongA(edit, GWL_STYLE, GetWindowLongA(edit, GWL_STYLE) | static_cast<LONG>(ES_NUMBER));
   EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(edit, GWL_STYLE)) & ES_NUMBER, ES_NUMBER);
-  session->Click(50 + 60, 60 + 33);
+  environment->session()->Click(50 + 60, 60 + 33);
   ASSERT_TRUE(Pump([] { return !Commands().empty(); }));
-  session->Type("1x2");
+  environment->session()->Type("1x2");
   ASSERT_TRUE(Pump([&] { return GetWindowTextLengthA(edit) == 2; }));
   char buffer[32] = {};
   GetWindowTextA(edit, buffer, sizeof buffer);
   EXPECT_STREQ(buffer, "12");
 
-  session->OfferSelection("\xF0\x9F\x98\x80-3.5", true);  // an emoji, then "-3.5"
-  session->Key(XK_v, false, true);
+  environment->session()->OfferSelection("\xF0\x9F\x98\x80-3.5", true);  // an emoji, then "-3.5"
+  environment->session()->Key(XK_v, false, true);
   ASSERT_TRUE(Pump([&] { return GetWindowTextLengthA(edit) > 2; }));
   GetWindowTextA(edit, buffer, sizeof buffer);
   EXPECT_STREQ(buffer, "12?-3.5");
@@ -258,20 +239,20 @@ TEST_F(BackendTest, NamedObjectNamesThatAreNoFileNamesAreRefusedAndUnnamedOnesAr
 }
 
 TEST_F(BackendTest, AnotherProcessesWindowIsShownAndRaisedByItsId) {
-  Display* display = session->display();
-  const Window other = XCreateSimpleWindow(display, session->root(), 0, 0, 200, 200, 0, 0, 0);
-  const Window above = session->MapCover(0, 0, 300, 300);
+  Display* display = environment->session()->display();
+  const Window other = XCreateSimpleWindow(display, environment->session()->root(), 0, 0, 200, 200, 0, 0, 0);
+  const Window above = environment->session()->MapCover(0, 0, 300, 300);
   XSync(display, False);
   const HWND handle = ULongToHandle(static_cast<std::uint32_t>(other));
   ASSERT_NE(handle, nullptr);
   EXPECT_EQ(HandleToULong(handle), other);
   EXPECT_EQ(ULongToHandle(static_cast<std::uint32_t>(other)), handle);
   ShowWindow(handle, SW_SHOWNORMAL);
-  EXPECT_TRUE(session->WaitUntil([&] { return session->Viewable(other); }));
+  EXPECT_TRUE(environment->session()->WaitUntil([&] { return environment->session()->Viewable(other); }));
   SetWindowPos(handle, HWND_TOPMOST, -1, -1, -1, -1, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
   SetWindowPos(handle, HWND_NOTOPMOST, -1, -1, -1, -1, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
-  EXPECT_TRUE(session->WaitUntil([&] {
-    const auto order = session->StackingOrder();
+  EXPECT_TRUE(environment->session()->WaitUntil([&] {
+    const auto order = environment->session()->StackingOrder();
     return std::find(order.begin(), order.end(), other) > std::find(order.begin(), order.end(), above);
   }));
   // A stale id fails quietly.
