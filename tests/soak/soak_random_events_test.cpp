@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <optional>
 #include <random>
 
 #include "tests/soak/soak_support.h"
@@ -278,6 +279,27 @@ std::string BoxesText(const Soak& soak) {
   return out;
 }
 
+// A right-click on the surface opens its menu (modal while it shows); the user dismisses it
+// with Escape, as the soak does, and the window takes input again.
+void DismissSurfaceMenu(Soak* soak, const std::vector<XWindow>& before) {
+  XSession& s = *soak->session;
+  std::optional<XWindow> menu;
+  const auto fresh = [&] {
+    for (const XWindow w : s.StackingOrder()) {
+      if (std::find(before.begin(), before.end(), w) == before.end() && s.Viewable(w)) menu = w;
+    }
+    return menu.has_value();
+  };
+  if (!s.WaitUntil(fresh, 15.0)) {
+    soak->failure = "the right-click menu of the surface did not open";
+    return;
+  }
+  s.KeyNamed("Escape", false);
+  if (!s.WaitUntil([&] { return !s.Viewable(*menu); }, 15.0)) {
+    soak->failure = "the right-click menu stayed open after Escape";
+  }
+}
+
 void SendEvent(Soak* soak, EventKind kind) {
   XSession& s = *soak->session;
   const XWindow w = soak->in->window;
@@ -337,7 +359,9 @@ void SendEvent(Soak* soak, EventKind kind) {
       static const int buttons[] = {3, 4, 5};
       SurfacePoint(soak, &x, &y);
       const int b = buttons[Uniform(soak, 0, 2)];
-      ClickClear(soak, x, y, b);
+      const std::vector<XWindow> before = s.StackingOrder();
+      const bool boxOpen = !MessageBoxes(s, *soak->in).empty();
+      if (ClickClear(soak, x, y, b) && b == 3 && !boxOpen) DismissSurfaceMenu(soak, before);
       what += " " + std::to_string(b);
       break;
     }
