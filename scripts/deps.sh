@@ -1,14 +1,13 @@
 # Shared by scripts/test and scripts/run: makes sure the Debian packages a step needs are there.
 # Installs them with apt-get when run as root; otherwise prints the exact command and fails.
+# Every package is installed without its recommendations, so that a new machine gets the same,
+# named set every time: a recommendation pulls in a hundred packages, fonts among them, that
+# change what the program draws.
 
-# quindo_require_packages [--no-install-recommends] PACKAGE...
+# quindo_require_packages PACKAGE...
 quindo_require_packages() {
-  local missing=() options=()
+  local missing=() options=(--no-install-recommends)
   local package
-  if [ "${1:-}" = --no-install-recommends ]; then
-    options+=("$1")
-    shift
-  fi
   for package in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$package")
@@ -27,12 +26,17 @@ quindo_require_packages() {
 
 QUINDO_BUILD_PACKAGES=(cmake ninja-build g++ nlohmann-json3-dev libfltk1.3-dev fluid libx11-dev libfontconfig-dev
                        fonts-ipafont-gothic)
+# Installed on purpose for the tests, and visible to the Linux window and to Wine: Droid Sans
+# Fallback holds CJK glyphs and no Latin ones, so a program that draws with whatever face the
+# font matcher offers shows boxes for its digits. The window tests pass with it present.
+QUINDO_HOSTILE_FONT_PACKAGES=(fonts-droid-fallback)
 QUINDO_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev xvfb openbox
-                      clang libclang-rt-14-dev valgrind strace python3-pandas)
+                      clang libclang-rt-14-dev valgrind strace python3-pandas
+                      "${QUINDO_HOSTILE_FONT_PACKAGES[@]}")
 # scripts/build-windows: quindo.exe with mingw-w64 (the -posix thread model) and its installer.
 QUINDO_WINDOWS_BUILD_PACKAGES=(cmake ninja-build nlohmann-json3-dev g++-mingw-w64-x86-64-posix
                                wixl msitools)
 # scripts/test-windows, besides those: the tests under Wine and quindo.exe driven from Linux.
-# Install both lists with --no-install-recommends (wine's recommendations are a hundred
-# multimedia packages that nothing here uses).
-QUINDO_WINDOWS_TEST_PACKAGES=(wine wine64 googletest locales xvfb openbox libx11-dev libxtst-dev)
+# (wine's recommendations are a hundred multimedia packages that nothing here uses).
+QUINDO_WINDOWS_TEST_PACKAGES=(wine wine64 googletest locales xvfb openbox libx11-dev libxtst-dev
+                              "${QUINDO_HOSTILE_FONT_PACKAGES[@]}")
