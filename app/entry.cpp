@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "app/program_texts.h"
 #include "app/texts.h"
 
 namespace quindo {
@@ -20,6 +21,9 @@ void CopyFaceName(char (&target)[32], std::string_view face) {
 }  // namespace
 
 StartOutcome StartUp() {
+  // Before any font: the backend chooses each font's face to cover these.
+  const std::string programTexts = ProgramTexts();
+  SetProgramTexts(programTexts.data(), static_cast<int>(programTexts.size()));
   const std::string face(kControlFontFace);
   appState.controlFont = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 3, 2, 1,
                                      0x20, face.c_str());

@@ -37,6 +37,7 @@ class Backend {
 
   virtual HDC GetDC(HWND window) = 0;
   virtual HFONT CreateFontIndirectA(const LOGFONTA* logFont) = 0;
+  virtual void SetProgramTexts(const char* text, int length) = 0;
   virtual HBRUSH CreateSolidBrush(COLORREF colour) = 0;
   virtual BOOL DeleteObject(HGDIOBJ object) = 0;
   virtual HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) = 0;

@@ -89,6 +89,10 @@ HDC GetDC(HWND window) {
   return g_backend ? g_backend->GetDC(window) : nullptr;
 }
 
+void SetProgramTexts(const char* text, int length) {
+  if (g_backend && text != nullptr && length > 0) g_backend->SetProgramTexts(text, length);
+}
+
 HFONT CreateFontIndirectA(const LOGFONTA* logFont) {
   return g_backend ? g_backend->CreateFontIndirectA(logFont) : nullptr;
 }

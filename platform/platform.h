@@ -234,6 +234,12 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
                   DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
                   const char* faceName);
 HFONT CreateFontIndirectA(const LOGFONTA* logFont);
+// Every text the program will draw or show, as cp932 (the texts joined, in any order). Each
+// font made afterwards is of a face that has a glyph for every one of their characters: the face
+// asked for when it has them, else the first that has them of the backend's own short list of
+// Japanese faces. Called once, before the first font is made; a font made before draws with the
+// face asked for, unchecked.
+void SetProgramTexts(const char* text, int length);
 HBRUSH CreateSolidBrush(COLORREF colour);
 BOOL DeleteObject(HGDIOBJ object);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);

@@ -177,6 +177,7 @@ class FltkBackend final : public Backend, public ControlEvents {
 
   HDC GetDC(HWND window) override;
   HFONT CreateFontIndirectA(const LOGFONTA* logFont) override;
+  void SetProgramTexts(const char* text, int length) override;
   HBRUSH CreateSolidBrush(COLORREF colour) override;
   BOOL DeleteObject(HGDIOBJ object) override;
   HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) override;
@@ -288,6 +289,7 @@ class FltkBackend final : public Backend, public ControlEvents {
   std::uintptr_t nextGlobal_ = 0x1000;
   bool clipboardOpen_ = false;
   HWND clipboardOwner_ = nullptr;
+  std::string programTexts_;  // cp932: what every face chosen from now on must cover
   std::map<std::string, std::string> resolvedFamilies_;
   std::map<std::string, Fl_Font> faceSlots_;
   std::map<Fl_Font, int> cellAt100_;

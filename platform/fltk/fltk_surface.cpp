@@ -119,6 +119,10 @@ HDC FltkBackend::GetDC(HWND handle) {
   return handleDc;
 }
 
+void FltkBackend::SetProgramTexts(const char* text, int length) {
+  if (text != nullptr && length > 0) programTexts_.append(text, static_cast<std::size_t>(length));
+}
+
 HFONT FltkBackend::CreateFontIndirectA(const LOGFONTA* logFont) {
   if (logFont == nullptr) return nullptr;
   auto object = std::make_unique<GdiObject>();

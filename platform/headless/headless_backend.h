@@ -19,6 +19,7 @@ namespace quindo::headless {
 struct FontRecord {
   LOGFONTA logFont;
   bool deleted = false;
+  bool afterProgramTexts = false;  // made after SetProgramTexts (its face checked against them)
 };
 
 struct BrushRecord {
@@ -142,6 +143,7 @@ class HeadlessBackend final : public Backend {
   bool MessageBoxOpen() const;
   const std::vector<ForeignCall>& ForeignCalls() const;
   const std::vector<FontRecord>& Fonts() const;
+  const std::string& ProgramTexts() const;         // what SetProgramTexts gave, joined
   const std::vector<BrushRecord>& Brushes() const;
   const std::vector<UINT>& DispatchedMessages() const;  // every message sent to the main procedure
   std::optional<int> QuitCode() const;             // set by PostQuitMessage
@@ -237,6 +239,7 @@ class HeadlessBackend final : public Backend {
   HWND ULongToHandle(std::uint32_t value) override;
   HDC GetDC(HWND window) override;
   HFONT CreateFontIndirectA(const LOGFONTA* logFont) override;
+  void SetProgramTexts(const char* text, int length) override;
   HBRUSH CreateSolidBrush(COLORREF colour) override;
   BOOL DeleteObject(HGDIOBJ object) override;
   HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) override;

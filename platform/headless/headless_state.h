@@ -130,6 +130,7 @@ struct HeadlessBackend::State {
   std::vector<VisibleText> texts;
   std::vector<Fill> fills;
   std::vector<FontRecord> fonts;
+  std::string programTexts;  // the recorder has no faces: it only keeps what it was told
   std::vector<HGDIOBJ> fontHandles;
   std::vector<BrushRecord> brushes;
   std::vector<HGDIOBJ> brushHandles;

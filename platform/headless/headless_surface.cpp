@@ -120,11 +120,18 @@ HFONT HeadlessBackend::CreateFontIndirectA(const LOGFONTA* logFont) {
   FontRecord record;
   record.logFont = *logFont;
   record.logFont.lfFaceName[sizeof record.logFont.lfFaceName - 1] = '\0';
+  record.afterProgramTexts = !s.programTexts.empty();
   const HFONT handle = NewHandle<HFONT>();
   s.fonts.push_back(record);
   s.fontHandles.push_back(handle);
   return handle;
 }
+
+void HeadlessBackend::SetProgramTexts(const char* text, int length) {
+  if (text != nullptr && length > 0) state_->programTexts.append(text, static_cast<std::size_t>(length));
+}
+
+const std::string& HeadlessBackend::ProgramTexts() const { return state_->programTexts; }
 
 HBRUSH HeadlessBackend::CreateSolidBrush(COLORREF colour) {
   State& s = *state_;

@@ -144,6 +144,9 @@ class Win32Backend final : public Backend {
   HWND ULongToHandle(std::uint32_t value) override { return As<HWND__>(LiveProgramWindow(value)); }
 
   HDC GetDC(HWND window) override { return As<HDC__>(WindowDc(H(window))); }
+  void SetProgramTexts(const char* text, int length) override {
+    if (text != nullptr && length > 0) programTexts_.append(text, static_cast<std::size_t>(length));
+  }
   HFONT CreateFontIndirectA(const LOGFONTA* logFont) override {
     if (logFont == nullptr) return nullptr;
     FontFields font;
@@ -300,6 +303,7 @@ class Win32Backend final : public Backend {
   }
 
   std::string commandLine_;
+  std::string programTexts_;  // cp932: what every face chosen from now on must cover
   std::map<Handle, std::vector<char>> globals_;  // GlobalAlloc'd memory, by handle
   Handle nextGlobal_ = 0x1000;
 };
