@@ -51,15 +51,23 @@ int main(int argc, char** argv) {
     return quindo::RunBatchCommand(std::vector<std::string>(argv + 2, argv + argc));
   }
   Mode mode = Mode::Window;
-  // Only a start with an option prints; a plain start (the window) leaves the console alone.
+  // Only a start with an option (or a word that looks like one) prints; a plain start (the
+  // window) leaves the console alone.
   for (int i = 1; i < argc; ++i) {
-    if (quindo::IsProgramOption(argv[i])) {
+    if (quindo::IsProgramOption(argv[i]) || quindo::LooksLikeUnknownOption(argv[i])) {
       quindo::ConnectStandardStreams();
       break;
     }
   }
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (quindo::LooksLikeUnknownOption(arg)) {
+      // Text on the command line that is no key is ignored; this one is said, as it may be a
+      // mistyped option.
+      std::fprintf(stderr, "quindo: ignoring '%s', which is not an option (see quindo --help)\n",
+                   argv[i]);
+      continue;
+    }
     if (!quindo::IsProgramOption(arg)) continue;  // a key: part of the shell's command line
     if (arg == "--report" || arg == "--report=text") {
       mode = Mode::TextReport;
@@ -72,9 +80,6 @@ int main(int argc, char** argv) {
       mode = Mode::Help;
     } else if (arg == "--version") {
       mode = Mode::Version;
-    } else {
-      std::fprintf(stderr, "quindo: unknown option '%s' (see quindo --help)\n", argv[i]);
-      return 2;
     }
   }
   if (mode == Mode::Help) {

@@ -51,7 +51,14 @@ check "a prefill the field reads differently gives no line" 0 '"lines":\[\]' EMP
   "$quindo" --report=json /Sex=M /Age=70 /Setake=165 /VC=2,800
 check "help shows the batch" 0 'quindo --batch' EMPTY -- "$quindo" --help
 check "version" 0 'Quindo ver\.3' EMPTY -- "$quindo" --version
-check "unknown option" 2 EMPTY "unknown option '--frobnicate'" -- "$quindo" --frobnicate
+# A word that is none of the program's options is ignored like any other text of the line, and
+# named on standard error; the keys around it still count.
+check "an unknown option is ignored and named" 0 'age 45 y  height 170 cm  VC 4000 cc$' \
+  "ignoring '--frobnicate'" -- "$quindo" --report --frobnicate /Sex=M /Age=45 /Setake=170 /VC=4000
+check "an unknown option before the report" 0 '"fields":\{"age":"45"' "ignoring '-x'" -- \
+  "$quindo" -x --report=json /Age=45
+check "an unknown option does not stop the window" 2 EMPTY "ignoring '--frob'" -- \
+  env -u DISPLAY "$quindo" --frob /Age=45
 check "no display" 2 EMPTY 'DISPLAY.*--report' -- env -u DISPLAY "$quindo" /Age=45
 check "unreachable display" 2 EMPTY 'DISPLAY=:9876.*--report' -- env DISPLAY=:9876 "$quindo"
 

@@ -1,5 +1,5 @@
 // The command line the shell reads: the program's own path, then the keys converted to cp932,
-// with the program's options left out wherever they stand.
+// with the program's own options left out wherever they stand.
 #include "platform/process_command_line.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +23,12 @@ std::string Line(std::vector<std::string> args) {
 TEST(ProcessCommandLine, IsTheRunningProgramThenTheKeysWithoutTheOptions) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   ASSERT_EQ(self.find(' '), std::string::npos) << "the test's own path holds a blank";
-  EXPECT_EQ(Line({"quindo", "--report", "/Age=45", "--report=json", "/Sex=M", "--"}),
+  EXPECT_EQ(Line({"quindo", "--report", "/Age=45", "--report=json", "/Sex=M", "-h", "--help",
+                  "--version", "--report=text"}),
             self + " /Age=45 /Sex=M");
+  EXPECT_EQ(Line({"quindo", "--", "--frob", "/Age=45", "--report=xml"}),
+            self + " -- --frob /Age=45 --report=xml")
+      << "a word that is none of the program's options is text of the line like any other";
   EXPECT_EQ(Line({"whatever/argv0"}), self) << "the path is the program's, not argv[0]";
   EXPECT_EQ(Line({"quindo", "-x", "/VC=", ""}), self + " -x /VC= ") << "one dash is a key";
 }

@@ -43,7 +43,8 @@ TEST(CommandLineWords, QuotesAndBackslashesFollowTheRuntimesRules) {
 }
 
 // The shell's line comes from this process's own command line, not from argv: the module's path,
-// then the arguments that are not options of the program (GoogleTest's --gtest_... ones are).
+// then the arguments that are not options of the program. GoogleTest's --gtest_... words are none
+// of the program's options, so they stay in the line as any other text does.
 TEST(ProcessCommandLine, IsTheRunningProgramThenTheKeysOfTheProcessCommandLine) {
   wchar_t path[MAX_PATH] = {};
   ASSERT_GT(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
@@ -58,7 +59,7 @@ TEST(ProcessCommandLine, IsTheRunningProgramThenTheKeysOfTheProcessCommandLine) 
   const std::string line = ProcessCommandLine(1, argv);
   EXPECT_EQ(line, BuildCommandLine(Utf16ToUtf8(path), keys));
   EXPECT_EQ(line.find("not-the-program"), std::string::npos);
-  EXPECT_EQ(line.find("--gtest"), std::string::npos);
+  if (words.size() > 1) EXPECT_NE(line.find(Utf8ToCp932(Utf16ToUtf8(words[1]))), std::string::npos);
   EXPECT_NE(line.find(Utf8ToCp932(Utf16ToUtf8(path))), std::string::npos);
 }
 
