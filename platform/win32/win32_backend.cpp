@@ -4,9 +4,11 @@
 #include "platform/win32/win32_backend.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 #include <utility>
 
@@ -52,6 +54,54 @@ int CopyOut(const std::string& text, char* buffer, int size) {
 int LengthOf(const std::string& text) {
   return static_cast<int>(std::min<std::size_t>(text.size(), 0x7FFFFFFF));
 }
+
+// The faces tried, in this order, when the face a font asks for lacks a glyph of the program's
+// texts: Japanese faces of Windows under their English family names, which match whatever the
+// display language is (a Japanese name may not match on a system of another language).
+constexpr std::array<const char*, 5> kCoveringFaces = {"MS UI Gothic", "MS PGothic", "MS Gothic",
+                                                       "Meiryo UI", "Yu Gothic UI"};
+
+// Tried before those: the face asked for under its English name (cp932 on the left). For a font
+// of no face that is the fixed-pitch MS Gothic: under code page 932 Wine's mapper answers the
+// panel's font with IPAGothic, which the test prefix names MS Gothic, so the panel keeps that look
+// where another code page's mapper answers with a face that lacks the texts (measured; what a
+// Japanese Windows answers it with stays as it is wherever it covers the texts).
+struct EnglishFace {
+  const char* asked;
+  const char* english;
+};
+constexpr std::array<EnglishFace, 3> kEnglishFaces = {{
+    {"", "MS Gothic"},
+    // ＭＳ ゴシック, ＭＳ Ｐゴシック
+    {"\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E", "MS Gothic"},
+    {"\x82\x6C\x82\x72 \x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E", "MS PGothic"},
+}};
+
+// The faces to try for a font that asked for `face`, in order.
+std::vector<std::string> CoveringFacesFor(const std::string& face) {
+  std::vector<std::string> faces;
+  for (const EnglishFace& known : kEnglishFaces) {
+    if (face == known.asked) faces.emplace_back(known.english);
+  }
+  for (const char* covering : kCoveringFaces) {
+    if (std::find(faces.begin(), faces.end(), covering) == faces.end()) {
+      faces.emplace_back(covering);
+    }
+  }
+  return faces;
+}
+
+auto FieldsOf(const FontFields& f) {
+  return std::tie(f.height, f.width, f.escapement, f.orientation, f.weight, f.italic, f.underline,
+                  f.strikeOut, f.charSet, f.outPrecision, f.clipPrecision, f.quality,
+                  f.pitchAndFamily, f.faceCp932);
+}
+
+struct ByFields {
+  bool operator()(const FontFields& a, const FontFields& b) const {
+    return FieldsOf(a) < FieldsOf(b);
+  }
+};
 
 class Win32Backend final : public Backend {
  public:
@@ -145,7 +195,9 @@ class Win32Backend final : public Backend {
 
   HDC GetDC(HWND window) override { return As<HDC__>(WindowDc(H(window))); }
   void SetProgramTexts(const char* text, int length) override {
-    if (text != nullptr && length > 0) programTexts_.append(text, static_cast<std::size_t>(length));
+    if (text == nullptr || length <= 0) return;
+    programTexts_.append(text, static_cast<std::size_t>(length));
+    chosenFonts_.clear();  // a face chosen before may lack the new texts
   }
   HFONT CreateFontIndirectA(const LOGFONTA* logFont) override {
     if (logFont == nullptr) return nullptr;
@@ -165,7 +217,7 @@ class Win32Backend final : public Backend {
     font.pitchAndFamily = logFont->lfPitchAndFamily;
     const char* face = logFont->lfFaceName;
     font.faceCp932.assign(face, strnlen(face, sizeof logFont->lfFaceName));
-    return As<HGDIOBJ__>(CreateFontCp932(font));
+    return As<HGDIOBJ__>(CreateCoveringFont(font));
   }
   HBRUSH CreateSolidBrush(COLORREF colour) override {
     return As<HGDIOBJ__>(win32::CreateSolidBrush(colour));
@@ -288,6 +340,42 @@ class Win32Backend final : public Backend {
   BOOL UnmapViewOfFile(const void* view) override { return win32::UnmapViewOfFile(view) ? 1 : 0; }
 
  private:
+  // The font as asked when it has a glyph for every text the program shows. A PC may have any
+  // fonts, and the mapper answers a face it lacks (or an empty one) with whatever it finds: on a
+  // Linux machine under Wine, a CJK face without a single Latin glyph, which drew every digit as a
+  // box. Otherwise the same font in the first face of CoveringFacesFor that covers them, in the
+  // Japanese character set. Where none covers, the one that lacks the fewest, the face asked for
+  // winning a tie: a face without one rare kanji still draws the rest of the window. Each
+  // distinct font is checked once; a font the system could not check stays as asked.
+  Handle CreateCoveringFont(const FontFields& asked) {
+    if (programTexts_.empty()) return CreateFontCp932(asked);
+    if (const auto known = chosenFonts_.find(asked); known != chosenFonts_.end()) {
+      return CreateFontCp932(known->second);
+    }
+    FontFields chosen = asked;
+    Handle font = CreateFontCp932(asked);
+    int missing = font != 0 ? MissingGlyphCount(font, programTexts_) : -1;
+    for (const std::string& face : CoveringFacesFor(asked.faceCp932)) {
+      if (missing <= 0) break;
+      FontFields other = asked;
+      other.faceCp932 = face;
+      other.charSet = SHIFTJIS_CHARSET;
+      const Handle candidate = CreateFontCp932(other);
+      if (candidate == 0) continue;
+      const int lacking = MissingGlyphCount(candidate, programTexts_);
+      if (lacking >= 0 && lacking < missing) {
+        win32::DeleteObject(font);
+        font = candidate;
+        chosen = std::move(other);
+        missing = lacking;
+      } else {
+        win32::DeleteObject(candidate);
+      }
+    }
+    if (font != 0) chosenFonts_.emplace(asked, std::move(chosen));
+    return font;
+  }
+
   static MSG ToMsg(const Message& m) {
     MSG message;
     message.hwnd = As<HWND__>(m.window);
@@ -304,6 +392,7 @@ class Win32Backend final : public Backend {
 
   std::string commandLine_;
   std::string programTexts_;  // cp932: what every face chosen from now on must cover
+  std::map<FontFields, FontFields, ByFields> chosenFonts_;  // the font made for each one asked
   std::map<Handle, std::vector<char>> globals_;  // GlobalAlloc'd memory, by handle
   Handle nextGlobal_ = 0x1000;
 };

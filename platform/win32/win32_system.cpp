@@ -325,6 +325,37 @@ Handle CreateFontCp932(const FontFields& font) {
   return AsHandle(CreateFontIndirectW(&logFont));
 }
 
+namespace {
+// What needs a glyph: not the C0 and C1 controls and DEL (a message's line ends), nor the spaces,
+// which draw nothing whatever the font's cmap says of them.
+bool DrawnWithAGlyph(wchar_t c) {
+  const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
+  const bool space = c == L' ' || c == 0x00A0 || c == 0x3000;
+  return !control && !space;
+}
+}  // namespace
+
+int MissingGlyphCount(Handle font, std::string_view textCp932) {
+  std::wstring text = Cp932ToUtf16(textCp932);
+  std::erase_if(text, [](wchar_t c) { return !DrawnWithAGlyph(c); });
+  if (text.empty()) return 0;
+  if (text.size() > static_cast<std::size_t>(INT_MAX)) return -1;
+  const HDC dc = CreateCompatibleDC(nullptr);
+  if (dc == nullptr) return -1;
+  const HGDIOBJ previous = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(font));
+  int missing = -1;
+  if (previous != nullptr && previous != HGDI_ERROR) {
+    std::vector<WORD> glyphs(text.size());
+    if (GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                         GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR) {
+      missing = static_cast<int>(std::count(glyphs.begin(), glyphs.end(), WORD{0xFFFF}));
+    }
+    ::SelectObject(dc, previous);
+  }
+  DeleteDC(dc);
+  return missing;
+}
+
 Handle CreateSolidBrush(std::uint32_t colour) { return AsHandle(::CreateSolidBrush(colour)); }
 
 bool DeleteObject(Handle object) {

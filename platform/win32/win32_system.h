@@ -103,6 +103,10 @@ Handle LiveProgramWindow(std::uint32_t value);
 // GDI on the window's own device context.
 Handle WindowDc(Handle window);
 Handle CreateFontCp932(const FontFields& font);
+// How many characters of `textCp932` the font has no glyph for (GetGlyphIndicesW with
+// GGI_MARK_NONEXISTING_GLYPHS, the font selected into a memory DC of its own); -1 when the font
+// could not be asked. Control characters and spaces draw no glyph and are not counted.
+int MissingGlyphCount(Handle font, std::string_view textCp932);
 Handle CreateSolidBrush(std::uint32_t colour);
 bool DeleteObject(Handle object);
 Handle SelectObject(Handle dc, Handle object);

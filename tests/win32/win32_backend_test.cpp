@@ -1,14 +1,24 @@
 // What the Win32 backend promises beyond the contract: the guard raises only a live top-level
 // window of the program's own class; Tab and Enter do nothing in a field, and a field keeps
-// every character typed into it, however narrow it is.
+// every character typed into it, however narrow it is; every font has the glyphs of the
+// program's texts.
 #include "platform/win32/win32_backend.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/program_texts.h"
+#include "app/texts.h"
 #include "platform/backend.h"
+#include "platform/text_encoding.h"
+#include "tests/win32/font_probe.h"
 
 namespace quindo {
 namespace {
@@ -102,6 +112,108 @@ TEST_F(Win32BackendTest, ANarrowFieldKeepsEveryTypedCharacter) {
   for (const char c : typed) SendMessageA(field, WM_CHAR, static_cast<unsigned char>(c), 1);
   EXPECT_EQ(Text(field), typed) << "no character dropped for want of room";
   DestroyWindow(window);
+}
+
+// The fonts' faces. Each font the backend makes once it knows the program's texts has a glyph for
+// every one of them: a face without the Latin letters (Droid Sans Fallback, which the test
+// packages install) or one the system does not have gives way to a Japanese face that draws the
+// digits as ten different pictures, not ten boxes. A face that covers the texts stays as asked.
+
+constexpr std::string_view kDigits = "0123456789";
+
+// The program's texts as UTF-8, without the spaces (which draw nothing).
+std::string DrawnTexts() {
+  std::string texts = Cp932ToUtf8(ProgramTexts());
+  std::erase(texts, ' ');
+  return texts;
+}
+
+HFONT MakeFont(const char* face, LONG height, BYTE charSet) {
+  LOGFONTA logFont;
+  logFont.lfHeight = height;
+  logFont.lfWeight = FW_NORMAL;
+  logFont.lfCharSet = charSet;
+  std::strncpy(logFont.lfFaceName, face, sizeof logFont.lfFaceName - 1);
+  return CreateFontIndirectA(&logFont);
+}
+
+win32test::Handle H(HFONT font) { return reinterpret_cast<win32test::Handle>(font); }
+
+// How many characters of `utf8` the font has no glyph for; -1 when it could not be asked.
+int Missing(HFONT font, std::string_view utf8) {
+  const std::vector<std::uint16_t> glyphs = win32test::GlyphIndices(H(font), utf8);
+  if (glyphs.empty()) return -1;
+  return static_cast<int>(std::count(glyphs.begin(), glyphs.end(), std::uint16_t{0xFFFF}));
+}
+
+void SetTheProgramsTexts() {
+  const std::string texts = ProgramTexts();
+  SetProgramTexts(texts.data(), static_cast<int>(texts.size()));
+}
+
+TEST_F(Win32BackendTest, AFaceThatLacksTheTextsGivesWayToOneThatDrawsEveryDigit) {
+  const HFONT unchecked = MakeFont("Droid Sans Fallback", 14, SHIFTJIS_CHARSET);
+  ASSERT_GT(Missing(unchecked, kDigits), 0)
+      << "Droid Sans Fallback (fonts-droid-fallback, scripts/deps.sh) is not the face without "
+         "Latin glyphs here: this case would prove nothing";
+  DeleteObject(unchecked);
+
+  SetTheProgramsTexts();
+  const std::string texts = DrawnTexts();
+  for (const char* face : {"Droid Sans Fallback", "Quindo Has No Such Face"}) {
+    SCOPED_TRACE(face);
+    const HFONT font = MakeFont(face, 14, SHIFTJIS_CHARSET);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(Missing(font, "0123456789.%:"), 0);
+    EXPECT_EQ(Missing(font, texts), 0) << "a character of the program's texts has no glyph";
+    const auto pictures = win32test::GlyphPictures(H(font), kDigits);
+    ASSERT_EQ(pictures.size(), kDigits.size());
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      EXPECT_NE(pictures[i].find('#'), std::string::npos)
+          << "the digit " << kDigits[i] << " draws nothing";
+    }
+    EXPECT_EQ(std::set(pictures.begin(), pictures.end()).size(), kDigits.size())
+        << "two digits draw the same picture (boxes)";
+    DeleteObject(font);
+  }
+}
+
+// The two fonts the window makes: the controls' ＭＳ Ｐゴシック -12 and the panel's font of no face,
+// which the backend asks for in the Japanese character set. Where the face the mapper gives covers
+// the texts (both on a Japanese system), the checked font draws exactly as the unchecked one.
+TEST_F(Win32BackendTest, TheWindowsFontsStayAsAskedWhereTheirFaceCoversTheTexts) {
+  const std::string control(kControlFontFace);
+  struct Asked {
+    const char* what;
+    const char* face;
+    LONG height;
+    BYTE charSet;
+  };
+  const Asked fonts[] = {{"control font", control.c_str(), -12, SHIFTJIS_CHARSET},
+                         {"panel font", "", 14, DEFAULT_CHARSET}};
+  const std::string texts = DrawnTexts();
+  const std::string sample = "0123456789%:ABCxyz" + Cp932ToUtf8(kAgeLabelText);
+  std::vector<HFONT> unchecked;
+  for (const Asked& asked : fonts) {
+    unchecked.push_back(MakeFont(asked.face, asked.height, asked.charSet));
+  }
+  SetTheProgramsTexts();
+  for (std::size_t i = 0; i < std::size(fonts); ++i) {
+    SCOPED_TRACE(fonts[i].what);
+    const HFONT checked = MakeFont(fonts[i].face, fonts[i].height, fonts[i].charSet);
+    ASSERT_NE(checked, nullptr);
+    EXPECT_EQ(Missing(checked, texts), 0);
+    if (Missing(unchecked[i], texts) == 0) {
+      EXPECT_EQ(win32test::FaceName(H(checked)), win32test::FaceName(H(unchecked[i])));
+      EXPECT_EQ(win32test::GlyphPictures(H(checked), sample),
+                win32test::GlyphPictures(H(unchecked[i]), sample))
+          << "a face that covers the texts was replaced";
+    } else {
+      EXPECT_NE(win32test::FaceName(H(checked)), win32test::FaceName(H(unchecked[i])));
+    }
+    DeleteObject(checked);
+    DeleteObject(unchecked[i]);
+  }
 }
 
 }  // namespace
