@@ -290,7 +290,8 @@ class FltkBackend final : public Backend, public ControlEvents {
   bool clipboardOpen_ = false;
   HWND clipboardOwner_ = nullptr;
   std::string programTexts_;  // cp932: what every face chosen from now on must cover
-  std::map<std::string, std::string> resolvedFamilies_;
+  std::u32string programCharacters_;  // the characters of programTexts_ that draw ink
+  std::map<std::string, std::string> resolvedFamilies_;  // by face asked for (UTF-8)
   std::map<std::string, Fl_Font> faceSlots_;
   std::map<Fl_Font, int> cellAt100_;
   HGDIOBJ systemFont_ = nullptr;

@@ -7,6 +7,7 @@
 #include <X11/keysym.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -16,10 +17,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/x_session.h"
+#include "tests/x11/private_fonts.h"
 #include "tests/x11/quindo_screen.h"
 
 namespace quindo::xtest {
@@ -635,6 +638,62 @@ INSTANTIATE_TEST_SUITE_P(Ways, QuindoBoxDismissTest,
                                            Dismissal{"CloseBox", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+using testfonts::kDroidFile;
+using testfonts::kIpaGothicFile;
+using testfonts::WriteFontConfigOf;
+
+// The first face fontconfig offers for Japanese draws every digit as the same box: the window
+// takes the next, IPAGothic, so that texts of the same length and colours differ on the screen.
+TEST_F(QuindoWindowTest, UnderAFirstJapaneseFaceWithoutDigitsTheNumbersAreStillDrawn) {
+  x_ = std::make_unique<XSession>(1920, 1080);
+  ASSERT_TRUE(x_->ok());
+  const std::string config =
+      WriteFontConfigOf(x_->directory(), {kDroidFile, kIpaGothicFile}, testfonts::kDroidFamily);
+  if (config.empty()) GTEST_SKIP() << "Droid Sans Fallback or IPAGothic is not installed";
+  ASSERT_NO_FATAL_FAILURE(Start(false, {"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"}, 1920,
+                                1080, {{"FONTCONFIG_FILE", config}}));
+  ASSERT_TRUE(WaitFor([&] { return LineIsBlue(0) && LineIsBlue(1); }));
+  // "4395 : JRS2014" and "4357 : JRS2001": as long as each other, in the same colours.
+  EXPECT_FALSE(Area(280, kLineY[0], 100, 15) == Area(280, kLineY[1], 100, 15))
+      << "the volume texts look alike: their glyphs are boxes";
+  std::vector<Image> totals;
+  for (const ScoreStep& step : kWorkedExample) {
+    Click(FactorButton(step.factor));
+    ASSERT_TRUE(WaitFor([&] {
+      return (step.rowRed ? RowIsRed(step.factor) : RowIsBlue(step.factor)) &&
+             Pixel(kScoreBox) == step.box;
+    })) << "after factor " << step.factor;
+    ASSERT_TRUE(Barrier());
+    totals.push_back(Area(240, 318, 30, 20));
+    EXPECT_GT(totals.back().Count(step.digit), 3) << "digits after factor " << step.factor;
+  }
+  // 12 and 13 are blue on the same yellow box.
+  EXPECT_FALSE(totals[1] == totals[3]) << "12 and 13 look alike: their digits are boxes";
+  EXPECT_EQ(app_.Stderr().find("lacks"), std::string::npos) << app_.Stderr();
+}
+
+// With Droid Sans Fallback alone no face has the Latin glyphs: the window still starts, with
+// Droid, and says so once for each face it asks for.
+TEST_F(QuindoWindowTest, WhenNoFaceHasEveryGlyphTheWindowSaysWhichFaceLacksHowMany) {
+  x_ = std::make_unique<XSession>(1920, 1080);
+  ASSERT_TRUE(x_->ok());
+  const std::string config =
+      WriteFontConfigOf(x_->directory(), {kDroidFile}, testfonts::kDroidFamily);
+  if (config.empty()) GTEST_SKIP() << "Droid Sans Fallback is not installed";
+  ASSERT_NO_FATAL_FAILURE(Start(false, {}, 1920, 1080, {{"FONTCONFIG_FILE", config}}));
+  const std::string errors = app_.Stderr();
+  std::istringstream stream(errors);
+  std::size_t lines = 0;
+  for (std::string line; std::getline(stream, line);) {
+    const std::size_t lacks = line.find("which lacks ");
+    if (lacks == std::string::npos) continue;
+    ++lines;
+    EXPECT_NE(line.find("\"Droid Sans Fallback\""), std::string::npos) << line;
+    EXPECT_GT(std::atoi(line.c_str() + lacks + 12), 90) << "the printable ASCII at least: " << line;
+  }
+  EXPECT_EQ(lines, 2u) << "the control font's face and the panel's (empty) face:\n" << errors;
+}
+
 TEST_F(QuindoWindowTest, CommandLineValuesShowTheirResultsAtTheFirstRepaint) {
   ASSERT_NO_FATAL_FAILURE(Start(false, {"/Sex=M", "/Age=70", "/Setake=165.5", "/VC=2800"}));
   EXPECT_TRUE(WaitFor([&] {
@@ -738,9 +797,8 @@ TEST_F(QuindoWindowTest, AFirstInstanceKilledWithSigkillDoesNotStopTheNextStart)
 TEST_F(QuindoWindowTest, WithoutAnyFontTheWindowStillWorks) {
   x_ = std::make_unique<XSession>(1920, 1080);
   ASSERT_TRUE(x_->ok());
-  const std::string config = x_->directory() + "/no-fonts.conf";
-  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-                        << "<fontconfig><cachedir>" << x_->directory() << "/fc</cachedir></fontconfig>\n";
+  const std::string config = testfonts::WriteFontConfig(x_->directory(), "");
+  ASSERT_FALSE(config.empty());
   ASSERT_NO_FATAL_FAILURE(Start(false, {}, 1920, 1080, {{"FONTCONFIG_FILE", config}}));
   Click(FactorButton(3));
   Click(FactorButton(5));
