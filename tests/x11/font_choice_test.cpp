@@ -93,7 +93,9 @@ class FontChoiceTest : public ::testing::Test {
 
   // A backend that knows the program's texts (or does not) and a shown window of its.
   HDC Window(bool withProgramTexts) {
+    // One backend at a time, as in the program: the old one's end undoes the toolkit's hooks.
     SetActiveBackend(nullptr);
+    backend_.reset();
     backend_ = fltk::MakeFltkBackend("/usr/bin/quindo");
     if (backend_ == nullptr) return nullptr;
     SetActiveBackend(backend_.get());
