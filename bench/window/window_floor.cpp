@@ -14,7 +14,7 @@ namespace {
 
 class FloorWindow : public Fl_Window {
  public:
-  FloorWindow(int x, int y) : Fl_Window(x, y, 384, 481, "floor") {}
+  FloorWindow(int x, int y) : Fl_Window(x, y, 394, 495, "floor") {}
   void draw() override {
     fl_color(245, 245, 245);
     fl_rectf(0, 0, w(), h());

@@ -313,10 +313,11 @@ HWND FltkBackend::CreateTopLevel(const ClassRecord& windowClass, const char* win
   record.labelUtf8 = Cp932ToUtf8(record.textCp932);
 
   const bool captioned = (style & WS_CAPTION) == WS_CAPTION;
-  int clientWidth = width == CW_USEDEFAULT ? kDefaultClientWidth : width - (captioned ? kFrameWidth : 0);
-  int clientHeight =
-      (width == CW_USEDEFAULT || height == CW_USEDEFAULT) ? kDefaultClientHeight
-                                                          : height - (captioned ? kFrameHeight : 0);
+  int clientWidth =
+      width == CW_USEDEFAULT ? kDefaultClientWidth : width - (captioned ? kFixedFrameWidth : 0);
+  int clientHeight = (width == CW_USEDEFAULT || height == CW_USEDEFAULT)
+                         ? kDefaultClientHeight
+                         : height - (captioned ? kFixedFrameHeight : 0);
   clientWidth = std::clamp(clientWidth, 1, 8192);
   clientHeight = std::clamp(clientHeight, 1, 8192);
 
@@ -762,8 +763,8 @@ BOOL FltkBackend::SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int 
   if (window == nullptr) return 0;
   if ((flags & SWP_NOSIZE) == 0) {
     const bool captioned = (record->style & WS_CAPTION) == WS_CAPTION;
-    const int width = std::clamp(cx - (captioned ? kFrameWidth : 0), 1, 8192);
-    const int height = std::clamp(cy - (captioned ? kFrameHeight : 0), 1, 8192);
+    const int width = std::clamp(cx - (captioned ? kFixedFrameWidth : 0), 1, 8192);
+    const int height = std::clamp(cy - (captioned ? kFixedFrameHeight : 0), 1, 8192);
     window->size_range(width, height, width, height);
     window->size(width, height);
   }

@@ -27,10 +27,8 @@
 
 namespace quindo::fltk {
 
-// A 400 x 520 window with a caption and a fixed frame leaves a client area of 384 x 481 on
-// Windows 10; the outer sizes the program gives are turned into client sizes by these.
-inline constexpr int kFrameWidth = 16;
-inline constexpr int kFrameHeight = 39;
+// The outer sizes the program gives a captioned window are turned into client sizes by
+// kFixedFrameWidth and kFixedFrameHeight (platform/backend.h).
 inline constexpr int kDefaultClientWidth = 640, kDefaultClientHeight = 480;
 
 inline constexpr COLORREF kButtonFace = 0x00F0F0F0;
@@ -290,7 +288,8 @@ class FltkBackend final : public Backend, public ControlEvents {
   bool clipboardOpen_ = false;
   HWND clipboardOwner_ = nullptr;
   std::string programTexts_;  // cp932: what every face chosen from now on must cover
-  std::map<std::string, std::string> resolvedFamilies_;
+  std::u32string programCharacters_;  // the characters of programTexts_ that draw ink
+  std::map<std::string, std::string> resolvedFamilies_;  // by face asked for (UTF-8)
   std::map<std::string, Fl_Font> faceSlots_;
   std::map<Fl_Font, int> cellAt100_;
   HGDIOBJ systemFont_ = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/fltk/fltk_backend_impl.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -58,7 +59,20 @@ FaceAndSize FltkBackend::MakeFaceAndSize(const LOGFONTA& logFont) {
   const std::string requested = Cp932ToUtf8(faceCp932);
   auto resolved = resolvedFamilies_.find(requested);
   if (resolved == resolvedFamilies_.end()) {
-    resolved = resolvedFamilies_.emplace(requested, ResolveFontFamily(requested)).first;
+    std::string family;
+    if (programCharacters_.empty()) {
+      family = ResolveFontFamily(requested);
+    } else {
+      const FaceChoice choice = ChooseFontFamily(requested, programCharacters_);
+      if (choice.missing > 0) {
+        std::fprintf(stderr,
+                     "quindo: no installed face has every character of the window; the face "
+                     "\"%s\" draws with \"%s\", which lacks %zu of them\n",
+                     requested.c_str(), choice.family.c_str(), choice.missing);
+      }
+      family = choice.family;
+    }
+    resolved = resolvedFamilies_.emplace(requested, std::move(family)).first;
   }
   FaceAndSize chosen;
   chosen.face = FaceSlot(resolved->second, logFont.lfWeight >= 600, logFont.lfItalic != 0);
@@ -120,7 +134,14 @@ HDC FltkBackend::GetDC(HWND handle) {
 }
 
 void FltkBackend::SetProgramTexts(const char* text, int length) {
-  if (text != nullptr && length > 0) programTexts_.append(text, static_cast<std::size_t>(length));
+  if (text == nullptr || length <= 0) return;
+  programTexts_.append(text, static_cast<std::size_t>(length));
+  programCharacters_ = InkedCharacters(Cp932ToUtf8(programTexts_));
+  resolvedFamilies_.clear();  // chosen without these texts: each face is checked again
+  // The stock font, made before the texts were known, shows the message boxes and the menu.
+  if (GdiObject* stock = FindGdi(systemFont_); stock != nullptr) {
+    stock->font = MakeFaceAndSize(stock->logFont);
+  }
 }
 
 HFONT FltkBackend::CreateFontIndirectA(const LOGFONTA* logFont) {

@@ -19,9 +19,6 @@ constexpr int SW_SHOWMINNOACTIVE = 7;
 constexpr int SW_RESTORE = 9;
 constexpr int SW_FORCEMINIMIZE = 11;
 
-// What a fixed frame with a caption takes from the outer size of a top-level window.
-constexpr int kFrameWidth = 16;
-constexpr int kFrameHeight = 39;
 // Where and how large a window made with CW_USEDEFAULT starts.
 constexpr int kDefaultX = 24;
 constexpr int kDefaultY = 24;
@@ -80,15 +77,13 @@ ControlRecord* HeadlessBackend::State::ControlById(int id) {
 
 RECT HeadlessBackend::State::Client() const {
   RECT r;
-  r.right = std::max(0, main.width - kFrameWidth);
-  r.bottom = std::max(0, main.height - kFrameHeight);
+  r.right = std::max(0, main.width - kFixedFrameWidth);
+  r.bottom = std::max(0, main.height - kFixedFrameHeight);
   return r;
 }
 
 POINT HeadlessBackend::State::ClientToScreen(int x, int y) const {
-  constexpr int kLeftFrame = kFrameWidth / 2;
-  constexpr int kTopFrame = kFrameHeight - kFrameWidth / 2;
-  return POINT{main.position.x + kLeftFrame + x, main.position.y + kTopFrame + y};
+  return POINT{main.position.x + kFixedFrameLeft + x, main.position.y + kFixedFrameTop + y};
 }
 
 void HeadlessBackend::State::Invalidate() {

@@ -158,9 +158,9 @@ TEST_F(HeadlessBackendTest, WmCreateArrivesInsideCreationWithTheWindowAlreadyUsa
   EXPECT_EQ(backend.DispatchedMessages(), (std::vector<UINT>{WM_CREATE, WM_COMMAND}));
   EXPECT_EQ(backend.WindowTitle(), "test");
   EXPECT_EQ(backend.WindowClassName(), "TESTWND");
-  // A 400 x 520 window with a fixed frame and caption leaves 384 x 481 of client area.
-  EXPECT_EQ(backend.ClientRect().right, 384);
-  EXPECT_EQ(backend.ClientRect().bottom, 481);
+  // A 400 x 520 window with a fixed frame and caption leaves 394 x 495 of client area.
+  EXPECT_EQ(backend.ClientRect().right, 394);
+  EXPECT_EQ(backend.ClientRect().bottom, 495);
   // WS_VISIBLE shows the window once WM_CREATE has returned.
   EXPECT_TRUE(backend.Position().visible);
   EXPECT_TRUE(backend.PaintPending());
@@ -571,7 +571,7 @@ TEST_F(HeadlessBackendTest, FillsCoverTheTextsAnchoredInsideThemAndTextsReplaceB
   // A deleted brush paints nothing.
   TextOutA(dc, 20, 20, "x", 1);
   DeleteObject(red);
-  const RECT all{0, 0, 384, 481};
+  const RECT all{0, 0, 394, 495};
   EXPECT_EQ(FillRect(dc, &all, red), 0);
   EXPECT_TRUE(backend.TextAt(20, 20));
 }
@@ -579,15 +579,15 @@ TEST_F(HeadlessBackendTest, FillsCoverTheTextsAnchoredInsideThemAndTextsReplaceB
 TEST_F(HeadlessBackendTest, ExposeErasesWithTheClassBrushThenPaints) {
   const HWND window = MakeWindow();
   const HDC dc = GetDC(window);
-  TextOutA(dc, 383, 480, "corner", 6);
+  TextOutA(dc, 393, 494, "corner", 6);
   HDC paintDc = nullptr;
   recorder.react = [&](HWND hwnd, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
     if (message != WM_PAINT) return std::nullopt;
     PAINTSTRUCT paint;
     paintDc = BeginPaint(hwnd, &paint);
-    EXPECT_EQ(paint.rcPaint.right, 384);
-    EXPECT_EQ(paint.rcPaint.bottom, 481);
-    EXPECT_FALSE(backend.TextAt(383, 480));  // erased before the procedure draws
+    EXPECT_EQ(paint.rcPaint.right, 394);
+    EXPECT_EQ(paint.rcPaint.bottom, 495);
+    EXPECT_FALSE(backend.TextAt(393, 494));  // erased before the procedure draws
     TextOutA(dc, 10, 10, "panel", 5);
     EndPaint(hwnd, &paint);
     return 0;
@@ -596,8 +596,8 @@ TEST_F(HeadlessBackendTest, ExposeErasesWithTheClassBrushThenPaints) {
 
   EXPECT_NE(paintDc, nullptr);
   EXPECT_NE(paintDc, dc);
-  EXPECT_EQ(backend.FillColourAt(383, 480), kClassColour);
-  EXPECT_EQ(backend.FillColourAt(384, 0), std::nullopt);
+  EXPECT_EQ(backend.FillColourAt(393, 494), kClassColour);
+  EXPECT_EQ(backend.FillColourAt(394, 0), std::nullopt);
   EXPECT_TRUE(backend.TextAt(10, 10));
   EXPECT_FALSE(backend.PaintPending());
   // The paint DC is gone with EndPaint; the kept DC stays.
@@ -615,7 +615,7 @@ TEST_F(HeadlessBackendTest, ShowingTheWindowAsksForOnePaint) {
   EXPECT_EQ(backend.Position().x, 560);
   EXPECT_EQ(backend.Position().y, 240);
   EXPECT_TRUE(backend.Position().visible);
-  EXPECT_EQ(backend.ClientRect().right, 384);
+  EXPECT_EQ(backend.ClientRect().right, 394);
   EXPECT_TRUE(backend.PaintPending());
 
   const std::size_t mark = recorder.log.size();
@@ -801,7 +801,7 @@ TEST(HeadlessForeignWindow, CallsOnTheFirstInstancesWindowAreRecordedAndRaiseIt)
   EXPECT_TRUE(first.Position().visible);
   EXPECT_EQ(first.Position().x, 560);
   EXPECT_EQ(first.Position().y, 240);
-  EXPECT_EQ(first.ClientRect().right, 384);
+  EXPECT_EQ(first.ClientRect().right, 394);
   EXPECT_TRUE(first.ForeignCalls().empty());
   EXPECT_FALSE(second.Position().visible);
   EXPECT_EQ(second.RaisedCount(), 0);

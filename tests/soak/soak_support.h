@@ -37,8 +37,8 @@ constexpr Rect kHeightField{65, 404, 45, 26};
 constexpr Rect kVcField{65, 433, 45, 26};
 constexpr Rect kVcButton{115, 408, 82, 23};
 constexpr std::array<Rect, 3> kFields = {kAgeField, kHeightField, kVcField};
-constexpr int kClientWidth = 384;
-constexpr int kClientHeight = 481;
+constexpr int kClientWidth = 394;
+constexpr int kClientHeight = 495;
 inline Rect FactorButton(int n) { return {60, 40 * n, 147, 21}; }
 // The left part of the score box (210,315)-(290,340), clear of the total drawn from x 250.
 constexpr Rect kScoreSample{212, 317, 34, 21};

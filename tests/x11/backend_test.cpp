@@ -145,8 +145,8 @@ TEST_F(BackendTest, CreationSendsWmCreateWhileTheWindowExistsButIsNotMapped) {
   EXPECT_TRUE(Pump([&] { return environment->session()->Viewable(idAtCreate) && Count(WM_PAINT) > 0; }));
   int x = 0, y = 0, w = 0, h = 0;
   ASSERT_TRUE(environment->session()->ClientGeometry(idAtCreate, &x, &y, &w, &h));
-  EXPECT_EQ(w, 384);
-  EXPECT_EQ(h, 481);
+  EXPECT_EQ(w, 394);
+  EXPECT_EQ(h, 495);
   EXPECT_EQ(x, 10);
   EXPECT_EQ(y, 20);
 }

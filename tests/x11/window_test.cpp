@@ -7,6 +7,7 @@
 #include <X11/keysym.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -16,10 +17,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/x_session.h"
+#include "tests/x11/private_fonts.h"
 #include "tests/x11/quindo_screen.h"
 
 namespace quindo::xtest {
@@ -135,16 +138,16 @@ TEST_F(QuindoWindowTest, WindowHasItsTitleClassAndAFixedClientArea) {
   EXPECT_EQ(x_->Title(window_), kTitle);
   EXPECT_EQ(x_->LegacyTitle(window_), kTitle);
   EXPECT_EQ(x_->ClassName(window_), "NORMAL0");
-  EXPECT_EQ(width_, 384);
-  EXPECT_EQ(height_, 481);
+  EXPECT_EQ(width_, 394);
+  EXPECT_EQ(height_, 495);
   XSizeHints hints{};
   long supplied = 0;
   ASSERT_NE(XGetWMNormalHints(x_->display(), window_, &hints, &supplied), 0);
   ASSERT_EQ(hints.flags & (PMinSize | PMaxSize), PMinSize | PMaxSize);
-  EXPECT_EQ(hints.min_width, 384);
-  EXPECT_EQ(hints.max_width, 384);
-  EXPECT_EQ(hints.min_height, 481);
-  EXPECT_EQ(hints.max_height, 481);
+  EXPECT_EQ(hints.min_width, 394);
+  EXPECT_EQ(hints.max_width, 394);
+  EXPECT_EQ(hints.min_height, 495);
+  EXPECT_EQ(hints.max_height, 495);
 }
 
 struct Placement {
@@ -178,7 +181,7 @@ TEST_F(QuindoWindowTest, FirstFrameShowsThePanelRowsAndScoreBox) {
   EXPECT_EQ(Pixel({5, 5}), kPanel);
   EXPECT_EQ(Pixel({375, 470}), kPanel);
   EXPECT_EQ(Pixel({381, 5}), kFace) << "the strip right of x = 380 keeps the button face";
-  EXPECT_EQ(Pixel({383, 470}), kFace);
+  EXPECT_EQ(Pixel({393, 470}), kFace);
   EXPECT_EQ(Pixel(kScoreBox), kCyan);
   EXPECT_GT(Area(250, 320, 10, 15).Count(IsDark), 3) << "the total 3 in black";
   EXPECT_TRUE(RowIsRed(1)) << "3 : male in red";
@@ -355,6 +358,50 @@ TEST_F(QuindoWindowTest, AClearedLineLeavesNoGlyphToTheRightEdge) {
   }
 }
 
+struct Patient {
+  const char* name;
+  std::vector<std::string> args;
+};
+void PrintTo(const Patient& patient, std::ostream* out) { *out << patient.name; }
+
+class QuindoLineWidthTest : public QuindoWindowTest,
+                            public ::testing::WithParamInterface<Patient> {};
+
+// The volume texts start at x 280 in the 14-pixel panel font; the widest must end inside the
+// client area, clear of its right edge, and not be cut there.
+TEST_P(QuindoLineWidthTest, TheVolumeTextsEndBeforeTheRightEdge) {
+  ASSERT_NO_FATAL_FAILURE(Start(false, GetParam().args));
+  ASSERT_TRUE(WaitFor([&] {
+    for (int i = 0; i < 3; ++i) {
+      if (PercentOfLine(i).Count([](const Rgb& c) { return IsBlue(c) || IsRed(c); }) < 5) {
+        return false;
+      }
+    }
+    return true;
+  }));
+  ASSERT_TRUE(Barrier());
+  constexpr int kMargin = 4;
+  for (const int y : kLineY) {
+    const Image row = Area(280, y, width_ - 280, 18);
+    int lastInk = -1;
+    for (int x = 0; x < row.width; ++x) {
+      for (int dy = 0; dy < row.height; ++dy) {
+        const Rgb c = row.At(x, dy);
+        if (!(c == kPanel) && !(c == kFace)) lastInk = std::max(lastInk, 280 + x);
+      }
+    }
+    EXPECT_GT(lastInk, 280 + 80) << "no volume text at y " << y;
+    EXPECT_LT(lastInk, width_ - kMargin) << "the text at y " << y << " reaches the right edge ("
+                                         << width_ << " wide)";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patients, QuindoLineWidthTest,
+    ::testing::Values(Patient{"WorkedExample", {"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"}},
+                      Patient{"TallYoungMan", {"/Sex=M", "/Age=18", "/Setake=195", "/VC=5000"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // On an 800 x 600 screen start-up puts the window at (0, 0): under a window manager that is
 // the frame's top-left corner, as on Windows; the client area keeps its size.
 TEST_F(QuindoWindowTest, UnderAWindowManagerTheFrameSitsWhereStartUpPutsIt) {
@@ -367,8 +414,8 @@ TEST_F(QuindoWindowTest, UnderAWindowManagerTheFrameSitsWhereStartUpPutsIt) {
   ASSERT_NE(XGetGeometry(x_->display(), frame, &root, &x, &y, &w, &h, &border, &depth), 0);
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 0);
-  EXPECT_EQ(width_, 384);
-  EXPECT_EQ(height_, 481);
+  EXPECT_EQ(width_, 394);
+  EXPECT_EQ(height_, 495);
   EXPECT_GT(originY_, 0) << "the client area lies below the frame's title";
 }
 
@@ -635,6 +682,62 @@ INSTANTIATE_TEST_SUITE_P(Ways, QuindoBoxDismissTest,
                                            Dismissal{"CloseBox", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+using testfonts::kDroidFile;
+using testfonts::kIpaGothicFile;
+using testfonts::WriteFontConfigOf;
+
+// The first face fontconfig offers for Japanese draws every digit as the same box: the window
+// takes the next, IPAGothic, so that texts of the same length and colours differ on the screen.
+TEST_F(QuindoWindowTest, UnderAFirstJapaneseFaceWithoutDigitsTheNumbersAreStillDrawn) {
+  x_ = std::make_unique<XSession>(1920, 1080);
+  ASSERT_TRUE(x_->ok());
+  const std::string config =
+      WriteFontConfigOf(x_->directory(), {kDroidFile, kIpaGothicFile}, testfonts::kDroidFamily);
+  if (config.empty()) GTEST_SKIP() << "Droid Sans Fallback or IPAGothic is not installed";
+  ASSERT_NO_FATAL_FAILURE(Start(false, {"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"}, 1920,
+                                1080, {{"FONTCONFIG_FILE", config}}));
+  ASSERT_TRUE(WaitFor([&] { return LineIsBlue(0) && LineIsBlue(1); }));
+  // "4395 : JRS2014" and "4357 : JRS2001": as long as each other, in the same colours.
+  EXPECT_FALSE(Area(280, kLineY[0], 100, 15) == Area(280, kLineY[1], 100, 15))
+      << "the volume texts look alike: their glyphs are boxes";
+  std::vector<Image> totals;
+  for (const ScoreStep& step : kWorkedExample) {
+    Click(FactorButton(step.factor));
+    ASSERT_TRUE(WaitFor([&] {
+      return (step.rowRed ? RowIsRed(step.factor) : RowIsBlue(step.factor)) &&
+             Pixel(kScoreBox) == step.box;
+    })) << "after factor " << step.factor;
+    ASSERT_TRUE(Barrier());
+    totals.push_back(Area(240, 318, 30, 20));
+    EXPECT_GT(totals.back().Count(step.digit), 3) << "digits after factor " << step.factor;
+  }
+  // 12 and 13 are blue on the same yellow box.
+  EXPECT_FALSE(totals[1] == totals[3]) << "12 and 13 look alike: their digits are boxes";
+  EXPECT_EQ(app_.Stderr().find("lacks"), std::string::npos) << app_.Stderr();
+}
+
+// With Droid Sans Fallback alone no face has the Latin glyphs: the window still starts, with
+// Droid, and says so once for each face it asks for.
+TEST_F(QuindoWindowTest, WhenNoFaceHasEveryGlyphTheWindowSaysWhichFaceLacksHowMany) {
+  x_ = std::make_unique<XSession>(1920, 1080);
+  ASSERT_TRUE(x_->ok());
+  const std::string config =
+      WriteFontConfigOf(x_->directory(), {kDroidFile}, testfonts::kDroidFamily);
+  if (config.empty()) GTEST_SKIP() << "Droid Sans Fallback is not installed";
+  ASSERT_NO_FATAL_FAILURE(Start(false, {}, 1920, 1080, {{"FONTCONFIG_FILE", config}}));
+  const std::string errors = app_.Stderr();
+  std::istringstream stream(errors);
+  std::size_t lines = 0;
+  for (std::string line; std::getline(stream, line);) {
+    const std::size_t lacks = line.find("which lacks ");
+    if (lacks == std::string::npos) continue;
+    ++lines;
+    EXPECT_NE(line.find("\"Droid Sans Fallback\""), std::string::npos) << line;
+    EXPECT_GT(std::atoi(line.c_str() + lacks + 12), 90) << "the printable ASCII at least: " << line;
+  }
+  EXPECT_EQ(lines, 2u) << "the control font's face and the panel's (empty) face:\n" << errors;
+}
+
 TEST_F(QuindoWindowTest, CommandLineValuesShowTheirResultsAtTheFirstRepaint) {
   ASSERT_NO_FATAL_FAILURE(Start(false, {"/Sex=M", "/Age=70", "/Setake=165.5", "/VC=2800"}));
   EXPECT_TRUE(WaitFor([&] {
@@ -664,8 +767,8 @@ TEST_F(QuindoWindowTest, MinimiseAndRestoreRepaintTheSameChoicesAndLines) {
   x_->Activate(window_);
   ASSERT_TRUE(WaitFor([&] { return x_->Viewable(window_); }, 10)) << "not restored";
   ASSERT_TRUE(x_->ClientGeometry(window_, &originX_, &originY_, &width_, &height_));
-  EXPECT_EQ(width_, 384);
-  EXPECT_EQ(height_, 481);
+  EXPECT_EQ(width_, 394);
+  EXPECT_EQ(height_, 495);
   EXPECT_TRUE(WaitFor([&] { return Area(210, 30, 170, 430) == panel; }, 10))
       << "the restored panel differs from the one before";
 }
@@ -738,9 +841,8 @@ TEST_F(QuindoWindowTest, AFirstInstanceKilledWithSigkillDoesNotStopTheNextStart)
 TEST_F(QuindoWindowTest, WithoutAnyFontTheWindowStillWorks) {
   x_ = std::make_unique<XSession>(1920, 1080);
   ASSERT_TRUE(x_->ok());
-  const std::string config = x_->directory() + "/no-fonts.conf";
-  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-                        << "<fontconfig><cachedir>" << x_->directory() << "/fc</cachedir></fontconfig>\n";
+  const std::string config = testfonts::WriteFontConfig(x_->directory(), "");
+  ASSERT_FALSE(config.empty());
   ASSERT_NO_FATAL_FAILURE(Start(false, {}, 1920, 1080, {{"FONTCONFIG_FILE", config}}));
   Click(FactorButton(3));
   Click(FactorButton(5));
