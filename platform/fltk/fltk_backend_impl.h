@@ -112,6 +112,7 @@ struct WindowRecord {
   bool mapped = false;
   bool updatePending = false;
   bool focusNotified = false;  // Edit: EN_SETFOCUS sent and EN_KILLFOCUS not yet
+  bool destroying = false;     // TopLevel: DestroyWindow runs and WM_DESTROY is still to come
   bool destroyed = false;
   DcRecord* dc = nullptr;
 };
@@ -245,6 +246,9 @@ class FltkBackend final : public Backend, public ControlEvents {
                      DWORD exStyle, int x, int y, int width, int height, int id);
   void MakeUnmappedXid(WindowRecord& record);
   void DestroyRecord(WindowRecord& record);
+  // What DestroyWindow does to a top-level window before WM_DESTROY: it is hidden and the field
+  // holding the focus is left (EN_KILLFOCUS), as on Windows.
+  void LeaveBeforeDestroy(WindowRecord& record);
   void ApplyControlStyle(WindowRecord& record);
   void ApplyControlFont(WindowRecord& record);
   void SetControlText(WindowRecord& record, const std::string& cp932);
