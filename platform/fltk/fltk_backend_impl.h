@@ -309,6 +309,9 @@ class FltkBackend final : public Backend, public ControlEvents {
   // The X event FLTK is handling now is a focus change of the pointer's pseudo focus
   // (NotifyPointer). Noted when the event arrives, while it still exists.
   bool pointerOnlyFocus_ = false;
+  // The X event FLTK is handling now is a focus change that a keyboard grab makes (NotifyGrab,
+  // NotifyUngrab): the window manager holds the keys for a binding (Alt+F4), the focus stays.
+  bool grabOnlyFocus_ = false;
   unsigned messageBoxCount_ = 0;
   ATOM nextAtom_ = 0xC000;
   int dummyInstance_ = 0;
