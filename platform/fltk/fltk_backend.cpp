@@ -557,11 +557,28 @@ BOOL FltkBackend::DestroyWindow(HWND handle) {
     windows_.erase(it);
     return 1;
   }
+  // A close asked for while the window is being destroyed (from the box a field's check shows
+  // as it is left) finds it going already: the first call finishes the work.
+  if (record->destroying) return 1;
+  record->destroying = true;
+  LeaveBeforeDestroy(*record);
   // WM_DESTROY reaches the window while it and its controls still exist, as on Windows.
   Deliver(*record, WM_DESTROY, 0, 0);
   DestroyRecord(*record);
   XFlush(fl_display);
   return 1;
+}
+
+void FltkBackend::LeaveBeforeDestroy(WindowRecord& record) {
+  if (record.mapped) UnmapTopLevel(record);
+  // The field's check may show a message box, modal and owned by the window going: it runs in
+  // full before WM_DESTROY. Taking FLTK's focus notifies the field through OnEditFocus.
+  if (record.window != nullptr && record.window->contains(Fl::focus())) Fl::focus(nullptr);
+  for (WindowRecord* child : std::vector<WindowRecord*>(record.children)) {
+    if (child->kind != WindowKind::Edit || !child->focusNotified || modalDepth_ > 0) continue;
+    child->focusNotified = false;
+    Notify(*child, EN_KILLFOCUS);
+  }
 }
 
 LRESULT FltkBackend::DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {

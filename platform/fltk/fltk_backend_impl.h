@@ -110,6 +110,7 @@ struct WindowRecord {
   bool mapped = false;
   bool updatePending = false;
   bool focusNotified = false;  // Edit: EN_SETFOCUS sent and EN_KILLFOCUS not yet
+  bool destroying = false;     // TopLevel: DestroyWindow runs and WM_DESTROY is still to come
   bool destroyed = false;
   DcRecord* dc = nullptr;
 };
@@ -243,6 +244,9 @@ class FltkBackend final : public Backend, public ControlEvents {
                      DWORD exStyle, int x, int y, int width, int height, int id);
   void MakeUnmappedXid(WindowRecord& record);
   void DestroyRecord(WindowRecord& record);
+  // What DestroyWindow does to a top-level window before WM_DESTROY: it is hidden and the field
+  // holding the focus is left (EN_KILLFOCUS), as on Windows.
+  void LeaveBeforeDestroy(WindowRecord& record);
   void ApplyControlStyle(WindowRecord& record);
   void ApplyControlFont(WindowRecord& record);
   void SetControlText(WindowRecord& record, const std::string& cp932);
@@ -304,6 +308,9 @@ class FltkBackend final : public Backend, public ControlEvents {
   // The X event FLTK is handling now is a focus change of the pointer's pseudo focus
   // (NotifyPointer). Noted when the event arrives, while it still exists.
   bool pointerOnlyFocus_ = false;
+  // The X event FLTK is handling now is a focus change that a keyboard grab makes (NotifyGrab,
+  // NotifyUngrab): the window manager holds the keys for a binding (Alt+F4), the focus stays.
+  bool grabOnlyFocus_ = false;
   unsigned messageBoxCount_ = 0;
   ATOM nextAtom_ = 0xC000;
   int dummyInstance_ = 0;

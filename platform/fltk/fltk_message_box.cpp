@@ -15,10 +15,14 @@ namespace quindo::fltk {
 // owner loses it, and the control would then report EN_KILLFOCUS for a change the user never
 // made. While a box is open, and after it closed until the owner has the focus again, the owner
 // losing the focus is therefore not passed on.
+//
+// A keyboard grab (the window manager's for a key binding such as Alt+F4) sends the owner a
+// FocusOut too, though the focus stays where it was; it is not passed on either: a close by
+// Alt+F4 must reach the window with the field still focused, as on Windows.
 int FltkBackend::DispatchEvent(int event, Fl_Window* window) {
   FltkBackend* self = active_;
   if (self != nullptr && event == FL_UNFOCUS && dynamic_cast<TopWindow*>(window) != nullptr &&
-      (self->modalDepth_ > 0 || self->focusSettling_)) {
+      (self->modalDepth_ > 0 || self->focusSettling_ || self->grabOnlyFocus_)) {
     return 1;
   }
   // The owner has the focus again once the manager gives it for real, not as the pseudo focus
@@ -36,8 +40,11 @@ int FltkBackend::DispatchEvent(int event, Fl_Window* window) {
 // X event is taken here.
 int FltkBackend::NoteXEvent(void* xevent, void* data) {
   const auto* event = static_cast<const XEvent*>(xevent);
-  static_cast<FltkBackend*>(data)->pointerOnlyFocus_ =
-      (event->type == FocusIn || event->type == FocusOut) && event->xfocus.detail == NotifyPointer;
+  const bool focusChange = event->type == FocusIn || event->type == FocusOut;
+  auto* self = static_cast<FltkBackend*>(data);
+  self->pointerOnlyFocus_ = focusChange && event->xfocus.detail == NotifyPointer;
+  self->grabOnlyFocus_ =
+      focusChange && (event->xfocus.mode == NotifyGrab || event->xfocus.mode == NotifyUngrab);
   return 0;
 }
 

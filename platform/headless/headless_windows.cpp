@@ -272,6 +272,10 @@ BOOL HeadlessBackend::DestroyWindow(HWND window) {
   if (s.IsMain(window)) {
     if (s.main.destroying) return 0;
     s.main.destroying = true;
+    // Hidden first, the window gives up the focus: the field that held it hears EN_KILLFOCUS
+    // (and may show its box) before WM_DESTROY, as on Windows.
+    s.SetVisible(false);
+    s.MoveFocus(0);
     s.CallMain(WM_DESTROY, 0, 0);
     s.ResetWindow();
     return 1;

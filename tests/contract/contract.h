@@ -64,6 +64,10 @@ class Probe {
   virtual void Uncover(HWND window) = 0;
   // The window's close box.
   virtual void CloseBox(HWND window) = 0;
+  // Alt+F4 pressed while the window is active, as the window system turns it into a close: the
+  // window manager holds the keyboard while it acts on its binding (X), or the system key's
+  // default handling asks the window to close (Windows).
+  virtual void PressAltF4(HWND window) = 0;
 
   // A click of the right button: on a point of the client area, or on a control.
   virtual void RightClickAt(HWND window, int x, int y) = 0;

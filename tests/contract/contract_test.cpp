@@ -1,6 +1,7 @@
 // The backend contract's cases: the main window and its fourteen controls, window texts, the
 // notifications and their order, presses, the kept device context, fonts and brushes, the modal
-// message box, the loop's end, the named object, the screen and handles across processes.
+// message box, the loop's end, closing with a field focused, the named object, the screen and
+// handles across processes.
 #include "tests/contract/contract.h"
 
 #include <algorithm>
@@ -148,6 +149,19 @@ std::string WindowText(HWND window) {
   const int copied = GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
   text.resize(static_cast<std::size_t>(std::max(copied, 0)));
   return text;
+}
+
+// The shell's message loop, until GetMessageA gives no more messages (a bounded number, so that
+// a loop that never ends fails the case); its last answer, `message` the last message it gave.
+BOOL RunTheLoop(MSG* message) {
+  BOOL got = 0;
+  int dispatched = 0;
+  while ((got = GetMessageA(message, nullptr, 0, 0)) > 0 && dispatched < 10000) {
+    TranslateMessage(message);
+    DispatchMessageA(message);
+    ++dispatched;
+  }
+  return got;
 }
 
 std::string Repeat(std::string_view piece, std::size_t times) {
@@ -763,19 +777,116 @@ TEST_P(BackendContract, AMessageBoxIsModalReturnsIdOkAndTheLoopGoesOnUntilClose)
   const std::size_t mark = g_seen.size();
   probe().CloseBox(window);
   MSG message;
-  BOOL got = 0;
-  int dispatched = 0;
-  while ((got = GetMessageA(&message, nullptr, 0, 0)) > 0 && dispatched < 10000) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-    ++dispatched;
-  }
+  const BOOL got = RunTheLoop(&message);
   EXPECT_EQ(got, 0) << "the loop ends with WM_QUIT";
   EXPECT_EQ(message.message, WM_QUIT);
   EXPECT_EQ(message.wParam, static_cast<WPARAM>(kQuitCode));
   EXPECT_EQ(Count(WM_CLOSE, mark), 1);
   EXPECT_EQ(Count(WM_DESTROY, mark), 1);
   EXPECT_EQ(GetDlgItem(window, IDC_AGE_EDIT), nullptr) << "the controls went with the window";
+}
+
+// --- Closing ------------------------------------------------------------------------------------
+
+enum class CloseWay { CloseBox, AltF4, SentWmClose, DestroyWindow };
+
+struct CloseCase {
+  const char* name;
+  CloseWay way;
+  bool fieldFocused;
+  bool boxFromTheField;  // the field's EN_KILLFOCUS shows a message box, as a rejected value does
+  bool secondClose;      // the user asks to close again while that box is open
+};
+
+// However the window is closed, a field that holds the focus is left first: its EN_KILLFOCUS
+// comes before WM_DESTROY, and a message box called from it is shown, modal, and answered before
+// WM_DESTROY; then the window is destroyed and the loop ends with PostQuitMessage's code. One
+// close request is enough, and a second one while the box is open destroys nothing twice.
+TEST_P(BackendContract, ClosingLeavesTheFocusedFieldAndWaitsForItsBoxBeforeWmDestroy) {
+  const char* caption = "\x94\x4E\x97\xEE";  // 年齢
+  const std::vector<CloseCase> cases = {
+      {"the close box, a rejected value", CloseWay::CloseBox, true, true, false},
+      {"Alt+F4, a rejected value", CloseWay::AltF4, true, true, false},
+      {"WM_CLOSE sent, a rejected value", CloseWay::SentWmClose, true, true, false},
+      {"DestroyWindow, a rejected value", CloseWay::DestroyWindow, true, true, false},
+      {"the close box, an accepted value", CloseWay::CloseBox, true, false, false},
+      {"Alt+F4, an accepted value", CloseWay::AltF4, true, false, false},
+      {"the close box, no field focused", CloseWay::CloseBox, false, false, false},
+      {"the close box twice, a rejected value", CloseWay::CloseBox, true, true, true},
+  };
+  for (const CloseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_react = nullptr;
+    ShownWindow shown(probe());
+    ASSERT_TRUE(shown.ok());
+    const HWND window = shown.window();
+    if (c.fieldFocused) {
+      const std::size_t focusMark = g_seen.size();
+      shown.Click(IDC_AGE_EDIT);
+      ASSERT_TRUE(shown.AwaitCommands(focusMark, 1));
+      ASSERT_EQ(CommandsSince(focusMark), (std::vector<Command>{{IDC_AGE_EDIT, EN_SETFOCUS}}));
+    }
+    const std::size_t mark = g_seen.size();
+    std::optional<std::size_t> boxReturnedAt;
+    int result = 0;
+    g_react = [&](HWND w, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+      if (message != WM_COMMAND || wParam != MAKEWPARAM(IDC_AGE_EDIT, EN_KILLFOCUS) ||
+          !c.boxFromTheField) {
+        return std::nullopt;
+      }
+      if (c.secondClose) probe().CloseBox(w);
+      result = MessageBoxA(w, "17-95\x8D\xCE\x82\xC5\x82\xB7", caption, MB_OK);  // 才です
+      boxReturnedAt = g_seen.size();
+      return 0;
+    };
+    if (c.boxFromTheField) probe().AnswerNextMessageBox(window, caption);
+    switch (c.way) {
+      case CloseWay::CloseBox:
+        probe().CloseBox(window);
+        break;
+      case CloseWay::AltF4:
+        probe().PressAltF4(window);
+        break;
+      case CloseWay::SentWmClose:
+        SendMessageA(window, WM_CLOSE, 0, 0);
+        break;
+      case CloseWay::DestroyWindow:
+        EXPECT_NE(DestroyWindow(window), 0);
+        break;
+    }
+    ASSERT_TRUE(probe().Pump([&] { return Count(WM_DESTROY, mark) > 0; }, 2 * kPatience))
+        << "one close request did not destroy the window";
+    MSG message;
+    const BOOL got = RunTheLoop(&message);
+    EXPECT_EQ(got, 0) << "the loop ends with WM_QUIT";
+    EXPECT_EQ(message.wParam, static_cast<WPARAM>(kQuitCode));
+    EXPECT_EQ(Count(WM_DESTROY, mark), 1);
+    EXPECT_EQ(GetDlgItem(window, IDC_AGE_EDIT), nullptr) << "the controls went with the window";
+
+    std::optional<std::size_t> leftAt, destroyedAt;
+    for (std::size_t i = mark; i < g_seen.size(); ++i) {
+      const Seen& seen = g_seen[i];
+      if (seen.message == WM_DESTROY && !destroyedAt) destroyedAt = i;
+      if (seen.message == WM_COMMAND && seen.wParam == MAKEWPARAM(IDC_AGE_EDIT, EN_KILLFOCUS)) {
+        EXPECT_FALSE(leftAt.has_value()) << "the field was left twice";
+        leftAt = i;
+      }
+    }
+    ASSERT_TRUE(destroyedAt.has_value());
+    if (!c.fieldFocused) {
+      EXPECT_FALSE(leftAt.has_value()) << "no field had the focus";
+      continue;
+    }
+    ASSERT_TRUE(leftAt.has_value()) << "the focused field was not left";
+    EXPECT_LT(*leftAt, *destroyedAt) << "EN_KILLFOCUS after WM_DESTROY";
+    if (!c.boxFromTheField) continue;
+    const AnsweredBox box = probe().MessageBoxAnswered();
+    ASSERT_TRUE(boxReturnedAt.has_value()) << "MessageBoxA did not return";
+    EXPECT_EQ(result, IDOK);
+    EXPECT_LE(*boxReturnedAt, *destroyedAt) << "WM_DESTROY came while the box was open";
+    EXPECT_TRUE(box.shown) << "no box with the caption was seen";
+    EXPECT_TRUE(box.ownedByTheWindow) << "the box was not modal to the window being closed";
+  }
 }
 
 // --- The named object, the screen, handles -------------------------------------------------------

@@ -46,6 +46,45 @@ bool Near(const xtest::Rgb& pixel, COLORREF colour) {
   return close(pixel.r, colour) && close(pixel.g, colour >> 8) && close(pixel.b, colour >> 16);
 }
 
+// A connection of the user's own to the session's server, for a close: the session's may be in
+// use by the thread that answers a message box.
+class UserConnection {
+ public:
+  UserConnection() : display_(XOpenDisplay(Session()->name().c_str())) {}
+  ~UserConnection() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  UserConnection(const UserConnection&) = delete;
+  UserConnection& operator=(const UserConnection&) = delete;
+
+  void SendDeleteWindow(Window window) {
+    if (display_ == nullptr) return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XSync(display_, False);
+  }
+  void GrabKeyboard() {
+    if (display_ == nullptr) return;
+    XGrabKeyboard(display_, DefaultRootWindow(display_), False, GrabModeAsync, GrabModeAsync,
+                  CurrentTime);
+    XSync(display_, False);
+  }
+  void UngrabKeyboard() {
+    if (display_ == nullptr) return;
+    XUngrabKeyboard(display_, CurrentTime);
+    XSync(display_, False);
+  }
+
+ private:
+  Display* display_;
+};
+
 class FltkProbe final : public Probe {
  public:
   explicit FltkProbe(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {}
@@ -102,7 +141,20 @@ class FltkProbe final : public Probe {
     Session()->Unmap(cover);
   }
 
-  void CloseBox(HWND window) override { Session()->SendDeleteWindow(HandleToULong(window)); }
+  void CloseBox(HWND window) override {
+    UserConnection user;
+    user.SendDeleteWindow(HandleToULong(window));
+  }
+
+  // What openbox does for its Alt+F4 binding: the key's press starts a grab of the keyboard
+  // (the window hears a FocusOut of the grab, though its focus stays), the window is sent
+  // WM_DELETE_WINDOW, and the release ends the grab.
+  void PressAltF4(HWND window) override {
+    UserConnection user;
+    user.GrabKeyboard();
+    user.SendDeleteWindow(HandleToULong(window));
+    user.UngrabKeyboard();
+  }
 
   // A user on another thread: waits for the box on screen, uncovers the owner, presses Return.
   void AnswerNextMessageBox(HWND owner, const std::string& caption) override {

@@ -53,6 +53,7 @@ class HeadlessProbe final : public Probe {
   void PressAt(HWND, int x, int y) override { backend_.PressAt(x, y); }
   void Uncover(HWND) override { backend_.Expose(); }
   void CloseBox(HWND) override { backend_.RequestClose(); }
+  void PressAltF4(HWND) override { backend_.RequestClose(); }
 
   void AnswerNextMessageBox(HWND owner, const std::string& caption) override {
     answered_ = AnsweredBox{};

@@ -51,6 +51,7 @@ class Win32Probe final : public Probe {
   void PressAt(HWND window, int x, int y) override { win32probe::PressAt(H(window), x, y); }
   void Uncover(HWND window) override { win32probe::Uncover(H(window)); }
   void CloseBox(HWND window) override { win32probe::CloseBox(H(window)); }
+  void PressAltF4(HWND) override { win32probe::PressAltF4(); }
 
   void RightClickAt(HWND window, int x, int y) override {
     win32probe::RightClickAt(H(window), x, y);

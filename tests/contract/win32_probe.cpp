@@ -169,6 +169,12 @@ void Uncover(Handle window) {
 
 void CloseBox(Handle window) { PostMessageW(AsWindow(window), WM_SYSCOMMAND, SC_CLOSE, 0); }
 
+void PressAltF4() {
+  const LPARAM scanCode = static_cast<LPARAM>(MapVirtualKeyW(VK_F4, MAPVK_VK_TO_VSC)) << 16;
+  const LPARAM altDown = static_cast<LPARAM>(KF_ALTDOWN) << 16;
+  PostMessageW(GetFocus(), WM_SYSKEYDOWN, VK_F4, altDown | scanCode | 1);
+}
+
 void RightClickAt(Handle window, int x, int y) {
   const LPARAM point = MAKELPARAM(x, y);
   PostMessageW(AsWindow(window), WM_RBUTTONDOWN, MK_RBUTTON, point);

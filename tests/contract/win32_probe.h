@@ -33,6 +33,9 @@ void PressAt(Handle window, int x, int y);
 void Uncover(Handle window);
 // The close box (WM_SYSCOMMAND SC_CLOSE, posted).
 void CloseBox(Handle window);
+// Alt+F4 on the window that has the keyboard focus (WM_SYSKEYDOWN with the Alt bit, posted): its
+// default handling asks the top-level window to close.
+void PressAltF4();
 
 // A right press and release at a client point of the window, or on a control (posted): the
 // release's default handling sends WM_CONTEXTMENU.

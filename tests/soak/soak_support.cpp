@@ -235,7 +235,13 @@ bool Start(XSession& s, const std::vector<std::string>& prefix,
 // Asks the window to close and waits for the process; true when it ended with exit code 0.
 bool Close(XSession& s, Instance* in, int timeoutMs) {
   s.AskToClose(in->window);
-  return in->process.WaitExit(timeoutMs / 1000.0) == 0;
+  PollUntil(s, timeoutMs, [&] {
+    if (!in->process.Running()) return true;
+    const std::vector<XWindow> boxes = MessageBoxes(s, *in);
+    if (!boxes.empty()) CloseMessageBox(s, boxes[0], kAnswerTimeoutMs);
+    return false;
+  });
+  return in->process.WaitExit(0) == 0;
 }
 
 void Discard(Instance* in) {

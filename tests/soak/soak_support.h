@@ -113,7 +113,8 @@ struct Instance {
 // for its window and its first drawn score box.
 bool Start(XSession& s, const std::vector<std::string>& prefix,
            const std::vector<std::string>& args, int timeoutMs, Instance* in, std::string* why);
-// Asks the window to close and waits for the process; true when it ended with exit code 0.
+// Asks the window to close and waits for the process, answering with Enter the box that the
+// field holding the focus may show as it is left; true when it ended with exit code 0.
 bool Close(XSession& s, Instance* in, int timeoutMs);
 void Discard(Instance* in);
 std::vector<XWindow> MessageBoxes(XSession& s, const Instance& in);

@@ -593,15 +593,18 @@ void XSession::DoubleClick(int rootX, int rootY) {
   XSync(display_, False);
 }
 
-void XSession::Key(unsigned long keysym, bool shift, bool control) {
+void XSession::Key(unsigned long keysym, bool shift, bool control, bool alt) {
   const KeyCode code = XKeysymToKeycode(display_, keysym);
   if (code == 0) return;
   const KeyCode shiftCode = XKeysymToKeycode(display_, XK_Shift_L);
   const KeyCode controlCode = XKeysymToKeycode(display_, XK_Control_L);
+  const KeyCode altCode = XKeysymToKeycode(display_, XK_Alt_L);
   if (shift) XTestFakeKeyEvent(display_, shiftCode, True, CurrentTime);
   if (control) XTestFakeKeyEvent(display_, controlCode, True, CurrentTime);
+  if (alt) XTestFakeKeyEvent(display_, altCode, True, CurrentTime);
   XTestFakeKeyEvent(display_, code, True, CurrentTime);
   XTestFakeKeyEvent(display_, code, False, CurrentTime);
+  if (alt) XTestFakeKeyEvent(display_, altCode, False, CurrentTime);
   if (control) XTestFakeKeyEvent(display_, controlCode, False, CurrentTime);
   if (shift) XTestFakeKeyEvent(display_, shiftCode, False, CurrentTime);
   XSync(display_, False);

@@ -141,7 +141,7 @@ class XSession {
   void MoveTo(int rootX, int rootY);
   void Click(int rootX, int rootY, unsigned button = 1);
   void DoubleClick(int rootX, int rootY);
-  void Key(unsigned long keysym, bool shift = false, bool control = false);
+  void Key(unsigned long keysym, bool shift = false, bool control = false, bool alt = false);
   // A key by its keysym name ("5", "period", "Return", "KP_1"), with Shift when the keymap needs
   // it for that keysym; false when the keymap has no such key.
   bool KeyNamed(const std::string& keysymName, bool control = false);

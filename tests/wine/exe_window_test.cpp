@@ -228,6 +228,33 @@ TEST_F(QuindoExeTest, AnAgeOutOfRangeRaisesItsMessageAndEnterClosesIt) {
   EXPECT_TRUE(app_.Running());
 }
 
+class QuindoExeCloseTest : public QuindoExeTest, public ::testing::WithParamInterface<bool> {};
+
+// Closing (Alt+F4, or openbox's close box) while the focused field holds a rejected age: the
+// field is left first and its message shows; once it is answered the program ends with 0, with no
+// second close.
+TEST_P(QuindoExeCloseTest, ClosingWithARejectedAgeShowsItsMessageThenExitsZero) {
+  ASSERT_NO_FATAL_FAILURE(Start({"/Sex=M", "/Setake=170", "/VC=4000"}));
+  EnterValue(kAgeField, "16");
+  // Wine hands a posted close to the program before typed keys it has not yet read: the keys
+  // are given the time to arrive first (a focused field's caret blinks, so no picture settles).
+  x_->WaitUntil([] { return false; }, 1.0);
+  if (GetParam()) {
+    x_->Key(XK_F4, false, false, true);
+  } else {
+    x_->RequestClose(window_);
+  }
+  const auto box = WaitForBox(kAgeCaption);
+  ASSERT_TRUE(box.has_value()) << "closing did not leave the field; " << app_.DescribeExit();
+  ASSERT_TRUE(WaitFor([&] { return HasFocus(*box); })) << "the message did not take the focus";
+  EXPECT_TRUE(app_.Running()) << "the close went on before the message was answered";
+  x_->Key(XK_Return);
+  EXPECT_EQ(app_.WaitExit(15), 0) << app_.DescribeExit() << "; " << app_.Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, QuindoExeCloseTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "AltF4" : "CloseBox"; });
+
 // The second start finds the first through the named mapping, brings its minimised window back
 // in front of everything and exits 0 without a window of its own.
 TEST_F(QuindoExeTest, SecondStartExitsZeroAndRaisesTheFirstWindow) {

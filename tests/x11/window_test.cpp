@@ -876,6 +876,44 @@ TEST_P(QuindoCloseTest, CloseRequestEndsTheProcessWithCode0) {
 INSTANTIATE_TEST_SUITE_P(Managers, QuindoCloseTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Openbox" : "NoManager"; });
 
+struct CloseWay {
+  const char* name;
+  bool windowManager;
+  bool altF4;  // else the close box: a close request to openbox, or WM_DELETE_WINDOW without one
+};
+
+void PrintTo(const CloseWay& way, std::ostream* out) { *out << way.name; }
+
+class QuindoCloseWithARejectedValueTest : public QuindoWindowTest,
+                                          public ::testing::WithParamInterface<CloseWay> {};
+
+// Closing while the focused field holds a value it rejects: the field is left first, so its box
+// shows and holds the close until it is answered; then the window goes and the process ends with
+// 0, without a second close request.
+TEST_P(QuindoCloseWithARejectedValueTest, TheFieldsBoxShowsThenTheProcessEndsWithCode0) {
+  const CloseWay way = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Start(way.windowManager));
+  EnterValue(kAgeField, "16");
+  ASSERT_TRUE(Barrier());
+  if (way.altF4) {
+    x_->Key(XK_F4, false, false, true);
+  } else {
+    x_->AskToClose(window_);
+  }
+  const auto box = x_->WaitForWindow(app_.pid(), kAgeCaption);
+  ASSERT_TRUE(box.has_value()) << "closing did not leave the field; " << app_.DescribeExit();
+  ASSERT_TRUE(WaitFor([&] { return x_->HasFocus(*box); })) << x_->DescribeState(*box);
+  EXPECT_TRUE(app_.Running()) << "the close went on before the box was answered";
+  x_->Key(XK_Return);
+  EXPECT_EQ(app_.WaitExit(10), 0) << app_.DescribeExit() << "; " << app_.Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, QuindoCloseWithARejectedValueTest,
+                         ::testing::Values(CloseWay{"AltF4UnderOpenbox", true, true},
+                                           CloseWay{"CloseBoxUnderOpenbox", true, false},
+                                           CloseWay{"DeleteWindowWithoutManager", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // With no display the program says so on one line and exits with 2.
 TEST(QuindoWithoutDisplay, ExitsWith2AndNamesDisplayAndTheReport) {
   char pattern[] = "/tmp/quindo-nodisplay-XXXXXX";
