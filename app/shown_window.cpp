@@ -2,19 +2,16 @@
 
 #include <string_view>
 
-#include "app/app_state.h"
-#include "input/fields.h"
+#include "app/texts.h"
 #include "numtext/numtext.h"
-#include "risk/panel.h"
-#include "vc/vc_display.h"
 #include "vc/vc_text.h"
 
 namespace quindo {
 namespace {
 
-std::string Padded(const std::string& text, std::size_t width) {
+std::string Padded(std::string_view text, std::size_t width) {
   // Terminal columns: one per cp932 byte (a double-byte character is two columns wide).
-  return text + std::string(text.size() < width ? width - text.size() : 1, ' ');
+  return std::string(text) + std::string(text.size() < width ? width - text.size() : 1, ' ');
 }
 
 std::string TwoDigits(int v) {
@@ -26,117 +23,83 @@ std::string TwoDigits(int v) {
 
 std::string ColourName(COLORREF colour) {
   switch (colour) {
-    case 0x000000FF:
+    case palette::kRed:
       return "red";
-    case 0x00FF0000:
+    case palette::kBlue:
       return "blue";
-    case 0x00000000:
+    case palette::kBlack:
       return "black";
-    case 0x00FFFFFF:
+    case palette::kWhite:
       return "white";
     default:
       return "other";
   }
 }
 
-std::string BoxName(std::optional<COLORREF> colour) {
-  if (!colour) return "none";
-  switch (*colour) {
-    case kLowRiskColour:
+std::string BoxName(COLORREF colour) {
+  switch (colour) {
+    case palette::kCyan:
       return "cyan";
-    case kMidRiskColour:
+    case palette::kYellow:
       return "yellow";
-    case kHighRiskColour:
+    case palette::kRed:
       return "red";
     default:
       return "other";
   }
 }
 
-void FillMeasurementTexts(ShownWindow& shown) {
-  const auto valueText = [](MeasurementField field, double value, std::string_view unit,
-                            const std::string& fieldText) {
-    if (FieldShowsAcceptedValue(field)) return NumberToText(value) + std::string(unit);
-    return "not given (the field shows \"" + fieldText + "\")";
-  };
-  const Measurements& m = appState.measurements;
-  shown.ageValue = valueText(MeasurementField::Age, m.age, " y", shown.ageField);
-  shown.heightValue = valueText(MeasurementField::Height, m.height, " cm", shown.heightField);
-  shown.vcValue = valueText(MeasurementField::Vc, m.vc, " cc", shown.vcField);
+std::string MeasurementText(const WindowDisplay& shown, MeasurementField field) {
+  const auto i = static_cast<std::size_t>(field);
+  const Measurements& m = shown.measurements;
+  if (!shown.accepted[i]) return "not given (the field shows \"" + shown.fieldTexts[i] + "\")";
+  switch (field) {
+    case MeasurementField::Age:
+      return NumberToText(m.age) + " y";
+    case MeasurementField::Height:
+      return NumberToText(m.height) + " cm";
+    case MeasurementField::Vc:
+      break;
+  }
+  return NumberToText(m.vc) + " cc";
 }
 
-ShownWindow ShownWindowOfState() {
-  ShownWindow shown;
-  for (int n = 1; n <= kFactorCount; ++n) {
-    const RiskFactor& factor = appState.riskFactors.factors[static_cast<std::size_t>(n - 1)];
-    const int choice = factor.choice == 1 ? 1 : 0;
-    shown.rows.push_back({n, std::string(factor.caption),
-                          std::string(factor.optionLabel[static_cast<std::size_t>(choice)]),
-                          ColourName(RowLabelColour(choice)), factor.choice});
-  }
-  shown.score = TotalScore(appState.riskFactors);
-  const ScoreBand band = ClassifyScore(shown.score);
-  shown.band = std::string(ScoreBandName(band));
-  shown.text = NumberToText(shown.score);
-  shown.textColour = ColourName(TotalTextColour(band));
-  shown.box = BoxName(ScoreBoxColour(band));
-  shown.ageField = GetFieldText(appState.ageEdit);
-  shown.heightField = GetFieldText(appState.heightEdit);
-  shown.vcField = GetFieldText(appState.vcEdit);
-  FillMeasurementTexts(shown);
-  const Measurements& m = appState.measurements;
-  if (!FieldsShowAcceptedValues() || !HasAllMeasurements(m)) return shown;
-  const int sex = appState.riskFactors.factors[0].choice;
-  const VcPredictions p = ComputeVcPredictions(m, sex, appState.splineTable);
-  for (const VcLineText& line : VcResultLines(m, p)) {
-    ShownWindow::Line shownLine{std::string(line.name), {}, {}, {}, {}};
-    if (line.computed) {
-      shownLine.percent = line.percentText;
-      shownLine.colour = ColourName(line.percentColour);
-      shownLine.volume = line.volumeText;
-    } else {
-      shownLine.mark = line.markText;
-    }
-    shown.lines.push_back(shownLine);
-  }
-  if (p.jrs2014 > 0) shown.limits = ComputeJrs2014Limits(m, sex, p.jrs2014);
-  return shown;
-}
-
-std::string TextReportBody(const ShownWindow& shown) {
+std::string TextReportBody(const WindowDisplay& shown) {
   constexpr std::size_t kCaptionWidth = 22;
   constexpr std::size_t kLabelWidth = 18;
   std::string out = "\nRisk of a postoperative acute exacerbation\n";
-  for (const ShownWindow::Row& row : shown.rows) {
-    out += "  " + Padded(row.caption, kCaptionWidth) + Padded(row.label, kLabelWidth) + row.colour +
-           "\n";
+  for (const DisplayRow& row : shown.rows) {
+    out += "  " + Padded(row.caption, kCaptionWidth) + Padded(row.label, kLabelWidth) +
+           ColourName(row.colour) + "\n";
   }
-  out += "  " + Padded("Total", kCaptionWidth) + Padded(shown.text, kLabelWidth) + shown.band + " (" +
-         shown.box + " box, " + shown.textColour + " text)\n\n";
-  out += "%VC  age " + shown.ageValue + "  height " + shown.heightValue + "  VC " + shown.vcValue +
-         "\n";
-  if (shown.lines.empty()) out += "  no result: age, height and VC are not all given and accepted\n";
-  for (const ShownWindow::Line& line : shown.lines) {
-    if (line.mark) {
-      out += *line.mark + "\n";
-    } else {
-      out += *line.percent + *line.volume + "  " + *line.colour + "\n";
-    }
+  const DisplayTotal& total = shown.total;
+  out += "  " + Padded("Total", kCaptionWidth) + Padded(total.text, kLabelWidth) +
+         std::string(ScoreBandName(total.band)) + " (" + BoxName(total.boxColour) + " box, " +
+         ColourName(total.textColour) + " text)\n\n";
+  out += "%VC  age " + MeasurementText(shown, MeasurementField::Age) + "  height " +
+         MeasurementText(shown, MeasurementField::Height) + "  VC " +
+         MeasurementText(shown, MeasurementField::Vc) + "\n";
+  if (!shown.lines) {
+    return out + "  no result: age, height and VC are not all given and accepted\n";
   }
-  if (!shown.lines.empty()) {
-    const Jrs2014Limits& limits = shown.limits;
-    out += limits.lln ? "  JRS2014 lower limit of normal " + FormatFixed(*limits.lln, 1) + " mL" +
-                            (limits.z ? ", z-score " + FormatFixed(*limits.z, 2) : std::string()) + "\n"
-                      : "  JRS2014 lower limit of normal and z-score: not computed\n";
+  for (const VcLineText& line : *shown.lines) {
+    out += line.computed
+               ? line.percentText + line.volumeText + "  " + ColourName(line.percentColour)
+               : line.markText;
+    out += "\n";
   }
-  return out;
+  const Jrs2014Limits& limits = shown.limits;
+  if (!limits.lln) return out + "  JRS2014 lower limit of normal and z-score: not computed\n";
+  out += "  JRS2014 lower limit of normal " + FormatFixed(*limits.lln, 1) + " mL";
+  if (limits.z) out += ", z-score " + FormatFixed(*limits.z, 2);
+  return out + "\n";
 }
 
 std::string ResultRecordText(const SYSTEMTIME& now) {
   const std::string stamp = NumberToText(now.wYear) + "-" + TwoDigits(now.wMonth) + "-" +
                             TwoDigits(now.wDay) + " " + TwoDigits(now.wHour) + ":" +
                             TwoDigits(now.wMinute);
-  return "Quindo ver.3  " + stamp + "\n" + TextReportBody(ShownWindowOfState());
+  return std::string(kWindowTitle) + "  " + stamp + "\n" + TextReportBody(WindowDisplayOfState());
 }
 
 }  // namespace quindo
