@@ -1,5 +1,7 @@
 #include "app/shown_window.h"
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "app/texts.h"
@@ -19,35 +21,36 @@ std::string TwoDigits(int v) {
   return {static_cast<char>('0' + d / 10), static_cast<char>('0' + d % 10)};
 }
 
+struct NamedColour {
+  std::uint32_t colour;
+  std::string_view name;
+};
+
+constexpr std::array<NamedColour, 4> kTextColourNames = {{
+    {palette::kRed, "red"},
+    {palette::kBlue, "blue"},
+    {palette::kBlack, "black"},
+    {palette::kWhite, "white"},
+}};
+constexpr std::array<NamedColour, 3> kBoxColourNames = {{
+    {palette::kCyan, "cyan"},
+    {palette::kYellow, "yellow"},
+    {palette::kRed, "red"},
+}};
+
+template <std::size_t N>
+std::string NameIn(const std::array<NamedColour, N>& names, std::uint32_t colour) {
+  for (const NamedColour& named : names) {
+    if (named.colour == colour) return std::string(named.name);
+  }
+  return "other";
+}
+
 }  // namespace
 
-std::string ColourName(COLORREF colour) {
-  switch (colour) {
-    case palette::kRed:
-      return "red";
-    case palette::kBlue:
-      return "blue";
-    case palette::kBlack:
-      return "black";
-    case palette::kWhite:
-      return "white";
-    default:
-      return "other";
-  }
-}
+std::string ColourName(COLORREF colour) { return NameIn(kTextColourNames, colour); }
 
-std::string BoxName(COLORREF colour) {
-  switch (colour) {
-    case palette::kCyan:
-      return "cyan";
-    case palette::kYellow:
-      return "yellow";
-    case palette::kRed:
-      return "red";
-    default:
-      return "other";
-  }
-}
+std::string BoxName(COLORREF colour) { return NameIn(kBoxColourNames, colour); }
 
 std::string MeasurementText(const WindowDisplay& shown, MeasurementField field) {
   const auto i = static_cast<std::size_t>(field);
