@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "risk/risk_model.h"
 #include "vc/spline_table.h"
+#include "vc/vc_text.h"
 #include "vc/vc_predictions.h"
 
 namespace quindo {
@@ -30,10 +31,18 @@ inline constexpr int IDC_UIP_IPF_BUTTON = 1011;
 inline constexpr int IDC_KL6_BUTTON = 1012;
 inline constexpr int IDC_SURGERY_BUTTON = 1013;
 
-inline constexpr COLORREF kPanelColour = 0x00F5F5F5;
-inline constexpr COLORREF kLowRiskColour = 0x00FFFF00;   // cyan
-inline constexpr COLORREF kMidRiskColour = 0x0000FFFF;   // yellow
-inline constexpr COLORREF kHighRiskColour = 0x000000FF;  // red
+// The button of factor n (1..7) is IDC_SEX_BUTTON + n - 1; 0 for any other id.
+inline constexpr int FactorForButton(int controlId) {
+  return controlId >= IDC_SEX_BUTTON && controlId < IDC_SEX_BUTTON + kFactorCount
+             ? controlId - IDC_SEX_BUTTON + 1
+             : 0;
+}
+
+// The brushes' colours: the panel's background and the score box of each band.
+inline constexpr COLORREF kPanelColour = palette::kPanelGrey;
+inline constexpr COLORREF kLowRiskColour = palette::kCyan;
+inline constexpr COLORREF kMidRiskColour = palette::kYellow;
+inline constexpr COLORREF kHighRiskColour = palette::kRed;
 inline constexpr int kMainWindowWidth = 400;
 inline constexpr int kMainWindowHeight = 520;
 

@@ -9,6 +9,7 @@
 #include "app/batch.h"
 #include "app/entry.h"
 #include "app/report.h"
+#include "app/texts.h"
 #include "platform/backend.h"
 #include "platform/process_command_line.h"
 #include "platform/standard_streams.h"
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == Mode::Version) {
-    std::puts("Quindo ver.3 (" QUINDO_VERSION ")");
+    std::printf("%s (%s)\n", quindo::kWindowTitle, QUINDO_VERSION);
     return 0;
   }
   const std::string commandLine = quindo::ProcessCommandLine(argc, argv);

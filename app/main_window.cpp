@@ -9,6 +9,7 @@
 #include "app/instance_guard.h"
 #include "app/result_record.h"
 #include "app/texts.h"
+#include "app/window_display.h"
 #include "input/fields.h"
 #include "input/prefill.h"
 #include "risk/panel.h"
@@ -133,8 +134,9 @@ void FinishCreate() {
   if (!appState.commandLineText.empty()) ApplyCommandLine(appState.commandLineText + ' ');
 
   LoadSplineTable(appState.splineTable);
-  for (int n = 1; n <= kFactorCount; ++n) DrawFactorRow(n);
-  DrawTotalScore();
+  const WindowDisplay shown = WindowDisplayOfState();
+  for (int n = 1; n <= kFactorCount; ++n) DrawFactorRow(shown, n);
+  DrawTotalScore(shown);
 }
 
 LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -1,55 +1,30 @@
-// What the window shows, in the words of the text report: the seven rows, the total, the three
-// measurements, the result lines and the JRS2014 limits, as cp932 texts. The report gathers it
-// from the drawn surface, the chart record from the program's state; the text is written here.
+// The window's record (app/window_display.h) in the words of the reports: the names of its
+// colours, the measurement texts of the %VC header, the text report's body, and the record for
+// the patient's chart. It reads the record only; it draws nothing and looks at no surface.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
+#include "app/window_display.h"
 #include "platform/platform.h"
-#include "vc/lln.h"
 
 namespace quindo {
 
-struct ShownWindow {
-  struct Row {
-    int n = 0;
-    std::string caption, label;  // cp932
-    std::string colour;          // "red", "blue", ... ("none": nothing drawn)
-    int choice = 0;
-  };
-  struct Line {
-    std::string equation;
-    std::optional<std::string> percent, colour, volume, mark;  // cp932
-  };
-  std::vector<Row> rows;
-  int score = 0;
-  std::string band, text, textColour, box;
-  std::string ageField, heightField, vcField;  // cp932, as the fields hold them
-  std::string ageValue, heightValue, vcValue;  // the value with its unit, or why there is none
-  std::vector<Line> lines;
-  Jrs2014Limits limits;  // computed only while the JRS2014 line shows a result
-};
-
-// The names the report gives the panel's colours.
+// The names the reports give the window's colours: "red", "blue", "black", "white" for a text,
+// "cyan", "yellow", "red" for the score box, "other" for any other colour.
 std::string ColourName(COLORREF colour);
-std::string BoxName(std::optional<COLORREF> colour);
+std::string BoxName(COLORREF colour);
 
-// The measurement texts of the %VC header: each value once with its unit, or "not given" with
-// the field's text when its value feeds no result.
-void FillMeasurementTexts(ShownWindow& shown);
+// The measurement text of the %VC header for a field (cp932): its value once with its unit, or
+// "not given" with the field's text when its value feeds no result.
+std::string MeasurementText(const WindowDisplay& shown, MeasurementField field);
 
-// What the program's state draws now: the rows and total from the risk table, the lines that
-// the refresh draws while the fields show accepted values.
-ShownWindow ShownWindowOfState();
+// The text report after its first line (the window's title), in cp932.
+std::string TextReportBody(const WindowDisplay& shown);
 
-// The text report after its first line ("Quindo ver.3"), in cp932.
-std::string TextReportBody(const ShownWindow& shown);
-
-// The record for the patient's chart: "Quindo ver.3  YYYY-MM-DD HH:MM", then the text report's
-// body for what the window shows now, in cp932, lines ending in LF.
+// The record for the patient's chart: the window's title, two blanks and YYYY-MM-DD HH:MM, then
+// the text report's body for what the window shows now, in cp932, lines ending in LF.
 std::string ResultRecordText(const SYSTEMTIME& now);
 
 }  // namespace quindo

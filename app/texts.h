@@ -6,6 +6,7 @@
 
 namespace quindo {
 
+// Also the first line of the reports and of the chart record, and what --version prints first.
 inline constexpr const char* kWindowTitle = "Quindo ver.3";
 inline constexpr const char* kWindowClassName = "NORMAL0";
 inline constexpr const char* kGuardObjectName = "AppName";

@@ -4,15 +4,13 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "numtext/numtext.h"
+#include "app/window_display.h"
 #include "platform/platform.h"
 #include "vc/vc_display.h"
 
 namespace quindo {
 namespace {
 
-constexpr COLORREF kChosenRiskColour = 0x000000FF;  // red: option 1
-constexpr COLORREF kNoRiskColour = 0x00FF0000;      // blue: option 0
 constexpr std::string_view kRowPadding = "           ";  // covers the tail of a longer label
 
 HBRUSH BoxBrush(ScoreBand band) {
@@ -29,62 +27,34 @@ HBRUSH BoxBrush(ScoreBand band) {
 
 }  // namespace
 
-std::uint32_t RowLabelColour(int choice) { return choice == 1 ? kChosenRiskColour : kNoRiskColour; }
-
-std::uint32_t TotalTextColour(ScoreBand band) {
-  switch (band) {
-    case ScoreBand::High:
-      return 0x00FFFFFF;
-    case ScoreBand::Mid:
-      return 0x00FF0000;
-    case ScoreBand::Low:
-      break;
-  }
-  return 0x00000000;
-}
-
-std::uint32_t ScoreBoxColour(ScoreBand band) {
-  switch (band) {
-    case ScoreBand::High:
-      return kHighRiskColour;
-    case ScoreBand::Mid:
-      return kMidRiskColour;
-    case ScoreBand::Low:
-      break;
-  }
-  return kLowRiskColour;
-}
-
 void PutText(int x, int y, std::string_view text) {
   const std::string bytes(text);
   TextOutA(appState.windowDc, x, y, bytes.c_str(), static_cast<int>(bytes.size()));
 }
 
-void DrawFactorRow(int n) {
+void DrawFactorRow(const WindowDisplay& shown, int n) {
   if (n < 1 || n > kFactorCount) return;
-  const RiskFactor& factor = appState.riskFactors.factors[static_cast<std::size_t>(n - 1)];
-  const int choice = factor.choice == 1 ? 1 : 0;
-  SetTextColor(appState.windowDc, RowLabelColour(choice));
+  const DisplayRow& row = shown.rows[static_cast<std::size_t>(n - 1)];
+  SetTextColor(appState.windowDc, row.colour);
   SetBkMode(appState.windowDc, OPAQUE);
-  std::string text(factor.optionLabel[static_cast<std::size_t>(choice)]);
+  std::string text(row.label);
   text += kRowPadding;
   PutText(kFactorLabelX, 40 * n, text);
 }
 
-void DrawTotalScore() {
-  const int total = TotalScore(appState.riskFactors);
-  const ScoreBand band = ClassifyScore(total);
-  SetTextColor(appState.windowDc, TotalTextColour(band));
-  FillRect(appState.windowDc, &appState.scoreBoxRect, BoxBrush(band));
+void DrawTotalScore(const WindowDisplay& shown) {
+  SetTextColor(appState.windowDc, shown.total.textColour);
+  FillRect(appState.windowDc, &appState.scoreBoxRect, BoxBrush(shown.total.band));
   SetBkMode(appState.windowDc, TRANSPARENT);
-  PutText(kTotalTextX, kTotalTextY, NumberToText(total));
+  PutText(kTotalTextX, kTotalTextY, shown.total.text);
 }
 
 void PaintPanel() {
   FillRect(appState.windowDc, &appState.panelRect, appState.panelBrush);
-  for (int n = 1; n <= kFactorCount; ++n) DrawFactorRow(n);
-  DrawTotalScore();
-  RecomputeVc();
+  const WindowDisplay shown = WindowDisplayOfState();
+  for (int n = 1; n <= kFactorCount; ++n) DrawFactorRow(shown, n);
+  DrawTotalScore(shown);
+  ShowVcResults(shown);
 }
 
 int FactorRowAt(int y) {
@@ -99,9 +69,10 @@ int FactorRowAt(int y) {
 void OnFactorButton(int n) {
   if (n < 1 || n > kFactorCount) return;
   FlipChoice(appState.riskFactors, n);
-  DrawFactorRow(n);
-  DrawTotalScore();
-  if (n == 1) RecomputeVc();
+  const WindowDisplay shown = WindowDisplayOfState();
+  DrawFactorRow(shown, n);
+  DrawTotalScore(shown);
+  if (n == 1) ShowVcResults(shown);  // the sex chooses the equations
 }
 
 void OnPanelClick(int /*x*/, int y) {

@@ -1,6 +1,7 @@
 // The score panel on the window's kept surface: each factor's chosen label beside its button,
 // the total in a box coloured by band, the whole-panel repaint, and the factor buttons and
-// presses on a row that switch a factor. Drawing only shows the risk table; it changes nothing.
+// presses on a row that switch a factor. Drawing puts the window's record (app/window_display.h)
+// on the surface; it decides no text or colour and changes nothing.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +11,7 @@
 
 namespace quindo {
 
-// The colours of the panel (COLORREF): a row's label by its choice (red for option 1, blue for
-// option 0), and the total's text and box by its band.
-std::uint32_t RowLabelColour(int choice);
-std::uint32_t TotalTextColour(ScoreBand band);
-std::uint32_t ScoreBoxColour(ScoreBand band);
+struct WindowDisplay;  // app/window_display.h: what the window shows
 
 inline constexpr int kFactorLabelX = 250;
 inline constexpr int kTotalTextX = 250;
@@ -23,11 +20,10 @@ inline constexpr int kTotalTextY = 320;
 // Draws a cp932 text with its top-left corner at (x, y) in the surface's current state.
 void PutText(int x, int y, std::string_view text);
 
-// Factor n's chosen label followed by eleven blanks at (250, 40 n): red for option 1, blue for
-// option 0, opaque.
-void DrawFactorRow(int n);
-// The score box filled in its band's colour, the total on it in the band's text colour.
-void DrawTotalScore();
+// Row n's label of `shown` followed by eleven blanks at (250, 40 n) in its colour, opaque.
+void DrawFactorRow(const WindowDisplay& shown, int n);
+// The score box filled in the band's colour, the total on it in its text colour.
+void DrawTotalScore(const WindowDisplay& shown);
 // The whole panel: background, seven rows, total, then the %VC refresh.
 void PaintPanel();
 

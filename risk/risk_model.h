@@ -24,6 +24,9 @@ struct RiskFactorTable {
   std::array<RiskFactor, kFactorCount> factors;
 };
 
+// The sex as the equations take it: factor 1's stored choice (1 male, anything else female).
+inline int SexChoice(const RiskFactorTable& table) { return table.factors[0].choice; }
+
 // The table with its start-up choices: male, every other factor on option 0 (total 3).
 RiskFactorTable MakeRiskFactorTable();
 
@@ -43,13 +46,5 @@ ScoreBand ClassifyScore(int total);
 
 // "Low", "Mid" or "High", as the reports and the batch write the band.
 std::string_view ScoreBandName(ScoreBand band);
-
-// The button of factor n is control 1006 + n; FactorForButton gives 0 for any other id.
-inline constexpr int kFirstFactorButtonId = 1007;
-inline constexpr int FactorForButton(int controlId) {
-  return controlId >= kFirstFactorButtonId && controlId < kFirstFactorButtonId + kFactorCount
-             ? controlId - kFirstFactorButtonId + 1
-             : 0;
-}
 
 }  // namespace quindo

@@ -1,7 +1,7 @@
 #include "vc/vc_display.h"
 
 #include "app/app_state.h"
-#include "input/fields.h"
+#include "app/window_display.h"
 #include "risk/panel.h"
 
 namespace quindo {
@@ -25,9 +25,9 @@ void DrawVcLine(const VcLineText& line) {
   PutText(kVcVolumeX, line.y, line.volumeText);
 }
 
-void DrawVcResults() {
+void DrawVcResults(const std::array<VcLineText, 3>& lines) {
   SetBkMode(appState.windowDc, OPAQUE);
-  for (const VcLineText& line : VcResultLines(appState.measurements, appState.predictions)) {
+  for (const VcLineText& line : lines) {
     ClearLineBand(line.y);
     if (line.computed) {
       DrawVcLine(line);
@@ -42,15 +42,15 @@ void ClearVcLines() {
   for (const int y : kVcLineY) ClearLineBand(y);
 }
 
-void RecomputeVc() {
-  const Measurements& m = appState.measurements;
-  if (FieldsShowAcceptedValues() && HasAllMeasurements(m)) {
-    appState.predictions =
-        ComputeVcPredictions(m, appState.riskFactors.factors[0].choice, appState.splineTable);
-    DrawVcResults();
+void ShowVcResults(const WindowDisplay& shown) {
+  if (!shown.lines) {
+    ClearVcLines();
     return;
   }
-  ClearVcLines();
+  appState.predictions = shown.predictions;
+  DrawVcResults(*shown.lines);
 }
+
+void RecomputeVc() { ShowVcResults(WindowDisplayOfState()); }
 
 }  // namespace quindo

@@ -1,24 +1,29 @@
 // The three %VC result lines on the window's kept surface and the one guarded refresh that
-// every trigger of the calculator calls. The texts come from vc/vc_text.h; this only draws.
+// every trigger of the calculator calls. The lines' texts and colours come from the window's
+// record (app/window_display.h, made with vc/vc_text.h); this only draws them or clears them.
 #pragma once
 
 #include "vc/vc_text.h"
 
 namespace quindo {
 
-// When each field's check accepted its value, each field still shows the text it was read
-// from, and (age x height) x VC is a number other than 0: recompute the predictions with the
-// current sex and draw the three lines. Otherwise clear the three lines, so no result stays
-// beside inputs that do not give it.
+struct WindowDisplay;
+
+// The refresh for the state now: ShowVcResults of the window's record.
 void RecomputeVc();
+
+// When `shown` has result lines (each field shows its accepted value, and (age x height) x VC is
+// a number other than 0): keep its predictions as the held ones and draw the three lines.
+// Otherwise clear the three lines, so no result stays beside inputs that do not give it.
+void ShowVcResults(const WindowDisplay& shown);
 
 // Clears the three lines: each band x 220..380 in the panel colour and the rest of its row, to
 // the window's right edge, in the class background.
 void ClearVcLines();
 
-// Each line is cleared as ClearVcLines does, then a computed line shows its
-// percent and volume texts and an equation that was not computed shows its mark in black.
-void DrawVcResults();
+// Each line is cleared as ClearVcLines does, then a computed line shows its percent and volume
+// texts and an equation that was not computed shows its mark in black.
+void DrawVcResults(const std::array<VcLineText, 3>& lines);
 
 // One line: the percent text at x 220 in its colour, then the volume text at x 280 in black.
 void DrawVcLine(const VcLineText& line);

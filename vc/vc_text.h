@@ -1,6 +1,6 @@
 // The texts and colours of the three %VC result lines, worked out from the measurements and the
-// predictions, so that drawing them is only a matter of putting the texts on the surface.
-// Pure functions; nothing here draws.
+// predictions, so that drawing them is only a matter of putting the texts on the surface, and
+// the palette of the window's colours. Pure functions; nothing here draws.
 #pragma once
 
 #include <array>
@@ -28,9 +28,21 @@ std::string FormatFixed(double v, int k);
 // a longer number is shown whole. Empty text for a prediction of 0.
 std::string FormatPercentField(double vc, double prediction, int k);
 
-inline constexpr std::uint32_t kVcBlue = 0x00FF0000;   // COLORREF: ratio above 0.8
-inline constexpr std::uint32_t kVcRed = 0x000000FF;    // COLORREF: ratio 0.8 or less
-inline constexpr std::uint32_t kVcBlack = 0x00000000;  // COLORREF: volume texts and marks
+// Every colour the window draws in, each named once (COLORREF: 0x00BBGGRR). The panel, the
+// result lines and the names the reports give colours all take them from here.
+namespace palette {
+inline constexpr std::uint32_t kRed = 0x000000FF;
+inline constexpr std::uint32_t kBlue = 0x00FF0000;
+inline constexpr std::uint32_t kBlack = 0x00000000;
+inline constexpr std::uint32_t kWhite = 0x00FFFFFF;
+inline constexpr std::uint32_t kCyan = 0x00FFFF00;
+inline constexpr std::uint32_t kYellow = 0x0000FFFF;
+inline constexpr std::uint32_t kPanelGrey = 0x00F5F5F5;
+}  // namespace palette
+
+inline constexpr std::uint32_t kVcBlue = palette::kBlue;    // ratio above 0.8
+inline constexpr std::uint32_t kVcRed = palette::kRed;      // ratio 0.8 or less
+inline constexpr std::uint32_t kVcBlack = palette::kBlack;  // volume texts and marks
 
 inline constexpr int kVcPercentX = 220;
 inline constexpr int kVcVolumeX = 280;

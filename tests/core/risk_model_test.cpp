@@ -156,12 +156,5 @@ TEST(RiskFactorTable, NumbersOutsideOneToSevenNameNoFactor) {
   }
 }
 
-TEST(FactorForButton, MapsTheSevenButtonIds) {
-  EXPECT_EQ(FactorForButton(1006), 0);
-  for (int n = 1; n <= kFactorCount; ++n) EXPECT_EQ(FactorForButton(1006 + n), n);
-  EXPECT_EQ(FactorForButton(1014), 0);
-  EXPECT_EQ(FactorForButton(0), 0);
-}
-
 }  // namespace
 }  // namespace quindo

@@ -7,6 +7,13 @@
 namespace quindo::testing {
 namespace {
 
+TEST(FactorForButton, MapsTheSevenButtonIds) {
+  EXPECT_EQ(FactorForButton(1006), 0);
+  for (int n = 1; n <= kFactorCount; ++n) EXPECT_EQ(FactorForButton(1006 + n), n);
+  EXPECT_EQ(FactorForButton(1014), 0);
+  EXPECT_EQ(FactorForButton(0), 0);
+}
+
 std::string RowText(int n, int choice) {
   const RiskFactorTable table = MakeRiskFactorTable();
   return std::string(table.factors[n - 1].optionLabel[choice]) + "           ";

@@ -1,9 +1,12 @@
 // The result lines belong to what the fields show: they are drawn only from values that the
 // fields' own checks accepted, and only while the fields still show the texts those values were
-// read from.
+// read from. And the window's record, which the reports and the chart record read, is what the
+// surface shows.
 #include <array>
+#include <random>
 #include <string>
 
+#include "app/window_display.h"
 #include "input/field_rules.h"
 #include "shell_fixture.h"
 #include "vc/vc_text.h"
@@ -211,6 +214,78 @@ TEST_F(ScreenTruthTest, TheDecimalPointCanBeTyped) {
   // Any other non-digit is still refused.
   Enter(IDC_AGE_EDIT, "4-5a");
   EXPECT_EQ(FieldText(IDC_AGE_EDIT), "45");
+}
+
+// The reports read the window's record instead of the surface: after every event of seeded
+// random sessions, each row, the total, the fields and the lines of the record stand on the
+// surface at their places in their colours, and no line stands there when the record has none.
+TEST_F(ScreenTruthTest, TheWindowsRecordIsWhatTheSurfaceShows) {
+  // By field (age, height, VC): mostly values its check accepts, and some it does not.
+  const std::array<std::array<const char*, 6>, 3> values = {{
+      {"45", "70", "17", "95", "96", "50.5.5"},
+      {"170", "165", "150", "140.5", "1e3", ""},
+      {"4000", "2800", "1500", "800", "2,800", "0"},
+  }};
+  const int fields[] = {IDC_AGE_EDIT, IDC_HEIGHT_EDIT, IDC_VC_EDIT};
+  int withLines = 0;
+  std::uint32_t seed = 20261225;
+  for (const char* keys : {"/Sex=M /Age=45 /Setake=170 /VC=4000",
+                           "/Sex=F /Age=70 /Setake=165 /VC=2800", "/Age=89 /Setake=150 /VC=1500",
+                           ""}) {
+    ASSERT_EQ(StartWithKeys(keys), StartOutcome::Running);
+    std::mt19937 random(seed++);
+    for (int step = 0; step < 150; ++step) {
+      const std::size_t i = random() % 3;
+      const int field = fields[i];
+      switch (random() % 7) {
+        case 0:
+          ui().ClickButton(IDC_VC_CALC_BUTTON + static_cast<int>(random() % 8));
+          break;
+        case 1:
+          Enter(field, values[i][random() % values[i].size()]);
+          if (random() % 2 == 0) ui().FocusNothing();
+          break;
+        case 2:
+          ui().FocusField(field);
+          break;
+        case 3:
+          ui().FocusNothing();
+          break;
+        case 4:
+          ui().PressAt(250, static_cast<int>(random() % 320));
+          break;
+        case 5:
+          ui().Expose();
+          break;
+        default:
+          ui().ClickButton(IDC_VC_CALC_BUTTON);
+          break;
+      }
+      ui().PumpPending();
+      SCOPED_TRACE(std::string(keys) + ", step " + std::to_string(step));
+      const WindowDisplay shown = WindowDisplayOfState();
+      for (int n = 1; n <= kFactorCount; ++n) {
+        const DisplayRow& row = shown.rows[static_cast<std::size_t>(n - 1)];
+        EXPECT_EQ(TextAt(250, 40 * n), std::string(row.label) + "           ") << n;
+        EXPECT_EQ(ColourOfTextAt(250, 40 * n), row.colour) << n;
+      }
+      EXPECT_EQ(TextAt(250, 320), shown.total.text);
+      EXPECT_EQ(ColourOfTextAt(250, 320), shown.total.textColour);
+      EXPECT_EQ(ScoreBoxColour(), shown.total.boxColour);
+      for (std::size_t f = 0; f < 3; ++f) EXPECT_EQ(FieldText(fields[f]), shown.fieldTexts[f]);
+      if (!shown.lines) {
+        EXPECT_TRUE(NoLines());
+        continue;
+      }
+      ++withLines;
+      for (const VcLineText& line : *shown.lines) {
+        EXPECT_EQ(TextAt(220, line.y), line.computed ? line.percentText : line.markText);
+        EXPECT_EQ(ColourOfTextAt(220, line.y), line.computed ? line.percentColour : kVcBlack);
+        EXPECT_EQ(TextAt(280, line.y), line.computed ? line.volumeText : "");
+      }
+    }
+  }
+  EXPECT_GT(withLines, 50) << "too few steps showed results to tell";
 }
 
 }  // namespace
