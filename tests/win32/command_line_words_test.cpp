@@ -59,7 +59,9 @@ TEST(ProcessCommandLine, IsTheRunningProgramThenTheKeysOfTheProcessCommandLine) 
   const std::string line = ProcessCommandLine(1, argv);
   EXPECT_EQ(line, BuildCommandLine(Utf16ToUtf8(path), keys));
   EXPECT_EQ(line.find("not-the-program"), std::string::npos);
-  if (words.size() > 1) EXPECT_NE(line.find(Utf8ToCp932(Utf16ToUtf8(words[1]))), std::string::npos);
+  if (words.size() > 1) {
+    EXPECT_NE(line.find(Utf8ToCp932(Utf16ToUtf8(words[1]))), std::string::npos);
+  }
   EXPECT_NE(line.find(Utf8ToCp932(Utf16ToUtf8(path))), std::string::npos);
 }
 
