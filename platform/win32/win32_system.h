@@ -125,7 +125,8 @@ int TrackPopupMenu(Handle menu, std::uint32_t flags, int x, int y, Handle owner)
 bool DestroyMenu(Handle menu);
 
 // The clipboard. The text is cp932 with LF line ends; it is put there as Unicode text
-// (CF_UNICODETEXT) with the CR LF line ends that Windows programs read.
+// (CF_UNICODETEXT) with the CR LF line ends that Windows programs read, marked to stay out of
+// the clipboard history and the cloud clipboard.
 bool OpenClipboard(Handle owner);
 bool EmptyClipboard();
 bool SetClipboardTextCp932(std::string_view textCp932);

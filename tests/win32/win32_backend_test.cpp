@@ -1,14 +1,18 @@
 // What the Win32 backend promises beyond the contract: the guard raises only a live top-level
 // window of the program's own class; Tab and Enter do nothing in a field, and a field keeps
-// every character typed into it, however narrow it is.
+// every character typed into it, however narrow it is; the record on the clipboard stays out of
+// the clipboard history and the cloud.
 #include "platform/win32/win32_backend.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/backend.h"
+#include "tests/win32/clipboard_probe.h"
 
 namespace quindo {
 namespace {
@@ -101,6 +105,31 @@ TEST_F(Win32BackendTest, ANarrowFieldKeepsEveryTypedCharacter) {
   const std::string typed = "12345.6789012";
   for (const char c : typed) SendMessageA(field, WM_CHAR, static_cast<unsigned char>(c), 1);
   EXPECT_EQ(Text(field), typed) << "no character dropped for want of room";
+  DestroyWindow(window);
+}
+
+TEST_F(Win32BackendTest, TheRecordOnTheClipboardStaysOutOfTheHistoryAndTheCloud) {
+  const HWND window = MakeWindow();
+  ASSERT_NE(window, nullptr);
+  // 年齢 45 in cp932, as the right-click menu puts it there.
+  const std::string record = "Quindo \x94\x4E\x97\xEE 45\nline 2";
+  ASSERT_NE(OpenClipboard(window), 0);
+  EmptyClipboard();
+  const HANDLE memory = GlobalAlloc(GMEM_MOVEABLE, record.size() + 1);
+  void* bytes = GlobalLock(memory);
+  ASSERT_NE(bytes, nullptr);
+  std::memcpy(bytes, record.c_str(), record.size() + 1);
+  GlobalUnlock(memory);
+  ASSERT_NE(SetClipboardData(CF_TEXT, memory), nullptr);
+  ASSERT_NE(CloseClipboard(), 0);
+
+  EXPECT_EQ(win32probe::ClipboardUnicodeText(),
+            std::optional<std::string>("Quindo \u5e74\u9f62 45\r\nline 2"));
+  for (const char* format : {"CanIncludeInClipboardHistory", "CanUploadToCloudClipboard"}) {
+    EXPECT_EQ(win32probe::ClipboardFlag(format), std::optional<std::uint32_t>(0)) << format;
+  }
+  EXPECT_EQ(win32probe::ClipboardFlag("QuindoNoSuchFormat"), std::nullopt)
+      << "the probe tells a missing format from a 0";
   DestroyWindow(window);
 }
 
