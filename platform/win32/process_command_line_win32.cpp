@@ -91,7 +91,11 @@ std::string ProcessCommandLine(int, char**) {
   std::vector<std::string> args;
   for (std::size_t i = 1; i < words.size(); ++i) {
     std::string utf8 = win32::Utf16ToUtf8(words[i]);
-    if (!IsProgramOption(utf8)) args.push_back(std::move(utf8));
+    if (OptionTakesValue(utf8)) {
+      ++i;
+    } else if (!IsProgramOption(utf8)) {
+      args.push_back(std::move(utf8));
+    }
   }
   return BuildCommandLine(win32::Utf16ToUtf8(ProgramPath(words.front())), args);
 }
