@@ -130,6 +130,13 @@ Handle StockIcon(std::uintptr_t id) {
   return AsHandle(LoadIconW(nullptr, MAKEINTRESOURCEW(static_cast<WORD>(id))));
 }
 
+Handle ProgramIcon(bool small) {
+  // Shared: Windows keeps the one copy of each size for the process, as LoadIcon does.
+  return AsHandle(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON,
+                             GetSystemMetrics(small ? SM_CXSMICON : SM_CXICON),
+                             GetSystemMetrics(small ? SM_CYSMICON : SM_CYICON), LR_SHARED));
+}
+
 Handle StockCursor(std::uintptr_t id) {
   return AsHandle(LoadCursorW(nullptr, MAKEINTRESOURCEW(static_cast<WORD>(id))));
 }

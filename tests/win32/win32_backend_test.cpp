@@ -1,7 +1,7 @@
 // What the Win32 backend promises beyond the contract: the guard raises only a live top-level
 // window of the program's own class; Tab and Enter do nothing in a field, and a field keeps
 // every character typed into it, however narrow it is; the record on the clipboard stays out of
-// the clipboard history and the cloud.
+// the clipboard history and the cloud; the window's icons are the program's own.
 #include "platform/win32/win32_backend.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/backend.h"
-#include "tests/win32/clipboard_probe.h"
+#include "tests/win32/system_probe.h"
 
 namespace quindo {
 namespace {
@@ -131,6 +131,24 @@ TEST_F(Win32BackendTest, TheRecordOnTheClipboardStaysOutOfTheHistoryAndTheCloud)
   EXPECT_EQ(win32probe::ClipboardFlag("QuindoNoSuchFormat"), std::nullopt)
       << "the probe tells a missing format from a 0";
   DestroyWindow(window);
+}
+
+// This test program carries quindo.exe's icon as resource 1, as quindo.exe does.
+TEST_F(Win32BackendTest, TheApplicationIconsAreTheProgramsOwnInBothSizes) {
+  const std::uintptr_t large = reinterpret_cast<std::uintptr_t>(LoadIconA(nullptr, IDI_APPLICATION));
+  const std::uintptr_t small = reinterpret_cast<std::uintptr_t>(LoadIconA(nullptr, IDI_WINLOGO));
+  EXPECT_NE(large, win32probe::SystemApplicationIcon());
+  // The icon's blue frame, left of the lungs, in each size.
+  const std::optional<win32probe::IconLook> big = win32probe::LookOfIcon(large, 0.1, 0.5);
+  const std::optional<win32probe::IconLook> little = win32probe::LookOfIcon(small, 0.1, 0.5);
+  ASSERT_TRUE(big && little);
+  EXPECT_EQ(big->width, win32probe::LargeIconSize());
+  EXPECT_EQ(little->width, win32probe::SmallIconSize());
+  EXPECT_LT(little->width, big->width);
+  EXPECT_EQ(big->colour, 0x1D5FA7u);
+  EXPECT_EQ(little->colour, 0x1D5FA7u);
+  // Any other stock icon is still the system's.
+  EXPECT_NE(LoadIconA(nullptr, 32513 /* IDI_HAND */), nullptr);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The real quindo.exe under Wine in a private X server with openbox, driven from outside through
-// XTEST and read back through the server: its title and client area, the first frame, the score
-// with real clicks, typing in the fields, a range message closed with Enter, and a second start.
+// XTEST and read back through the server: its title, icon and client area, the first frame, the
+// score with real clicks, typing in the fields, a range message closed with Enter, and a second
+// start.
 #include <gtest/gtest.h>
 // X headers define None, which gtest also names: they come after it.
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include <signal.h>
@@ -149,6 +151,36 @@ class QuindoExeTest : public ::testing::Test {
     return box;
   }
 
+  // The images of the window's _NET_WM_ICON, which Wine sets from the window class's icons: each
+  // one's size and its pixel (0xAARRGGBB) at a tenth of its width, half its height.
+  struct IconImage {
+    long width = 0, height = 0;
+    unsigned long pixel = 0;
+  };
+  std::vector<IconImage> IconImages(Window window) {
+    std::vector<IconImage> images;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom icon = XInternAtom(x_->display(), "_NET_WM_ICON", False);
+    if (XGetWindowProperty(x_->display(), window, icon, 0, 1 << 20, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) != Success || data == nullptr) {
+      return images;
+    }
+    // Format 32 comes as longs: width, height, then width x height pixels, for each image.
+    const auto* words = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; format == 32 && i + 2 <= count;) {
+      const long w = static_cast<long>(words[i]), h = static_cast<long>(words[i + 1]);
+      if (w <= 0 || h <= 0 || i + 2 + static_cast<unsigned long>(w * h) > count) break;
+      const unsigned long pixel = words[i + 2 + static_cast<unsigned long>(h / 2 * w + w / 10)];
+      images.push_back({w, h, pixel & 0xFFFFFFFFul});  // a long of 64 bits holds 32 of them
+      i += 2 + static_cast<unsigned long>(w * h);
+    }
+    XFree(data);
+    return images;
+  }
+
   std::unique_ptr<XSession> x_;
   Process app_;
   Window window_ = 0;
@@ -161,6 +193,12 @@ class QuindoExeTest : public ::testing::Test {
 TEST_F(QuindoExeTest, TitleClientAreaAndFirstFrame) {
   ASSERT_NO_FATAL_FAILURE(Start());
   EXPECT_EQ(x_->Title(window_), kQuindoTitle);
+  // The program's own icon (its blue frame), large and small, not Wine's default.
+  const std::vector<IconImage> icons = IconImages(window_);
+  EXPECT_GE(icons.size(), 2u);
+  for (const IconImage& image : icons) {
+    EXPECT_EQ(image.pixel, 0xFF1D5FA7ul) << image.width << " x " << image.height;
+  }
   EXPECT_EQ(width_, 394);
   EXPECT_EQ(height_, 495);
   EXPECT_EQ(Pixel({5, 5}), kPanel);
