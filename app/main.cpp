@@ -14,6 +14,7 @@
 #include "platform/standard_streams.h"
 #if defined(_WIN32)
 #include "platform/win32/win32_backend.h"
+#include "platform/win32/window_program.h"
 #elif defined(QUINDO_HAVE_WINDOW)
 #include "platform/fltk/fltk_backend.h"
 #endif
@@ -130,6 +131,10 @@ int main(int argc, char** argv) {
     std::fputs("quindo: -o FILE goes with --report or --batch (see quindo --help)\n", stderr);
     return 2;
   }
+#if defined(QUINDO_CONSOLE_TWIN)
+  // quindo.com, typed at a prompt: the window is quindo.exe's, and the prompt comes back at once.
+  return quindo::win32::StartWindowProgram() ? 0 : 2;
+#endif
 #if defined(_WIN32)
   // Windows always has a desktop to show the window on: no display to refuse.
   std::unique_ptr<quindo::Backend> backend = quindo::win32::MakeWin32Backend(commandLine);

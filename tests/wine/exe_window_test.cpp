@@ -1,7 +1,7 @@
 // The real quindo.exe under Wine in a private X server with openbox, driven from outside through
 // XTEST and read back through the server: its title, icon and client area, the first frame, the
-// score with real clicks, typing in the fields, a range message closed with Enter, and a second
-// start.
+// score with real clicks, typing in the fields, a range message closed with Enter, a second
+// start, and the window started from cmd through the console twin quindo.com.
 #include <gtest/gtest.h>
 // X headers define None, which gtest also names: they come after it.
 #include <X11/Xatom.h>
@@ -285,6 +285,42 @@ TEST_F(QuindoExeTest, SecondStartExitsZeroAndRaisesTheFirstWindow) {
   EXPECT_TRUE(WaitFor([&] { return x_->Viewable(window_) && index(window_) > index(cover); }))
       << "the first window is not restored in front";
   EXPECT_TRUE(app_.Running());
+}
+
+// `quindo` typed at cmd's prompt: PATHEXT finds quindo.com before quindo.exe, and quindo.com
+// starts quindo.exe's window with the same keys and returns at once with 0. (Under Wine, cmd waits
+// for a GUI program too, so had it found quindo.exe this would time out with the window open.)
+TEST_F(QuindoExeTest, TheConsoleTwinStartsTheWindowWithItsKeysAndReturnsAtOnce) {
+  // The folder's Windows path (Wine's Z: is the Unix root) and the program's name without ".exe".
+  std::string twin = "Z:" + std::string(kWindowsQuindo);
+  std::replace(twin.begin(), twin.end(), '/', '\\');
+  twin.resize(twin.size() - std::string(".exe").size());
+  Process cmd = x_->Launch(kWineRun,
+                           {"cmd", "/c", twin + " /Sex=M /Age=45 /Setake=170 /VC=4000"
+                                             " & echo exit %ERRORLEVEL%"},
+                           {{"QUINDO_WINE_LOCALE", "ja_JP.UTF-8"}});
+  EXPECT_EQ(cmd.WaitExit(20), 0) << "cmd did not come back: " << cmd.DescribeExit();
+  EXPECT_EQ(cmd.Stdout().substr(0, 6), "exit 0") << cmd.Stdout() << cmd.Stderr();
+
+  std::optional<Window> window;
+  ASSERT_TRUE(WaitFor([&] {
+    for (const Window w : x_->Windows(true)) {
+      if (x_->Title(w) == kQuindoTitle) window = w;
+    }
+    return window.has_value();
+  }, 30)) << "no window of quindo.exe";
+  window_ = *window;
+  ASSERT_TRUE(x_->ClientGeometry(window_, &originX_, &originY_, &width_, &height_));
+  EXPECT_TRUE(WaitFor([&] { return LineIsBlue(0) && LineIsBlue(1) && LineIsBlue(2); }))
+      << "the keys reached the window: 91.0, 91.8 and 104.2 % in blue";
+  // quindo.exe is no child of this test: it is closed as a user closes it, before the next case.
+  x_->AskToClose(window_);
+  EXPECT_TRUE(WaitFor([&] {
+    for (const Window w : x_->Windows(true)) {
+      if (x_->Title(w) == kQuindoTitle) return false;
+    }
+    return true;
+  }, 30)) << "the window did not close";
 }
 
 // Under a code page without Japanese (1252, the C locale) every caption, label and painted text

@@ -24,6 +24,7 @@ installed_key() { run reg query 'HKCU\Software\Quindo' /v InstallDir; }
 
 "$wine_run" msiexec /i "$msi" /qn </dev/null >/dev/null 2>&1 || fail "msiexec /i exited $?"
 [ -f "$exe" ] || fail "no quindo.exe at $exe after the install"
+[ -f "${exe%.exe}.com" ] || fail "no quindo.com beside it"
 [ -f "$shortcut" ] || fail "no Start-menu entry at $shortcut"
 installed_key | grep -q 'Programs\\Quindo' || fail "no InstallDir under HKCU\\Software\\Quindo"
 version=$(run "$exe" --version)
@@ -41,6 +42,7 @@ product_icon=$(run reg query 'HKLM\Software\Classes\Installer\Products' /s |
 
 "$wine_run" msiexec /x "$msi" /qn </dev/null >/dev/null 2>&1 || fail "msiexec /x exited $?"
 [ ! -e "$exe" ] || fail "quindo.exe is still there after the uninstall"
+[ ! -e "${exe%.exe}.com" ] || fail "quindo.com is still there after the uninstall"
 [ ! -e "$shortcut" ] || fail "the Start-menu entry is still there after the uninstall"
 [ ! -e "$(dirname "$exe")" ] || fail "the program folder is still there after the uninstall"
 installed_key | grep -q InstallDir && fail "HKCU\\Software\\Quindo is still there after the uninstall"
