@@ -2,7 +2,8 @@
 # quindo typed at cmd's prompt, in the folder that holds quindo.exe and its console twin
 # quindo.com: PATHEXT finds quindo.com, which cmd waits for, so %ERRORLEVEL% is the batch's 0, 1
 # or 2 and the output file is complete when the next command runs; `--report -o FILE` writes the
-# Linux program's bytes.
+# Linux program's bytes. On a console (a terminal, which Wine makes the console of quindo.com) the
+# Japanese text arrives as the console's own characters, whatever its code page (932 here).
 # Usage: console_test.sh WINE_RUN WINDOWS_APP_DIR LINUX_QUINDO
 set -u
 wine_run=$1 app=$2 linux_quindo=$3
@@ -32,7 +33,27 @@ said=$(at_prompt "quindo --report -o r.txt $keys & echo exit %ERRORLEVEL%")
 [ "$said" = "exit 0" ] || fail "quindo --report -o: cmd said '$said'"
 # shellcheck disable=SC2086
 "$linux_quindo" --report $keys >"$work/linux.txt"
-cmp -s "$work/r.txt" "$work/linux.txt" || fail "quindo --report -o r.txt differs from the Linux report"
+cmp -s "$work/r.txt" "$work/linux.txt" || fail "--report -o r.txt differs from the Linux report"
 
-[ "$failures" -eq 0 ] && echo "cmd waited for quindo.com: exit codes 0, 1, 2 and the report file"
+# Wine's console draws on the terminal with cursor moves, blanks included: what it shows is
+# compared without escape sequences, carriage returns and blanks.
+on_console() {
+  (cd "$work" && script -qec "$(printf '%q ' "$wine_run" "$@")" /dev/null </dev/null 2>&1) |
+    sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' | tr -d '\r '
+}
+# shellcheck disable=SC2086
+[ "$(on_console quindo.com --report $keys)" = "$(tr -d ' ' <"$work/linux.txt")" ] ||
+  fail "the report on the console is not the Linux report's text"
+shown=$(on_console quindo.com --batch bad.csv --frob)
+case "$shown" in
+  *"unknownoption'--frob'"*) ;;
+  *) fail "standard error did not reach the console: '$shown'" ;;
+esac
+shown=$(on_console quindo.com --batch bad.csv)
+case "$shown" in
+  *'17-95才です'*) ;;
+  *) fail "the batch's Japanese error did not reach the console as written: '$shown'" ;;
+esac
+
+[ "$failures" -eq 0 ] && echo "cmd waited for quindo.com (exit codes 0, 1, 2); report file; console text"
 exit $((failures > 0))
