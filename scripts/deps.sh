@@ -39,4 +39,4 @@ QUINDO_WINDOWS_BUILD_PACKAGES=(cmake ninja-build nlohmann-json3-dev g++-mingw-w6
 # scripts/test-windows, besides those: the tests under Wine and quindo.exe driven from Linux.
 # (wine's recommendations are a hundred multimedia packages that nothing here uses).
 QUINDO_WINDOWS_TEST_PACKAGES=(wine wine64 googletest locales xvfb openbox libx11-dev libxtst-dev
-                              "${QUINDO_HOSTILE_FONT_PACKAGES[@]}")
+                              osslsigncode openssl "${QUINDO_HOSTILE_FONT_PACKAGES[@]}")
