@@ -55,5 +55,5 @@ case "$shown" in
   *) fail "the batch's Japanese error did not reach the console as written: '$shown'" ;;
 esac
 
-[ "$failures" -eq 0 ] && echo "cmd waited for quindo.com (exit codes 0, 1, 2); report file; console text"
+[ "$failures" -eq 0 ] && echo "cmd waited for quindo.com (exit codes 0, 1, 2), report file, console"
 exit $((failures > 0))
