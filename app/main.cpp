@@ -15,6 +15,7 @@
 #include "platform/standard_streams.h"
 #if defined(_WIN32)
 #include "platform/win32/win32_backend.h"
+#include "platform/win32/window_program.h"
 #elif defined(QUINDO_HAVE_WINDOW)
 #include "platform/fltk/fltk_backend.h"
 #endif
@@ -25,6 +26,8 @@ constexpr const char* kUsage =
     "Usage: quindo [/Sex=M|F] [/Age=YEARS] [/Setake=CM] [/VC=ML]\n"
     "       quindo --report [keys...]        what the window shows, as text\n"
     "       quindo --report=json [keys...]   the same as one JSON object\n"
+    "       quindo --report[=json] -o FILE [keys...]  either report into FILE (use it from\n"
+    "                                        PowerShell, which re-encodes a redirect)\n"
     "       quindo --batch [FILE|-] [-o FILE]  a cohort: CSV in (standard input without FILE),\n"
     "                                        CSV out with the score and the three equations\n"
     "       quindo -h | --help | --version\n"
@@ -42,6 +45,26 @@ constexpr const char* kUsage =
 
 enum class Mode { Window, TextReport, JsonReport, Help, Version };
 
+// The report on standard output, or its exact bytes into a file of its own: PowerShell 5.1
+// re-encodes what a program writes into a redirect, so `> r.txt` would not hold these bytes.
+int WriteReport(const std::string& report, const char* path) {
+  if (path == nullptr) {
+    std::fputs(report.c_str(), stdout);
+    return 0;
+  }
+  std::FILE* file = std::fopen(path, "wb");
+  bool written = file != nullptr;
+  if (written) {
+    written = std::fwrite(report.data(), 1, report.size(), file) == report.size();
+    written = std::fclose(file) == 0 && written;
+  }
+  if (!written) {
+    std::fprintf(stderr, "quindo: cannot write '%s'\n", path);
+    return 2;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,6 +75,7 @@ int main(int argc, char** argv) {
     return quindo::RunBatchCommand(std::vector<std::string>(argv + 2, argv + argc));
   }
   Mode mode = Mode::Window;
+  const char* outputFile = nullptr;  // --report's -o FILE
   // Only a start with an option (or a word that looks like one) prints; a plain start (the
   // window) leaves the console alone.
   for (int i = 1; i < argc; ++i) {
@@ -70,7 +94,13 @@ int main(int argc, char** argv) {
       continue;
     }
     if (!quindo::IsProgramOption(arg)) continue;  // a key: part of the shell's command line
-    if (arg == "--report" || arg == "--report=text") {
+    if (arg == "-o") {
+      if (i + 1 == argc) {
+        std::fputs("quindo: -o needs a file name\n", stderr);
+        return 2;
+      }
+      outputFile = argv[++i];
+    } else if (arg == "--report" || arg == "--report=text") {
       mode = Mode::TextReport;
     } else if (arg == "--report=json") {
       mode = Mode::JsonReport;
@@ -96,9 +126,16 @@ int main(int argc, char** argv) {
     const std::string report = quindo::RunReport(
         mode == Mode::JsonReport ? quindo::ReportFormat::Json : quindo::ReportFormat::Text,
         commandLine);
-    std::fputs(report.c_str(), stdout);
-    return 0;
+    return WriteReport(report, outputFile);
   }
+  if (outputFile != nullptr) {
+    std::fputs("quindo: -o FILE goes with --report or --batch (see quindo --help)\n", stderr);
+    return 2;
+  }
+#if defined(QUINDO_CONSOLE_TWIN)
+  // quindo.com, typed at a prompt: the window is quindo.exe's, and the prompt comes back at once.
+  return quindo::win32::StartWindowProgram() ? 0 : 2;
+#endif
 #if defined(_WIN32)
   // Windows always has a desktop to show the window on: no display to refuse.
   std::unique_ptr<quindo::Backend> backend = quindo::win32::MakeWin32Backend(commandLine);

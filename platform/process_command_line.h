@@ -13,11 +13,14 @@ namespace quindo {
 // shortcut), is text of the command line like any other, where only the keys count.
 inline bool IsProgramOption(std::string_view argument) {
   for (const std::string_view option : {"--report", "--report=text", "--report=json", "--batch",
-                                        "--help", "-h", "--version"}) {
+                                        "--help", "-h", "--version", "-o"}) {
     if (argument == option) return true;
   }
   return false;
 }
+
+// An option whose value is the next word (-o FILE): that word is the option's too.
+inline bool OptionTakesValue(std::string_view argument) { return argument == "-o"; }
 
 // A word that looks like an option but is none of the program's: it is ignored, and the entry
 // point names it on standard error.
@@ -26,7 +29,8 @@ inline bool LooksLikeUnknownOption(std::string_view argument) {
 }
 
 // The cp932 command line of this process: the running program's full path (quoted when it holds
-// a blank), then every argument that is not a program option, joined by single blanks. `argc` and
+// a blank), then every argument that is not a program option or an option's value, joined by
+// single blanks. `argc` and
 // `argv` are main's; a system that keeps the command line itself may read it from there instead.
 std::string ProcessCommandLine(int argc, char** argv);
 

@@ -25,7 +25,7 @@ quindo_require_packages() {
 }
 
 QUINDO_BUILD_PACKAGES=(cmake ninja-build g++ nlohmann-json3-dev libfltk1.3-dev fluid libx11-dev libfontconfig-dev
-                       fonts-ipafont-gothic)
+                       fonts-ipafont-gothic librsvg2-bin)
 # Installed on purpose for the tests, and visible to the Linux window and to Wine: Droid Sans
 # Fallback holds CJK glyphs and no Latin ones, so a program that draws with whatever face the
 # font matcher offers shows boxes for its digits. The window tests pass with it present.
@@ -35,8 +35,8 @@ QUINDO_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev xvf
                       "${QUINDO_HOSTILE_FONT_PACKAGES[@]}")
 # scripts/build-windows: quindo.exe with mingw-w64 (the -posix thread model) and its installer.
 QUINDO_WINDOWS_BUILD_PACKAGES=(cmake ninja-build nlohmann-json3-dev g++-mingw-w64-x86-64-posix
-                               wixl msitools)
+                               wixl msitools librsvg2-bin icoutils)
 # scripts/test-windows, besides those: the tests under Wine and quindo.exe driven from Linux.
 # (wine's recommendations are a hundred multimedia packages that nothing here uses).
 QUINDO_WINDOWS_TEST_PACKAGES=(wine wine64 googletest locales xvfb openbox libx11-dev libxtst-dev
-                              "${QUINDO_HOSTILE_FONT_PACKAGES[@]}")
+                              osslsigncode openssl "${QUINDO_HOSTILE_FONT_PACKAGES[@]}")

@@ -21,7 +21,11 @@ std::string ProgramPath(std::string_view argv0) {
 std::string ProcessCommandLine(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
-    if (!IsProgramOption(argv[i])) args.emplace_back(argv[i]);
+    if (OptionTakesValue(argv[i])) {
+      ++i;
+    } else if (!IsProgramOption(argv[i])) {
+      args.emplace_back(argv[i]);
+    }
   }
   return BuildCommandLine(ProgramPath(argc > 0 ? argv[0] : "quindo"), args);
 }

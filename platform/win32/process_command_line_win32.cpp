@@ -16,16 +16,8 @@ namespace {
 
 // The running program's full path; the first word of the command line where it cannot be read.
 std::wstring ProgramPath(const std::wstring& first) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (int attempt = 0; attempt < 6; ++attempt) {
-    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) break;
-    if (n < path.size()) {
-      path.resize(n);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
+  std::wstring path = win32::RunningProgramPath();
+  if (!path.empty()) return path;
   return first.empty() ? std::wstring(L"quindo.exe") : first;
 }
 
@@ -43,16 +35,15 @@ bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 std::vector<std::wstring> win32::SplitCommandLine(std::wstring_view line) {
   std::vector<std::wstring> words;
   std::size_t i = 0;
-  std::wstring program;
-  if (i < line.size() && line[i] == L'"') {
+  if (!line.empty() && line[0] == L'"') {
     const std::size_t end = line.find(L'"', 1);
-    program = std::wstring(
+    words.emplace_back(
         line.substr(1, end == std::wstring_view::npos ? std::wstring_view::npos : end - 1));
     i = end == std::wstring_view::npos ? line.size() : end + 1;
   } else {
-    while (i < line.size() && !IsBlank(line[i])) program += line[i++];
+    while (i < line.size() && !IsBlank(line[i])) ++i;
+    words.emplace_back(line.substr(0, i));
   }
-  words.push_back(std::move(program));
   for (;;) {
     while (i < line.size() && IsBlank(line[i])) ++i;
     if (i >= line.size()) break;
@@ -83,6 +74,32 @@ std::vector<std::wstring> win32::SplitCommandLine(std::wstring_view line) {
   return words;
 }
 
+std::wstring win32::RunningProgramPath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) break;
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+  return {};
+}
+
+// The same first word as SplitCommandLine's; the rest of the line as it stands.
+std::wstring_view win32::ArgumentsAfterProgram(std::wstring_view line) {
+  std::size_t i = 0;
+  if (!line.empty() && line[0] == L'"') {
+    const std::size_t end = line.find(L'"', 1);
+    i = end == std::wstring_view::npos ? line.size() : end + 1;
+  } else {
+    while (i < line.size() && !IsBlank(line[i])) ++i;
+  }
+  return line.substr(i);
+}
+
 // main's argv holds the arguments in the system code page (on a Western Windows "７０" would
 // already be "?"), so the arguments are taken from the UTF-16 command line itself.
 std::string ProcessCommandLine(int, char**) {
@@ -91,7 +108,11 @@ std::string ProcessCommandLine(int, char**) {
   std::vector<std::string> args;
   for (std::size_t i = 1; i < words.size(); ++i) {
     std::string utf8 = win32::Utf16ToUtf8(words[i]);
-    if (!IsProgramOption(utf8)) args.push_back(std::move(utf8));
+    if (OptionTakesValue(utf8)) {
+      ++i;
+    } else if (!IsProgramOption(utf8)) {
+      args.push_back(std::move(utf8));
+    }
   }
   return BuildCommandLine(win32::Utf16ToUtf8(ProgramPath(words.front())), args);
 }

@@ -121,7 +121,15 @@ class Win32Backend final : public Backend {
     // Only the program's own module is ever asked for.
     return moduleName == nullptr ? As<HINSTANCE__>(ModuleHandle()) : nullptr;
   }
+  // The program asks for the system's application icon for its window (IDI_APPLICATION, and
+  // IDI_WINLOGO for the small one: the same picture since Windows 2000). A Windows program's
+  // window shows the program's own icon, so that one comes back where the exe has it.
   HICON LoadIconA(HINSTANCE, std::uintptr_t iconId) override {
+    if (iconId == IDI_APPLICATION || iconId == IDI_WINLOGO) {
+      if (const Handle own = ProgramIcon(iconId == IDI_WINLOGO); own != 0) {
+        return As<HICON__>(own);
+      }
+    }
     return As<HICON__>(StockIcon(iconId));
   }
   HCURSOR LoadCursorA(HINSTANCE, std::uintptr_t cursorId) override {

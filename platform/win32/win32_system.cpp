@@ -130,6 +130,13 @@ Handle StockIcon(std::uintptr_t id) {
   return AsHandle(LoadIconW(nullptr, MAKEINTRESOURCEW(static_cast<WORD>(id))));
 }
 
+Handle ProgramIcon(bool small) {
+  // Shared: Windows keeps the one copy of each size for the process, as LoadIcon does.
+  return AsHandle(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON,
+                             GetSystemMetrics(small ? SM_CXSMICON : SM_CXICON),
+                             GetSystemMetrics(small ? SM_CYSMICON : SM_CYICON), LR_SHARED));
+}
+
 Handle StockCursor(std::uintptr_t id) {
   return AsHandle(LoadCursorW(nullptr, MAKEINTRESOURCEW(static_cast<WORD>(id))));
 }
@@ -435,6 +442,36 @@ bool OpenClipboard(Handle owner) { return ::OpenClipboard(AsWindow(owner)) != FA
 
 bool EmptyClipboard() { return ::EmptyClipboard() != FALSE; }
 
+namespace {
+
+// Marks what is on the clipboard with a registered format whose data is one DWORD, as Windows
+// reads it: 0 says no. False if the format or its memory cannot be had.
+bool SetClipboardFlag(const wchar_t* formatName, DWORD value) {
+  const UINT format = ::RegisterClipboardFormatW(formatName);
+  if (format == 0) return false;
+  const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, sizeof value);
+  if (memory == nullptr) return false;
+  void* target = ::GlobalLock(memory);
+  if (target == nullptr) {
+    ::GlobalFree(memory);
+    return false;
+  }
+  std::memcpy(target, &value, sizeof value);
+  ::GlobalUnlock(memory);
+  if (::SetClipboardData(format, memory) == nullptr) {
+    ::GlobalFree(memory);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The record is patient data: Windows 10 1809 and later keep every clipboard text in the Win+V
+// history and, with sync on, upload it to the user's Microsoft account, unless the text comes
+// with these two formats set to 0. Then it stays on this PC for the one paste it is for. A
+// Windows without the history ignores them. The text is set first: a flag that cannot be set
+// leaves the text on the clipboard, which is all an older Windows offers anyway.
 bool SetClipboardTextCp932(std::string_view textCp932) {
   std::wstring text;
   for (const wchar_t c : Cp932ToUtf16(textCp932)) {
@@ -455,6 +492,8 @@ bool SetClipboardTextCp932(std::string_view textCp932) {
     ::GlobalFree(memory);  // still ours: the clipboard did not take it
     return false;
   }
+  SetClipboardFlag(L"CanIncludeInClipboardHistory", 0);
+  SetClipboardFlag(L"CanUploadToCloudClipboard", 0);
   return true;
 }
 

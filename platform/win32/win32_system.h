@@ -68,6 +68,9 @@ struct PaintInfo {
 // Module, icons, cursors, system values.
 Handle ModuleHandle();  // of the program itself
 Handle StockIcon(std::uintptr_t id);
+// The program's own icon (resource 1 of its exe, as app/windows/quindo.rc makes it) at the size
+// Windows uses for a title bar (`small`) or for Alt+Tab; 0 when the exe has none.
+Handle ProgramIcon(bool small);
 Handle StockCursor(std::uintptr_t id);
 int SystemMetric(int index);
 std::uint32_t SystemColour(int index);
@@ -129,7 +132,8 @@ int TrackPopupMenu(Handle menu, std::uint32_t flags, int x, int y, Handle owner)
 bool DestroyMenu(Handle menu);
 
 // The clipboard. The text is cp932 with LF line ends; it is put there as Unicode text
-// (CF_UNICODETEXT) with the CR LF line ends that Windows programs read.
+// (CF_UNICODETEXT) with the CR LF line ends that Windows programs read, marked to stay out of
+// the clipboard history and the cloud clipboard.
 bool OpenClipboard(Handle owner);
 bool EmptyClipboard();
 bool SetClipboardTextCp932(std::string_view textCp932);

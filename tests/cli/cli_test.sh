@@ -87,5 +87,23 @@ check "batch: two input files" 2 EMPTY 'more than one input file' -- "$quindo" -
 check "batch: -o without a name" 2 EMPTY '-o needs a file name' -- "$quindo" --batch "$work/good.csv" -o
 check "batch must come first" 2 EMPTY '--batch must come first' -- "$quindo" /Age=45 --batch
 
+# The report into a file (-o, for PowerShell, which re-encodes a redirect): the same bytes as on
+# standard output, and the file's name is no text of the command line, even where it reads like
+# a key.
+keys=(/Sex=M /Age=45 /Setake=170 /VC=4000)
+check "report -o: text, the bytes of standard output" 0 EMPTY EMPTY -- sh -c \
+  '"$0" --report "$@" >"$1/r.txt" && "$0" --report -o "$1/o.txt" "$@" && cmp "$1/r.txt" "$1/o.txt"' \
+  "$quindo" "$work" "${keys[@]}"
+check "report -o: json, the bytes of standard output" 0 EMPTY EMPTY -- sh -c \
+  '"$0" --report=json "$@" >"$1/r.json" && "$0" -o "$1/o.json" --report=json "$@" &&
+   cmp "$1/r.json" "$1/o.json"' "$quindo" "$work" "${keys[@]}"
+check "report -o: a name that reads like a key is not one" 0 EMPTY EMPTY -- \
+  "$quindo" --report=json -o "$work/Age=80" /Age=45
+check "report -o: the file holds the key's value" 0 '"fields":\{"age":"45"' EMPTY -- cat "$work/Age=80"
+check "report -o without a name" 2 EMPTY '-o needs a file name' -- "$quindo" --report -o
+check "report -o: an unwritable file gives 2" 2 EMPTY "cannot write '$work/no/such/r.txt'" -- \
+  "$quindo" --report -o "$work/no/such/r.txt" /Age=45
+check "-o without a report" 2 EMPTY '-o FILE goes with --report' -- env -u DISPLAY "$quindo" -o "$work/w"
+
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/process_command_line.h"
@@ -40,6 +41,29 @@ TEST(CommandLineWords, QuotesAndBackslashesFollowTheRuntimesRules) {
       {L"q /Age=\xFF17\xFF10", {L"q", L"/Age=\xFF17\xFF10"}},
   };
   for (const Case& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.words) << c.line;
+}
+
+// quindo.com hands its arguments to quindo.exe as they were typed, behind quindo.exe's quoted
+// path: the window program then reads the same words.
+TEST(CommandLineWords, TheArgumentsAfterTheProgramReadTheSameBehindAnotherProgram) {
+  const std::vector<std::pair<const wchar_t*, const wchar_t*>> rests = {
+      {L"", L""},
+      {L"quindo.com", L""},
+      {L"\"C:\\Program Files\\Quindo\\quindo.com\" /Age=70 \"x y\"", L" /Age=70 \"x y\""},
+      {L"q  \t /Sex=M", L"  \t /Sex=M"},
+      {L"\"C:\\a b\\q\"/Age=70", L"/Age=70"},  // the quote ends the program's word
+      {L"\"unterminated /Age=70", L""},
+  };
+  for (const auto& [line, rest] : rests) EXPECT_EQ(ArgumentsAfterProgram(line), rest) << line;
+  for (const wchar_t* line :
+       {L"q a\\\\\\b d\"e f\"g h", L"q \"a\"\"b\" c", L"q \"\" x", L"q a\\\\\\\"b c d",
+        L"q /Age=\xFF17\xFF10 \"/Setake=165 5", L"\"C:\\x\"/VC=2800\t/Sex=M"}) {
+    std::vector<std::wstring> words = SplitCommandLine(line);
+    words.front() = L"C:\\Program Files\\Quindo\\quindo.exe";
+    const std::wstring handedOn =
+        L"\"C:\\Program Files\\Quindo\\quindo.exe\"" + std::wstring(ArgumentsAfterProgram(line));
+    EXPECT_EQ(SplitCommandLine(handedOn), words) << line;
+  }
 }
 
 // The shell's line comes from this process's own command line, not from argv: the module's path,

@@ -1,7 +1,8 @@
 // What the Win32 backend promises beyond the contract: the guard raises only a live top-level
 // window of the program's own class; Tab and Enter do nothing in a field, and a field keeps
 // every character typed into it, however narrow it is; every font has the glyphs of the
-// program's texts.
+// program's texts; the record on the clipboard stays out of the clipboard history and the cloud;
+// the window's icons are the program's own.
 #include "platform/win32/win32_backend.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -19,6 +21,7 @@
 #include "platform/backend.h"
 #include "platform/text_encoding.h"
 #include "tests/win32/font_probe.h"
+#include "tests/win32/system_probe.h"
 
 namespace quindo {
 namespace {
@@ -214,6 +217,49 @@ TEST_F(Win32BackendTest, TheWindowsFontsStayAsAskedWhereTheirFaceCoversTheTexts)
     DeleteObject(checked);
     DeleteObject(unchecked[i]);
   }
+}
+
+TEST_F(Win32BackendTest, TheRecordOnTheClipboardStaysOutOfTheHistoryAndTheCloud) {
+  const HWND window = MakeWindow();
+  ASSERT_NE(window, nullptr);
+  // 年齢 45 in cp932, as the right-click menu puts it there.
+  const std::string record = "Quindo \x94\x4E\x97\xEE 45\nline 2";
+  ASSERT_NE(OpenClipboard(window), 0);
+  EmptyClipboard();
+  const HANDLE memory = GlobalAlloc(GMEM_MOVEABLE, record.size() + 1);
+  void* bytes = GlobalLock(memory);
+  ASSERT_NE(bytes, nullptr);
+  std::memcpy(bytes, record.c_str(), record.size() + 1);
+  GlobalUnlock(memory);
+  ASSERT_NE(SetClipboardData(CF_TEXT, memory), nullptr);
+  ASSERT_NE(CloseClipboard(), 0);
+
+  EXPECT_EQ(win32probe::ClipboardUnicodeText(),
+            std::optional<std::string>("Quindo \u5e74\u9f62 45\r\nline 2"));
+  for (const char* format : {"CanIncludeInClipboardHistory", "CanUploadToCloudClipboard"}) {
+    EXPECT_EQ(win32probe::ClipboardFlag(format), std::optional<std::uint32_t>(0)) << format;
+  }
+  EXPECT_EQ(win32probe::ClipboardFlag("QuindoNoSuchFormat"), std::nullopt)
+      << "the probe tells a missing format from a 0";
+  DestroyWindow(window);
+}
+
+// This test program carries quindo.exe's icon as resource 1, as quindo.exe does.
+TEST_F(Win32BackendTest, TheApplicationIconsAreTheProgramsOwnInBothSizes) {
+  const std::uintptr_t large = reinterpret_cast<std::uintptr_t>(LoadIconA(nullptr, IDI_APPLICATION));
+  const std::uintptr_t small = reinterpret_cast<std::uintptr_t>(LoadIconA(nullptr, IDI_WINLOGO));
+  EXPECT_NE(large, win32probe::SystemApplicationIcon());
+  // The icon's blue frame, left of the lungs, in each size.
+  const std::optional<win32probe::IconLook> big = win32probe::LookOfIcon(large, 0.1, 0.5);
+  const std::optional<win32probe::IconLook> little = win32probe::LookOfIcon(small, 0.1, 0.5);
+  ASSERT_TRUE(big && little);
+  EXPECT_EQ(big->width, win32probe::LargeIconSize());
+  EXPECT_EQ(little->width, win32probe::SmallIconSize());
+  EXPECT_LT(little->width, big->width);
+  EXPECT_EQ(big->colour, 0x1D5FA7u);
+  EXPECT_EQ(little->colour, 0x1D5FA7u);
+  // Any other stock icon is still the system's.
+  EXPECT_NE(LoadIconA(nullptr, 32513 /* IDI_HAND */), nullptr);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The real quindo.exe under Wine in a private X server with openbox, driven from outside through
-// XTEST and read back through the server: its title and client area, the first frame, the score
-// with real clicks, typing in the fields, a range message closed with Enter, and a second start.
+// XTEST and read back through the server: its title, icon and client area, the first frame, the
+// score with real clicks, typing in the fields, a range message closed with Enter, a second
+// start, and the window started from cmd through the console twin quindo.com.
 #include <gtest/gtest.h>
 // X headers define None, which gtest also names: they come after it.
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include <signal.h>
@@ -149,6 +151,36 @@ class QuindoExeTest : public ::testing::Test {
     return box;
   }
 
+  // The images of the window's _NET_WM_ICON, which Wine sets from the window class's icons: each
+  // one's size and its pixel (0xAARRGGBB) at a tenth of its width, half its height.
+  struct IconImage {
+    long width = 0, height = 0;
+    unsigned long pixel = 0;
+  };
+  std::vector<IconImage> IconImages(Window window) {
+    std::vector<IconImage> images;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom icon = XInternAtom(x_->display(), "_NET_WM_ICON", False);
+    if (XGetWindowProperty(x_->display(), window, icon, 0, 1 << 20, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) != Success || data == nullptr) {
+      return images;
+    }
+    // Format 32 comes as longs: width, height, then width x height pixels, for each image.
+    const auto* words = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; format == 32 && i + 2 <= count;) {
+      const long w = static_cast<long>(words[i]), h = static_cast<long>(words[i + 1]);
+      if (w <= 0 || h <= 0 || i + 2 + static_cast<unsigned long>(w * h) > count) break;
+      const unsigned long pixel = words[i + 2 + static_cast<unsigned long>(h / 2 * w + w / 10)];
+      images.push_back({w, h, pixel & 0xFFFFFFFFul});  // a long of 64 bits holds 32 of them
+      i += 2 + static_cast<unsigned long>(w * h);
+    }
+    XFree(data);
+    return images;
+  }
+
   std::unique_ptr<XSession> x_;
   Process app_;
   Window window_ = 0;
@@ -161,6 +193,12 @@ class QuindoExeTest : public ::testing::Test {
 TEST_F(QuindoExeTest, TitleClientAreaAndFirstFrame) {
   ASSERT_NO_FATAL_FAILURE(Start());
   EXPECT_EQ(x_->Title(window_), kQuindoTitle);
+  // The program's own icon (its blue frame), large and small, not Wine's default.
+  const std::vector<IconImage> icons = IconImages(window_);
+  EXPECT_GE(icons.size(), 2u);
+  for (const IconImage& image : icons) {
+    EXPECT_EQ(image.pixel, 0xFF1D5FA7ul) << image.width << " x " << image.height;
+  }
   EXPECT_EQ(width_, 394);
   EXPECT_EQ(height_, 495);
   EXPECT_EQ(Pixel({5, 5}), kPanel);
@@ -274,6 +312,42 @@ TEST_F(QuindoExeTest, SecondStartExitsZeroAndRaisesTheFirstWindow) {
   EXPECT_TRUE(WaitFor([&] { return x_->Viewable(window_) && index(window_) > index(cover); }))
       << "the first window is not restored in front";
   EXPECT_TRUE(app_.Running());
+}
+
+// `quindo` typed at cmd's prompt: PATHEXT finds quindo.com before quindo.exe, and quindo.com
+// starts quindo.exe's window with the same keys and returns at once with 0. (Under Wine, cmd waits
+// for a GUI program too, so had it found quindo.exe this would time out with the window open.)
+TEST_F(QuindoExeTest, TheConsoleTwinStartsTheWindowWithItsKeysAndReturnsAtOnce) {
+  // The folder's Windows path (Wine's Z: is the Unix root) and the program's name without ".exe".
+  std::string twin = "Z:" + std::string(kWindowsQuindo);
+  std::replace(twin.begin(), twin.end(), '/', '\\');
+  twin.resize(twin.size() - std::string(".exe").size());
+  Process cmd = x_->Launch(kWineRun,
+                           {"cmd", "/c", twin + " /Sex=M /Age=45 /Setake=170 /VC=4000"
+                                             " & echo exit %ERRORLEVEL%"},
+                           {{"QUINDO_WINE_LOCALE", "ja_JP.UTF-8"}});
+  EXPECT_EQ(cmd.WaitExit(20), 0) << "cmd did not come back: " << cmd.DescribeExit();
+  EXPECT_EQ(cmd.Stdout().substr(0, 6), "exit 0") << cmd.Stdout() << cmd.Stderr();
+
+  std::optional<Window> window;
+  ASSERT_TRUE(WaitFor([&] {
+    for (const Window w : x_->Windows(true)) {
+      if (x_->Title(w) == kQuindoTitle) window = w;
+    }
+    return window.has_value();
+  }, 30)) << "no window of quindo.exe";
+  window_ = *window;
+  ASSERT_TRUE(x_->ClientGeometry(window_, &originX_, &originY_, &width_, &height_));
+  EXPECT_TRUE(WaitFor([&] { return LineIsBlue(0) && LineIsBlue(1) && LineIsBlue(2); }))
+      << "the keys reached the window: 91.0, 91.8 and 104.2 % in blue";
+  // quindo.exe is no child of this test: it is closed as a user closes it, before the next case.
+  x_->AskToClose(window_);
+  EXPECT_TRUE(WaitFor([&] {
+    for (const Window w : x_->Windows(true)) {
+      if (x_->Title(w) == kQuindoTitle) return false;
+    }
+    return true;
+  }, 30)) << "the window did not close";
 }
 
 // Under a code page without Japanese (1252, the C locale) every caption, label and painted text

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # quindo.exe is one file that runs from any folder: a GUI-subsystem program (no console of its
-# own) whose imports are all DLLs that every Windows has; no mingw runtime DLL beside it.
-# Usage: imports_test.sh OBJDUMP PATH_TO_EXE
+# own) whose imports are all DLLs that every Windows has; no mingw runtime DLL beside it. Its
+# console twin quindo.com is the same, for the console subsystem (00000003).
+# Usage: imports_test.sh OBJDUMP PATH_TO_EXE [SUBSYSTEM]
 set -u
-objdump=$1 exe=$2
+objdump=$1 exe=$2 expected_subsystem=${3:-00000002}
 headers=$("$objdump" -p "$exe") || { echo "FAIL: $objdump cannot read $exe"; exit 1; }
 
 # DLLs of Windows itself.
@@ -20,15 +21,18 @@ for dll in $imports; do
     *) echo "FAIL: imports $dll, which is not part of Windows"; failures=$((failures + 1)) ;;
   esac
 done
-for needed in kernel32.dll user32.dll gdi32.dll; do
+# The window program draws; the console twin only starts it (KERNEL32 and USER32).
+needed_dlls="kernel32.dll user32.dll gdi32.dll"
+[ "$expected_subsystem" = 00000003 ] && needed_dlls="kernel32.dll user32.dll"
+for needed in $needed_dlls; do
   case " $(echo $imports) " in
     *" $needed "*) ;;
     *) echo "FAIL: does not import $needed"; failures=$((failures + 1)) ;;
   esac
 done
 subsystem=$(printf '%s\n' "$headers" | awk '$1 == "Subsystem" { print $2 }')
-if [ "$subsystem" != 00000002 ]; then
-  echo "FAIL: subsystem $subsystem, not 00000002 (Windows GUI)"
+if [ "$subsystem" != "$expected_subsystem" ]; then
+  echo "FAIL: subsystem $subsystem, not $expected_subsystem (2: Windows GUI, 3: console)"
   failures=$((failures + 1))
 fi
 [ "$failures" -eq 0 ] && echo "imports and subsystem as expected"

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# quindo typed at cmd's prompt, in the folder that holds quindo.exe and its console twin
+# quindo.com: PATHEXT finds quindo.com, which cmd waits for, so %ERRORLEVEL% is the batch's 0, 1
+# or 2 and the output file is complete when the next command runs; `--report -o FILE` writes the
+# Linux program's bytes. On a console (a terminal, which Wine makes the console of quindo.com) the
+# Japanese text arrives as the console's own characters, whatever its code page (932 here).
+# Usage: console_test.sh WINE_RUN WINDOWS_APP_DIR LINUX_QUINDO
+set -u
+wine_run=$1 app=$2 linux_quindo=$3
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$app/quindo.exe" "$app/quindo.com" "$work/"
+printf 'id,sex,age,height,vc\r\nA1,M,45,170,4000\r\n' >"$work/good.csv"
+printf 'id,sex,age,height,vc\nA1,M,96,170,4000\n' >"$work/bad.csv"
+
+# cmd in the work folder, its output without CRs.
+at_prompt() { (cd "$work" && "$wine_run" cmd /c "$1" </dev/null 2>/dev/null | tr -d '\r'); }
+
+for case in "good.csv 0" "bad.csv 1" "none.csv 2"; do
+  set -- $case
+  rm -f "$work/out.csv"
+  said=$(at_prompt "quindo --batch $1 -o out.csv & echo exit %ERRORLEVEL%")
+  [ "$said" = "exit $2" ] || fail "quindo --batch $1: cmd said '$said', not 'exit $2'"
+  if [ "$2" = 1 ]; then
+    grep -q '17-95' "$work/out.csv" 2>/dev/null || fail "the batch of $1 wrote no error row"
+  fi
+done
+
+keys="/Sex=M /Age=70 /Setake=165.5 /VC=2800"
+said=$(at_prompt "quindo --report -o r.txt $keys & echo exit %ERRORLEVEL%")
+[ "$said" = "exit 0" ] || fail "quindo --report -o: cmd said '$said'"
+# shellcheck disable=SC2086
+"$linux_quindo" --report $keys >"$work/linux.txt"
+cmp -s "$work/r.txt" "$work/linux.txt" || fail "--report -o r.txt differs from the Linux report"
+
+# Wine's console draws on the terminal with cursor moves, blanks included: what it shows is
+# compared without escape sequences, carriage returns and blanks.
+on_console() {
+  (cd "$work" && script -qec "$(printf '%q ' "$wine_run" "$@")" /dev/null </dev/null 2>&1) |
+    sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' | tr -d '\r '
+}
+# shellcheck disable=SC2086
+[ "$(on_console quindo.com --report $keys)" = "$(tr -d ' ' <"$work/linux.txt")" ] ||
+  fail "the report on the console is not the Linux report's text"
+shown=$(on_console quindo.com --batch bad.csv --frob)
+case "$shown" in
+  *"unknownoption'--frob'"*) ;;
+  *) fail "standard error did not reach the console: '$shown'" ;;
+esac
+shown=$(on_console quindo.com --batch bad.csv)
+case "$shown" in
+  *'17-95才です'*) ;;
+  *) fail "the batch's Japanese error did not reach the console as written: '$shown'" ;;
+esac
+
+[ "$failures" -eq 0 ] && echo "cmd waited for quindo.com (exit codes 0, 1, 2), report file, console"
+exit $((failures > 0))
