@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "app/batch.h"
-#include "app/entry.h"
+#include "shell/entry.h"
 #include "app/report.h"
-#include "app/texts.h"
+#include "shell/texts.h"
 #include "platform/backend.h"
 #include "platform/process_command_line.h"
 #include "platform/standard_streams.h"
