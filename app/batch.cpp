@@ -16,7 +16,7 @@
 #include <string_view>
 #include <thread>
 
-#include "app/texts.h"
+#include "shell/texts.h"
 #include "input/field_rules.h"
 #include "numtext/numtext.h"
 #include "platform/text_encoding.h"

@@ -7,15 +7,15 @@
 #include <string_view>
 
 #include "app/batch.h"
-#include "app/entry.h"
+#include "shell/entry.h"
 #include "app/report.h"
-#include "app/texts.h"
+#include "shell/texts.h"
 #include "platform/backend.h"
 #include "platform/process_command_line.h"
 #include "platform/standard_streams.h"
 #if defined(_WIN32)
 #include "platform/win32/win32_backend.h"
-#include "platform/win32/window_program.h"
+#include "platform/os/win32/window_program.h"
 #elif defined(QUINDO_HAVE_WINDOW)
 #include "platform/fltk/fltk_backend.h"
 #endif

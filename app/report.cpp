@@ -6,11 +6,11 @@
 #include <optional>
 #include <string_view>
 
-#include "app/app_state.h"
-#include "app/entry.h"
-#include "app/shown_window.h"
-#include "app/texts.h"
-#include "app/window_display.h"
+#include "shell/app_state.h"
+#include "shell/entry.h"
+#include "shell/shown_window.h"
+#include "shell/texts.h"
+#include "shell/window_display.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/text_encoding.h"
 

@@ -1,5 +1,5 @@
 // The report: runs start-up and the first repaint on the headless backend and prints the window's
-// record (app/window_display.h) as it then stands, for people (text) or for programs (JSON), in
+// record (shell/window_display.h) as it then stands, for people (text) or for programs (JSON), in
 // UTF-8. No display needed; it draws nothing of its own.
 #pragma once
 

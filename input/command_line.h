@@ -1,5 +1,5 @@
 // The prefill keys of the command line ("/Sex=", "/Age=", "/Setake=", "/VC="): what a whole
-// command line sets, worked out as a plain value. Applying it to the window is input/prefill.h's.
+// command line sets, worked out as a plain value. Applying it to the window is shell/prefill.h's.
 #pragma once
 
 #include <optional>

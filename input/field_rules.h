@@ -1,6 +1,6 @@
 // The rules of the three measurement fields (age, height, VC): the two ways their text is cleaned
 // and the range each value must lie in, with the message shown when it does not.
-// Pure text and number work; reading and writing the fields is input/fields.h's.
+// Pure text and number work; reading and writing the fields is shell/fields.h's.
 #pragma once
 
 #include <string>

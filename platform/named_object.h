@@ -1,6 +1,6 @@
 // The single-instance object a backend without a native one keeps for the guard: a small store
 // of the user's own that the first instance holds for its life. It does not know what the bytes
-// mean. The POSIX form (platform/posix/) is a file that the holder keeps locked with flock.
+// mean. The POSIX form (platform/os/posix/) is a file that the holder keeps locked with flock.
 #pragma once
 
 #include <cstddef>

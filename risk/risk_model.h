@@ -1,6 +1,6 @@
 // The seven risk factors of an acute exacerbation after lung surgery: their captions, option
 // labels and points, the current choice of each, the total score and its band.
-// Pure data and arithmetic; drawing and clicks live in risk/panel.h.
+// Pure data and arithmetic; drawing and clicks live in shell/panel.h.
 #pragma once
 
 #include <array>

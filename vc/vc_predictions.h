@@ -1,6 +1,6 @@
 // The predicted vital capacity of the patient by three reference equations (JRS2014, JRS2001,
 // Baldwin) from age, height and sex, each rounded to one decimal. Pure arithmetic on the records
-// below; drawing the results is vc/vc_display.h's.
+// below; drawing the results is shell/vc_display.h's.
 #pragma once
 
 #include "vc/spline_table.h"

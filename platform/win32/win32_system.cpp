@@ -12,7 +12,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/win32/wide_text.h"
+#include "platform/os/win32/wide_text.h"
 
 namespace quindo::win32 {
 namespace {

@@ -68,7 +68,7 @@ struct PaintInfo {
 // Module, icons, cursors, system values.
 Handle ModuleHandle();  // of the program itself
 Handle StockIcon(std::uintptr_t id);
-// The program's own icon (resource 1 of its exe, as app/windows/quindo.rc makes it) at the size
+// The program's own icon (resource 1 of its exe, as packaging/windows/quindo.rc makes it) at the size
 // Windows uses for a title bar (`small`) or for Alt+Tab; 0 when the exe has none.
 Handle ProgramIcon(bool small);
 Handle StockCursor(std::uintptr_t id);

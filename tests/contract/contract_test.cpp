@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "shell/app_state.h"
 
 namespace quindo::contract {
 namespace {

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/win32/wide_text.h"
+#include "platform/os/win32/wide_text.h"
 
 namespace quindo::contract::win32probe {
 namespace {

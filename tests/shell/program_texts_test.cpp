@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "app/program_texts.h"
+#include "shell/program_texts.h"
 #include "shell_fixture.h"
 
 namespace quindo::testing {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/report.h"
-#include "app/result_record.h"
-#include "app/texts.h"
+#include "shell/result_record.h"
+#include "shell/texts.h"
 #include "platform/text_encoding.h"
 #include "shell_fixture.h"
 

@@ -1,7 +1,7 @@
 // The factor buttons, presses on the panel's rows and the drawing of rows and the score box.
 #include <string>
 
-#include "risk/panel.h"
+#include "shell/panel.h"
 #include "shell_fixture.h"
 
 namespace quindo::testing {

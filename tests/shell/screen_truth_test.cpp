@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "app/window_display.h"
+#include "shell/window_display.h"
 #include "input/field_rules.h"
 #include "shell_fixture.h"
 #include "vc/vc_text.h"

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/entry.h"
+#include "shell/app_state.h"
+#include "shell/entry.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/text_encoding.h"
 

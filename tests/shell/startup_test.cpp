@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
-#include "app/texts.h"
+#include "shell/main_window.h"
+#include "shell/texts.h"
 #include "shell_fixture.h"
 
 namespace quindo::testing {

@@ -1,5 +1,5 @@
 // The command line's words as the C runtime reads them: blanks, quotes and backslashes.
-#include "platform/win32/command_line_words.h"
+#include "platform/os/win32/command_line_words.h"
 
 #include <windows.h>
 
@@ -11,7 +11,7 @@
 
 #include "platform/process_command_line.h"
 #include "platform/text_encoding.h"
-#include "platform/win32/wide_text.h"
+#include "platform/os/win32/wide_text.h"
 
 namespace quindo::win32 {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <climits>
 
-#include "platform/win32/wide_text.h"
+#include "platform/os/win32/wide_text.h"
 
 namespace quindo::win32test {
 namespace {

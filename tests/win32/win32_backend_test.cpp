@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/program_texts.h"
-#include "app/texts.h"
+#include "shell/program_texts.h"
+#include "shell/texts.h"
 #include "platform/backend.h"
 #include "platform/text_encoding.h"
 #include "tests/win32/font_probe.h"

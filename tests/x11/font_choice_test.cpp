@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "app/program_texts.h"
-#include "app/texts.h"
+#include "shell/program_texts.h"
+#include "shell/texts.h"
 #include "platform/backend.h"
 #include "platform/fltk/fltk_backend.h"
 #include "platform/fltk/font_faces.h"

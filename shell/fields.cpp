@@ -1,12 +1,12 @@
-#include "input/fields.h"
+#include "shell/fields.h"
 
 #include <array>
 #include <cstddef>
 #include <vector>
 
-#include "app/app_state.h"
+#include "shell/app_state.h"
 #include "numtext/numtext.h"
-#include "vc/vc_display.h"
+#include "shell/vc_display.h"
 
 namespace quindo {
 namespace {

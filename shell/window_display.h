@@ -2,7 +2,7 @@
 // three fields' texts, which measurements their checks accepted, the three %VC result lines (or
 // none) and the JRS2014 limits, worked out from AppState by WindowDisplayOfState alone. The panel
 // and the result lines draw from it; the report and the chart record read it. It draws nothing,
-// changes no state, and gives no colour a name in words (app/shown_window.h does that).
+// changes no state, and gives no colour a name in words (shell/shown_window.h does that).
 #pragma once
 
 #include <array>

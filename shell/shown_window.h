@@ -1,4 +1,4 @@
-// The window's record (app/window_display.h) in the words of the reports: the names of its
+// The window's record (shell/window_display.h) in the words of the reports: the names of its
 // colours, the measurement texts of the %VC header, the text report's body, and the record for
 // the patient's chart. It reads the record only; it draws nothing and looks at no surface.
 #pragma once
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/window_display.h"
+#include "shell/window_display.h"
 #include "platform/platform.h"
 
 namespace quindo {

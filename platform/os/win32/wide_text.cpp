@@ -1,6 +1,6 @@
 // UTF-16 to and from UTF-8 with the system's CP_UTF8 tables; cp932 through the portable walk of
 // platform/text_encoding.cpp. May include <windows.h> and plain-type headers only.
-#include "platform/win32/wide_text.h"
+#include "platform/os/win32/wide_text.h"
 
 #include <windows.h>
 

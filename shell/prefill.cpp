@@ -1,8 +1,8 @@
-#include "input/prefill.h"
+#include "shell/prefill.h"
 
-#include "app/app_state.h"
+#include "shell/app_state.h"
 #include "input/command_line.h"
-#include "input/fields.h"
+#include "shell/fields.h"
 
 namespace quindo {
 

@@ -1,8 +1,8 @@
-#include "vc/vc_display.h"
+#include "shell/vc_display.h"
 
-#include "app/app_state.h"
-#include "app/window_display.h"
-#include "risk/panel.h"
+#include "shell/app_state.h"
+#include "shell/window_display.h"
+#include "shell/panel.h"
 
 namespace quindo {
 namespace {

@@ -1,9 +1,9 @@
-#include "app/window_display.h"
+#include "shell/window_display.h"
 
 #include <cstddef>
 
-#include "app/app_state.h"
-#include "input/fields.h"
+#include "shell/app_state.h"
+#include "shell/fields.h"
 #include "numtext/numtext.h"
 
 namespace quindo {

@@ -1,6 +1,6 @@
 // The right-click menu of the window's surface, with its one item "結果をコピー", and the copy of
 // the result record to the clipboard for the patient's chart. The record's text is
-// app/shown_window.h's.
+// shell/shown_window.h's.
 #pragma once
 
 #include <cstdint>

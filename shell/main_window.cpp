@@ -1,19 +1,19 @@
-#include "app/main_window.h"
+#include "shell/main_window.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "app/app_state.h"
-#include "app/instance_guard.h"
-#include "app/result_record.h"
-#include "app/texts.h"
-#include "app/window_display.h"
-#include "input/fields.h"
-#include "input/prefill.h"
-#include "risk/panel.h"
-#include "vc/vc_display.h"
+#include "shell/app_state.h"
+#include "shell/instance_guard.h"
+#include "shell/result_record.h"
+#include "shell/texts.h"
+#include "shell/window_display.h"
+#include "shell/fields.h"
+#include "shell/prefill.h"
+#include "shell/panel.h"
+#include "shell/vc_display.h"
 
 namespace quindo {
 namespace {

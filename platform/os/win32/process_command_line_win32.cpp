@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/process_command_line.h"
-#include "platform/win32/command_line_words.h"
-#include "platform/win32/wide_text.h"
+#include "platform/os/win32/command_line_words.h"
+#include "platform/os/win32/wide_text.h"
 
 namespace quindo {
 namespace {

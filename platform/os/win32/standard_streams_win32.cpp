@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/standard_streams.h"
-#include "platform/win32/wide_text.h"
+#include "platform/os/win32/wide_text.h"
 
 namespace quindo {
 namespace {

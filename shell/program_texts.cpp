@@ -1,8 +1,8 @@
-#include "app/program_texts.h"
+#include "shell/program_texts.h"
 
 #include <string_view>
 
-#include "app/texts.h"
+#include "shell/texts.h"
 #include "input/field_rules.h"
 #include "risk/risk_model.h"
 

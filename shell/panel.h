@@ -1,6 +1,6 @@
 // The score panel on the window's kept surface: each factor's chosen label beside its button,
 // the total in a box coloured by band, the whole-panel repaint, and the factor buttons and
-// presses on a row that switch a factor. Drawing puts the window's record (app/window_display.h)
+// presses on a row that switch a factor. Drawing puts the window's record (shell/window_display.h)
 // on the surface; it decides no text or colour and changes nothing.
 #pragma once
 
@@ -11,7 +11,7 @@
 
 namespace quindo {
 
-struct WindowDisplay;  // app/window_display.h: what the window shows
+struct WindowDisplay;  // shell/window_display.h: what the window shows
 
 inline constexpr int kFactorLabelX = 250;
 inline constexpr int kTotalTextX = 250;

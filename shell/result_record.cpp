@@ -1,11 +1,11 @@
-#include "app/result_record.h"
+#include "shell/result_record.h"
 
 #include <cstring>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/shown_window.h"
-#include "app/texts.h"
+#include "shell/app_state.h"
+#include "shell/shown_window.h"
+#include "shell/texts.h"
 
 namespace quindo {
 

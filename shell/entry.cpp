@@ -1,9 +1,9 @@
-#include "app/entry.h"
+#include "shell/entry.h"
 
-#include "app/app_state.h"
-#include "app/main_window.h"
-#include "app/program_texts.h"
-#include "app/texts.h"
+#include "shell/app_state.h"
+#include "shell/main_window.h"
+#include "shell/program_texts.h"
+#include "shell/texts.h"
 
 namespace quindo {
 namespace {

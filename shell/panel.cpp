@@ -1,12 +1,12 @@
-#include "risk/panel.h"
+#include "shell/panel.h"
 
 #include <cstdint>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/window_display.h"
+#include "shell/app_state.h"
+#include "shell/window_display.h"
 #include "platform/platform.h"
-#include "vc/vc_display.h"
+#include "shell/vc_display.h"
 
 namespace quindo {
 namespace {

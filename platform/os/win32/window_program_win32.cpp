@@ -2,15 +2,15 @@
 // from a GUI one. quindo.com is the same program built for the console, found before quindo.exe
 // through PATHEXT when a user types `quindo`; for the window it starts quindo.exe itself.
 // May include <windows.h>; never platform/platform.h.
-#include "platform/win32/window_program.h"
+#include "platform/os/win32/window_program.h"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 
-#include "platform/win32/command_line_words.h"
-#include "platform/win32/wide_text.h"
+#include "platform/os/win32/command_line_words.h"
+#include "platform/os/win32/wide_text.h"
 
 namespace quindo::win32 {
 

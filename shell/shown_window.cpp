@@ -1,10 +1,10 @@
-#include "app/shown_window.h"
+#include "shell/shown_window.h"
 
 #include <array>
 #include <cstddef>
 #include <string_view>
 
-#include "app/texts.h"
+#include "shell/texts.h"
 #include "numtext/numtext.h"
 #include "vc/vc_text.h"
 

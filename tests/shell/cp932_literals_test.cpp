@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/texts.h"
+#include "shell/texts.h"
 #include "input/field_rules.h"
 #include "platform/text_encoding.h"
 #include "risk/risk_model.h"

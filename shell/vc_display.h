@@ -1,6 +1,6 @@
 // The three %VC result lines on the window's kept surface and the one guarded refresh that
 // every trigger of the calculator calls. The lines' texts and colours come from the window's
-// record (app/window_display.h, made with vc/vc_text.h); this only draws them or clears them.
+// record (shell/window_display.h, made with vc/vc_text.h); this only draws them or clears them.
 #pragma once
 
 #include "vc/vc_text.h"
