@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/field_characters.h"
 
 namespace quindo::fltk {
 namespace {
@@ -128,21 +132,30 @@ void EditControl::ChangeCallback(Fl_Widget*, void* data) {
 }
 
 // ES_NUMBER: a typed character that is neither a digit nor the decimal point is refused, so that
-// decimals can be typed. Keys that type no text (BackSpace, arrows) and control combinations
-// (Ctrl+V pastes) are let through.
-bool EditControl::RefusesTypedText() const {
+// decimals can be typed; full-width digits and points (what an input method in hiragana mode
+// commits) go in as their ASCII. Keys that type no text or a control character (BackSpace,
+// Delete, arrows) and control combinations (Ctrl+V pastes) are the input's own. Whether the key
+// was dealt with here.
+bool EditControl::FilterTypedText() {
   if (!digitsOnly_ || (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) != 0) return false;
   const char* text = Fl::event_text();
   const int length = Fl::event_length();
   if (text == nullptr || length <= 0) return false;
-  for (int i = 0; i < length; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7F) return false;
+  const std::string_view typed(text, static_cast<std::size_t>(length));
+  for (const char c : typed) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
   }
-  for (int i = 0; i < length; ++i) {
-    if ((text[i] < '0' || text[i] > '9') && text[i] != '.') return true;
+  std::string taken;
+  for (std::size_t i = 0; i < typed.size();) {
+    std::size_t n = 0;
+    const char ascii = FieldCharacterOfUtf8(typed.substr(i), &n);
+    if (ascii == 0) return true;
+    taken += ascii;
+    i += n;
   }
-  return false;
+  if (taken == typed || readonly()) return false;
+  replace(position(), mark(), taken.data(), static_cast<int>(taken.size()));
+  return true;
 }
 
 int EditControl::CentringPad() const {
@@ -160,7 +173,7 @@ int EditControl::handle(int event) {
       const int key = Fl::event_key();
       if (key == FL_Enter || key == FL_KP_Enter) return 1;  // a single-line edit ignores Enter
       if (key == FL_Tab) return 0;
-      if (RefusesTypedText()) return 1;
+      if (FilterTypedText()) return 1;
       return Fl_Input::handle(event);
     }
     case FL_FOCUS:

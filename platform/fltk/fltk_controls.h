@@ -95,7 +95,7 @@ class EditControl : public Fl_Input {
 
  private:
   static void ChangeCallback(Fl_Widget* widget, void* data);
-  bool RefusesTypedText() const;
+  bool FilterTypedText();
   int CentringPad() const;
 
   ControlEvents* events_;

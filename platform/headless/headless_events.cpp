@@ -2,6 +2,11 @@
 // presses on the surface, uncovering and the close box.
 #include "platform/headless/headless_state.h"
 
+#include <string>
+
+#include "platform/field_characters.h"
+#include "platform/text_encoding.h"
+
 namespace quindo::headless {
 namespace {
 
@@ -31,11 +36,16 @@ std::vector<std::string_view> SplitCp932(std::string_view text) {
   return chars;
 }
 
-// Whether an edit control with `style` takes `character` from the keyboard: a field with
-// ES_NUMBER takes digits and the decimal point, so that decimals can be typed.
-bool AcceptsTyped(DWORD style, std::string_view character) {
-  if ((style & ES_NUMBER) == 0) return true;
-  return character.size() == 1 && ((character[0] >= '0' && character[0] <= '9') || character[0] == '.');
+// What an edit control with `style` takes of `character` (cp932) from the keyboard: a field with
+// ES_NUMBER takes digits and the decimal point, so that decimals can be typed, and the full-width
+// ones as their ASCII; empty when it refuses the character.
+std::string Typed(DWORD style, std::string_view character) {
+  if ((style & ES_NUMBER) == 0) return std::string(character);
+  std::size_t length = 0;
+  const std::string utf8 = Cp932ToUtf8(character);
+  const char taken = FieldCharacterOfUtf8(utf8, &length);
+  if (taken == 0 || length != utf8.size()) return {};
+  return std::string(1, taken);
 }
 
 }  // namespace
@@ -91,8 +101,9 @@ void HeadlessBackend::TypeText(int id, std::string_view text) {
   for (const std::string_view character : SplitCp932(text)) {
     ControlRecord* field = s.main.exists && s.focus == id ? s.ControlById(id) : nullptr;
     if (field == nullptr || (field->style & ES_READONLY) != 0) return;
-    if (!AcceptsTyped(field->style, character)) continue;
-    field->text.append(character);
+    const std::string taken = Typed(field->style, character);
+    if (taken.empty()) continue;
+    field->text.append(taken);
     s.Notify(id, EN_CHANGE, field->handle);
   }
 }
@@ -114,7 +125,7 @@ void HeadlessBackend::ReplaceText(int id, std::string_view text, bool typed) {
   std::string replacement;
   if (typed) {
     for (const std::string_view character : SplitCp932(text)) {
-      if (AcceptsTyped(field->style, character)) replacement.append(character);
+      replacement.append(Typed(field->style, character));
     }
     // Typing over a selection replaces it with the first character taken; when every
     // character is refused the selection stays as it was.

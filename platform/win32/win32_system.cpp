@@ -1,10 +1,11 @@
-// The system half of the Windows backend: every call of win32_system.h made with USER32, GDI32
-// and KERNEL32 through their W functions, cp932 converted to UTF-16 at this edge.
-// May include <windows.h>, win32_system.h and wide_text.h; never platform/platform.h
-// or platform/backend.h (their names clash with the system's).
+// The system half of the Windows backend: every call of win32_system.h made with USER32, GDI32,
+// IMM32 and KERNEL32 through their W functions, cp932 converted to UTF-16 at this edge.
+// May include <windows.h>, win32_system.h, wide_text.h and the plain field_characters.h; never
+// platform/platform.h or platform/backend.h (their names clash with the system's).
 #include "platform/win32/win32_system.h"
 
 #include <windows.h>
+#include <imm.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/field_characters.h"
 #include "platform/os/win32/wide_text.h"
 
 namespace quindo::win32 {
@@ -83,22 +85,25 @@ bool IsClass(HWND window, const wchar_t* name) {
   return n > 0 && CompareStringOrdinal(buffer, n, name, -1, TRUE) == CSTR_EQUAL;
 }
 
-// What a field takes as typed: digits and the decimal point; control characters (backspace,
-// the Ctrl shortcuts of copy, cut, paste, undo, select all) go on to the edit. Tab and Enter do
-// nothing in the window (there is no dialog navigation), so the edit does not see them either
-// (a single-line edit would beep at Enter). Pasted text is not filtered.
-bool RefusedCharacter(WPARAM character, bool numeric) {
-  if (character == L'\t' || character == L'\r' || character == L'\n') return true;
-  if (!numeric || character < 0x20 || character == 0x7F) return false;
-  return !((character >= L'0' && character <= L'9') || character == L'.');
+// What a field takes as typed: digits and the decimal point, the full-width ones (an input
+// method that is still on, or a program that sends them) as their ASCII; control characters
+// (backspace, the Ctrl shortcuts of copy, cut, paste, undo, select all) go on to the edit. DEL
+// (Ctrl+Backspace types it) would stand in the edit as a box, so it is refused like any other
+// character. Tab and Enter do nothing in the window (there is no dialog navigation), so the edit
+// does not see them either (a single-line edit would beep at Enter). Pasted text is not
+// filtered. The character the edit gets, or 0 when it gets none.
+WPARAM TakenCharacter(WPARAM character, bool numeric) {
+  if (character == L'\t' || character == L'\r' || character == L'\n') return 0;
+  if (!numeric || character < 0x20) return character;
+  return static_cast<unsigned char>(FieldCharacter(static_cast<char32_t>(character)));
 }
 
 LRESULT CALLBACK EditFilter(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
   const auto own = reinterpret_cast<WNDPROC>(GetPropW(edit, kEditProcedureProperty));
   if (own == nullptr) return DefWindowProcW(edit, message, wParam, lParam);
-  if (message == WM_CHAR &&
-      RefusedCharacter(wParam, GetPropW(edit, kEditNumericProperty) != nullptr)) {
-    return 0;
+  if (message == WM_CHAR) {
+    wParam = TakenCharacter(wParam, GetPropW(edit, kEditNumericProperty) != nullptr);
+    if (wParam == 0) return 0;
   }
   if (message == WM_NCDESTROY) {
     SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(own));
@@ -110,11 +115,16 @@ LRESULT CALLBACK EditFilter(HWND edit, UINT message, WPARAM wParam, LPARAM lPara
 
 bool IsFilteredEdit(HWND window) { return GetPropW(window, kEditProcedureProperty) != nullptr; }
 
+// A digits-only field has no input context, as numeric fields in Japanese software: typing
+// goes past the input method straight to the field as ASCII, whatever mode the IME is in
+// (hiragana mode would type full-width digits and hold them in a composition window).
 void SetNumeric(HWND edit, bool numeric) {
   if (numeric) {
     SetPropW(edit, kEditNumericProperty, reinterpret_cast<HANDLE>(1));
+    ImmAssociateContextEx(edit, nullptr, 0);
   } else {
     RemovePropW(edit, kEditNumericProperty);
+    ImmAssociateContextEx(edit, nullptr, IACE_DEFAULT);
   }
 }
 

@@ -58,7 +58,13 @@ class Probe {
 
   // The user's actions. Each returns once the action is under way; Pump until its effect.
   virtual void ClickControl(HWND window, HWND control, const RECT& place) = 0;
-  virtual void TypeInto(HWND window, HWND control, const RECT& place, const std::string& ascii) = 0;
+  // Types cp932 text: each character as the key that types it, as an input method commits it
+  // when no key does (a full-width digit), DEL as the key that types it (Ctrl+Backspace on
+  // Windows, Delete on X).
+  virtual void TypeInto(HWND window, HWND control, const RECT& place, const std::string& text) = 0;
+  // Whether an input method would compose for the control; none where the window system gives
+  // a program no say for one field (the backend then takes what the method commits).
+  virtual std::optional<bool> InputMethodComposesFor(HWND control) = 0;
   virtual void PressAt(HWND window, int x, int y) = 0;
   // Another window covered part of the client area and is gone again.
   virtual void Uncover(HWND window) = 0;

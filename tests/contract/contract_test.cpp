@@ -210,8 +210,8 @@ class ShownWindow {
   HWND window() const { return window_; }
   HWND control(int id) const { return GetDlgItem(window_, id); }
   void Click(int id) { probe_.ClickControl(window_, control(id), LayoutOf(id).place); }
-  void Type(int id, const std::string& ascii) {
-    probe_.TypeInto(window_, control(id), LayoutOf(id).place, ascii);
+  void Type(int id, const std::string& text) {
+    probe_.TypeInto(window_, control(id), LayoutOf(id).place, text);
   }
   // Waits until `count` notifications have come since `from`.
   bool AwaitCommands(std::size_t from, std::size_t count) {
@@ -450,6 +450,45 @@ TEST_P(BackendContract, TypedTextReachesTheFieldAndDigitsOnlyRefusesTheRest) {
   SendMessageA(plain, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
   shown.Type(IDC_AGE_EDIT, "4.5-");
   EXPECT_TRUE(probe().Pump([&] { return WindowText(plain) == "4.5-"; }, kPatience))
+      << WindowText(plain);
+}
+
+// A digits-only field takes the full-width digits and points that an input method in hiragana
+// mode types as their ASCII (where the system lets a field keep the method off, it is off), and
+// refuses DEL as any other character; a plain field takes them as typed.
+TEST_P(BackendContract, DigitsOnlyTakesFullWidthDigitsAsAsciiAndRefusesDel) {
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  const HWND field = shown.control(IDC_VC_EDIT);
+  const LONG style = GetWindowLongA(field, GWL_STYLE);
+  SetWindowLongA(field, GWL_STYLE, style | static_cast<LONG>(ES_NUMBER));
+  EXPECT_EQ(probe().InputMethodComposesFor(field).value_or(false), false);
+  struct Case {
+    const char* typed;  // cp932
+    const char* held;
+  };
+  const Case cases[] = {
+      {"\x82\x56\x82\x4F", "70"},                  // ７０
+      {"\x82\x52\x82\x55\x81\x44\x82\x54", "36.5"},  // ３６．５
+      {"\x82\x52\x82\x55\x81\x42\x82\x54", "36.5"},  // ３６。５, the point key in hiragana mode
+      {"1\x7F" "2", "12"},
+      {"\x82\x60" "8", "8"},                         // Ａ8: a full-width letter is refused
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held);
+    SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+    shown.Type(IDC_VC_EDIT, c.typed);
+    EXPECT_TRUE(probe().Pump([&] { return WindowText(field) == c.held; }, kPatience))
+        << WindowText(field);
+  }
+  SetWindowLongA(field, GWL_STYLE, style);
+  EXPECT_NE(probe().InputMethodComposesFor(field).value_or(true), false)
+      << "a plain field keeps the input method";
+
+  const HWND plain = shown.control(IDC_AGE_EDIT);
+  SendMessageA(plain, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+  shown.Type(IDC_AGE_EDIT, "\x82\x56");
+  EXPECT_TRUE(probe().Pump([&] { return WindowText(plain) == "\x82\x56"; }, kPatience))
       << WindowText(plain);
 }
 

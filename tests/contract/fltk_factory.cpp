@@ -125,10 +125,11 @@ class FltkProbe final : public Probe {
     Session()->Click(o.x + (place.left + place.right) / 2, o.y + (place.top + place.bottom) / 2);
   }
 
-  void TypeInto(HWND window, HWND control, const RECT& place, const std::string& ascii) override {
+  void TypeInto(HWND window, HWND control, const RECT& place, const std::string& text) override {
     ClickControl(window, control, place);
-    Session()->Type(ascii);
+    Session()->Type(Cp932ToUtf8(text));
   }
+  std::optional<bool> InputMethodComposesFor(HWND) override { return std::nullopt; }
 
   void PressAt(HWND window, int x, int y) override {
     const Origin o = OriginOf(window);

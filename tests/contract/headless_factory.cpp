@@ -46,9 +46,10 @@ class HeadlessProbe final : public Probe {
     }
   }
 
-  void TypeInto(HWND, HWND control, const RECT&, const std::string& ascii) override {
-    backend_.TypeText(GetWindowLongA(control, kGwlId), ascii);
+  void TypeInto(HWND, HWND control, const RECT&, const std::string& text) override {
+    backend_.TypeText(GetWindowLongA(control, kGwlId), text);
   }
+  std::optional<bool> InputMethodComposesFor(HWND) override { return std::nullopt; }
 
   void PressAt(HWND, int x, int y) override { backend_.PressAt(x, y); }
   void Uncover(HWND) override { backend_.Expose(); }

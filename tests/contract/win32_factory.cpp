@@ -45,8 +45,11 @@ class Win32Probe final : public Probe {
   void ClickControl(HWND, HWND control, const RECT&) override {
     win32probe::ClickControl(H(control));
   }
-  void TypeInto(HWND, HWND control, const RECT&, const std::string& ascii) override {
-    win32probe::TypeInto(H(control), ascii);
+  void TypeInto(HWND, HWND control, const RECT&, const std::string& text) override {
+    win32probe::TypeInto(H(control), text);
+  }
+  std::optional<bool> InputMethodComposesFor(HWND control) override {
+    return win32probe::HasInputContext(H(control));
   }
   void PressAt(HWND window, int x, int y) override { win32probe::PressAt(H(window), x, y); }
   void Uncover(HWND window) override { win32probe::Uncover(H(window)); }

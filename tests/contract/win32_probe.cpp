@@ -4,10 +4,12 @@
 #include "tests/contract/win32_probe.h"
 
 #include <windows.h>
+#include <imm.h>
 
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/os/win32/wide_text.h"
@@ -151,10 +153,21 @@ void ClickControl(Handle control) {
   }
 }
 
-void TypeInto(Handle control, const std::string& ascii) {
+void TypeInto(Handle control, const std::string& textCp932) {
   const HWND w = AsWindow(control);
   SetFocus(w);
-  for (const char c : ascii) PostMessageW(w, WM_CHAR, static_cast<unsigned char>(c), 1);
+  const int n = static_cast<int>(textCp932.size());
+  std::wstring text(textCp932.size(), L'\0');
+  text.resize(static_cast<std::size_t>(
+      std::max(MultiByteToWideChar(932, 0, textCp932.data(), n, text.data(), n), 0)));
+  for (const wchar_t c : text) PostMessageW(w, WM_CHAR, c, 1);
+}
+
+bool HasInputContext(Handle control) {
+  const HWND w = AsWindow(control);
+  const HIMC context = ImmGetContext(w);
+  if (context != nullptr) ImmReleaseContext(w, context);
+  return context != nullptr;
 }
 
 void PressAt(Handle window, int x, int y) {

@@ -24,8 +24,11 @@ int PixelsNear(Handle window, int left, int top, int right, int bottom, std::uin
 
 // A button pressed with the mouse (BM_CLICK, posted); an edit given the keyboard focus.
 void ClickControl(Handle control);
-// The focus to the control, then one WM_CHAR for each character (posted, as typing gives them).
-void TypeInto(Handle control, const std::string& ascii);
+// The focus to the control, then one WM_CHAR for each character of the cp932 text, as UTF-16
+// (posted, as typing gives them).
+void TypeInto(Handle control, const std::string& textCp932);
+// Whether an input method would compose for the control (ImmGetContext gives a context).
+bool HasInputContext(Handle control);
 // A left press and release at a client point (posted).
 void PressAt(Handle window, int x, int y);
 // What Windows does when a window that covered the client area goes: the area is invalid and

@@ -93,9 +93,16 @@ std::vector<std::string_view> Characters(std::string_view text) {
   }
   return out;
 }
-// The measurement fields take digits and the decimal point from the keyboard.
-bool IsTypedDigit(std::string_view character) {
-  return character.size() == 1 && ((character[0] >= '0' && character[0] <= '9') || character[0] == '.');
+// The measurement fields take digits and the decimal point from the keyboard, the full-width
+// ones (cp932 0x82 0x4F..0x58, "．" 0x81 0x44 and "。" 0x81 0x42) as ASCII; empty when refused.
+std::string TypedDigit(std::string_view c) {
+  if (c.size() == 1) return (c[0] >= '0' && c[0] <= '9') || c[0] == '.' ? std::string(c) : "";
+  const auto trail = static_cast<unsigned char>(c[1]);
+  if (c[0] == '\x82' && trail >= 0x4F && trail <= 0x58) {
+    return std::string(1, static_cast<char>('0' + (trail - 0x4F)));
+  }
+  if (c[0] == '\x81' && (trail == 0x44 || trail == 0x42)) return ".";
+  return "";
 }
 
 // --- Events -----------------------------------------------------------------------------------
@@ -447,8 +454,8 @@ class Model {
       case Kind::Type:
         if (!FocusForInput(e.id)) return;
         for (const std::string_view c : Characters(e.text)) {
-          if (!IsTypedDigit(c)) continue;
-          Text(e.id) += c;
+          if (TypedDigit(c).empty()) continue;
+          Text(e.id) += TypedDigit(c);
           Edited(e.id);
         }
         return;
@@ -462,7 +469,7 @@ class Model {
         if (!FocusForInput(e.id)) return;
         std::string kept;
         for (const std::string_view c : Characters(e.text)) {
-          if (IsTypedDigit(c)) kept += c;
+          kept += TypedDigit(c);
         }
         if (kept.empty() && !e.text.empty()) return;  // every key refused: the text stays
         Text(e.id) = kept;

@@ -621,16 +621,70 @@ bool XSession::KeyNamed(const std::string& keysymName, bool control) {
   return true;
 }
 
-void XSession::Type(const std::string& ascii) {
-  for (const char c : ascii) {
+namespace {
+
+// The code point of the UTF-8 character at `i` (of up to three bytes), `i` moved past it.
+char32_t NextCodePoint(const std::string& text, std::size_t* i) {
+  const auto b = [&](std::size_t k) {
+    return k < text.size() ? static_cast<char32_t>(static_cast<unsigned char>(text[k])) : 0;
+  };
+  const char32_t lead = b(*i);
+  if (lead >= 0xE0) {
+    const char32_t c = ((lead & 0x0F) << 12) | ((b(*i + 1) & 0x3F) << 6) | (b(*i + 2) & 0x3F);
+    *i += 3;
+    return c;
+  }
+  if (lead >= 0xC0) {
+    const char32_t c = ((lead & 0x1F) << 6) | (b(*i + 1) & 0x3F);
+    *i += 2;
+    return c;
+  }
+  *i += 1;
+  return lead;
+}
+
+}  // namespace
+
+// A character that no key of the keymap types (a full-width digit, as an input method commits
+// it) is typed with a spare keycode mapped to its Unicode keysym for the press.
+void XSession::TypeUnicode(char32_t c) {
+  int low = 0, high = 0;
+  XDisplayKeycodes(display_, &low, &high);
+  int perCode = 0;
+  KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(low), high - low + 1, &perCode);
+  int spare = 0;
+  for (int code = high; map != nullptr && code >= low && spare == 0; --code) {
+    const KeySym* syms = map + (code - low) * perCode;
+    if (std::all_of(syms, syms + perCode, [](KeySym k) { return k == NoSymbol; })) spare = code;
+  }
+  if (map != nullptr) XFree(map);
+  if (spare == 0) return;
+  KeySym keysym = 0x01000000 + c;
+  XChangeKeyboardMapping(display_, spare, 1, &keysym, 1);
+  XSync(display_, False);
+  XTestFakeKeyEvent(display_, static_cast<unsigned>(spare), True, CurrentTime);
+  XTestFakeKeyEvent(display_, static_cast<unsigned>(spare), False, CurrentTime);
+  XSync(display_, False);
+}
+
+void XSession::Type(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t code = NextCodePoint(text, &i);
+    if (code >= 0x80) {
+      TypeUnicode(code);
+      continue;
+    }
+    const char c = static_cast<char>(code);
+    // DEL is what the Delete key types.
     const std::map<char, const char*> names{{'.', "period"}, {'-', "minus"}, {' ', "space"},
-                                            {'/', "slash"},  {'=', "equal"}, {'*', "asterisk"}};
+                                            {'/', "slash"},  {'=', "equal"}, {'*', "asterisk"},
+                                            {'\x7F', "Delete"}};
     const auto named = names.find(c);
     const KeySym keysym =
         XStringToKeysym(named != names.end() ? named->second : std::string(1, c).c_str());
     if (keysym == NoSymbol) continue;
-    const KeyCode code = XKeysymToKeycode(display_, keysym);
-    const bool shift = code != 0 && XkbKeycodeToKeysym(display_, code, 0, 0) != keysym;
+    const KeyCode keyCode = XKeysymToKeycode(display_, keysym);
+    const bool shift = keyCode != 0 && XkbKeycodeToKeysym(display_, keyCode, 0, 0) != keysym;
     Key(keysym, shift);
   }
 }

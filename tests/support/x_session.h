@@ -145,7 +145,10 @@ class XSession {
   // A key by its keysym name ("5", "period", "Return", "KP_1"), with Shift when the keymap needs
   // it for that keysym; false when the keymap has no such key.
   bool KeyNamed(const std::string& keysymName, bool control = false);
-  void Type(const std::string& ascii);
+  // Types UTF-8 text key by key: ASCII through the keymap (DEL as the Delete key), any other
+  // character through a spare keycode mapped to its Unicode keysym.
+  void Type(const std::string& text);
+  void TypeUnicode(char32_t c);
 
   // Serves `text` as the owner of CLIPBOARD (clipboard true) or PRIMARY while WaitUntil polls.
   // The answers go out on the connection that sends the input, so a program sees a paste it
