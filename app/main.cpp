@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/batch.h"
+#include "batch/batch.h"
 #include "app/entry.h"
 #include "app/report.h"
 #include "platform/backend.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/batch.h"
-#include "input/csv_reader.h"
+#include "batch/batch.h"
+#include "batch/csv_reader.h"
 #include "tests/text_source.h"
 
 namespace quindo {

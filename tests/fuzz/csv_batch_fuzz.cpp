@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/batch.h"
-#include "input/csv_reader.h"
+#include "batch/batch.h"
+#include "batch/csv_reader.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/text_source.h"
 

@@ -1,4 +1,4 @@
-#include "input/csv_reader.h"
+#include "batch/csv_reader.h"
 
 #include <algorithm>
 

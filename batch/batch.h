@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "input/csv_reader.h"
+#include "batch/csv_reader.h"
 
 namespace quindo {
 

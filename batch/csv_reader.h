@@ -1,5 +1,5 @@
 // RFC 4180 comma-separated records read one at a time from a byte source, and the field quoting of
-// the writer. Bytes only: it neither decodes text nor knows what a column means (app/batch.h does).
+// the writer. Bytes only: it neither decodes text nor knows what a column means (batch/header.h does).
 #pragma once
 
 #include <cstddef>

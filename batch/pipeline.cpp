@@ -1,0 +1,217 @@
+#include "batch/batch.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "batch/cell.h"
+#include "batch/columns.h"
+#include "batch/header.h"
+#include "batch/rows.h"
+#include "batch/run.h"
+#include "input/field_rules.h"
+#include "numtext/numtext.h"
+#include "platform/text_encoding.h"
+#include "vc/spline_table.h"
+
+namespace quindo {
+namespace {
+
+constexpr std::size_t kMaxWorkers = 16;
+
+// The writing side of a run, on the reading thread alone.
+struct Output {
+  std::string out;
+  BatchSink sink = nullptr;
+  void* sinkContext = nullptr;
+  bool writeFailed = false;
+};
+
+void Flush(Output& b) {
+  if (!b.out.empty() && !b.writeFailed && !b.sink(b.sinkContext, b.out.data(), b.out.size())) {
+    b.writeFailed = true;
+  }
+  b.out.clear();
+}
+
+// A run of rows read together and computed by one worker; the rows are written in block order.
+struct Block {
+  std::vector<CsvRecord> records;
+  std::size_t count = 0;      // records[0..count) are this block's rows
+  Encoding encoding = Encoding::Undecided;
+  std::string out;            // the rows' output, once done
+  long long rowsWithError = 0;
+  bool done = false;
+};
+
+// A block ends at this many rows or once its fields pass this many bytes, so that the blocks in
+// flight hold little whatever the rows are like.
+constexpr std::size_t kBlockRows = 512;
+constexpr std::size_t kBlockBytes = 256 * 1024;
+
+// The workers and the blocks in flight, all guarded by one mutex.
+struct Pipeline {
+  const BatchRun* batch = nullptr;
+  std::mutex mutex;
+  std::condition_variable work;      // a block was queued, or the run ends
+  std::condition_variable finished;  // a block is done
+  std::deque<Block*> queue;
+  bool ending = false;
+};
+
+void ComputeBlock(const BatchRun& b, Block& block, std::vector<Cell>& cells) {
+  block.out.clear();
+  block.rowsWithError = 0;
+  for (std::size_t i = 0; i < block.count; ++i) {
+    if (!WriteRow(b, block.encoding, block.records[i], cells, block.out)) ++block.rowsWithError;
+  }
+}
+
+void Work(Pipeline* pipeline) {
+  std::vector<Cell> cells;
+  for (;;) {
+    Block* block = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(pipeline->mutex);
+      pipeline->work.wait(lock, [&] { return pipeline->ending || !pipeline->queue.empty(); });
+      if (pipeline->queue.empty()) return;
+      block = pipeline->queue.front();
+      pipeline->queue.pop_front();
+    }
+    ComputeBlock(*pipeline->batch, *block, cells);
+    {
+      const std::lock_guard<std::mutex> lock(pipeline->mutex);
+      block->done = true;
+    }
+    pipeline->finished.notify_all();
+  }
+}
+
+}  // namespace
+
+void PrepareBatchRun(BatchRun& run) {
+  LoadSplineTable(run.splineTable);
+  for (std::size_t i = 0; i < run.rangeMessages.size(); ++i) {
+    run.rangeMessages[i] = Cp932ToUtf8(RuleFor(static_cast<MeasurementField>(i)).message);
+  }
+  RiskFactorTable everyFactor = run.startTable;
+  for (int n = 1; n <= kFactorCount; ++n) SetChoice(everyFactor, n, 1);
+  for (int score = 0; score <= TotalScore(everyFactor); ++score) {
+    run.scoreTexts.push_back(NumberToText(score));
+  }
+}
+
+BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, void* sinkContext,
+                      std::size_t threads) {
+  BatchRun run;
+  PrepareBatchRun(run);
+  Output b;
+  b.sink = sink;
+  b.sinkContext = sinkContext;
+
+  BatchSummary summary;
+  CsvReader reader = MakeCsvReader(source, sourceContext);
+  CsvRecord record;
+  if (!ReadCsvRecord(reader, record)) {
+    summary.exitCode = 2;
+    summary.message = reader.readFailed ? "cannot read the input" : "the input is empty: no header row";
+    return summary;
+  }
+  if (reader.hadByteOrderMark) run.encoding = Encoding::Utf8;
+  const std::string headerError = ReadHeader(run, record);
+  if (!headerError.empty()) {
+    summary.exitCode = 2;
+    summary.message = headerError;
+    return summary;
+  }
+  if (reader.hadByteOrderMark) b.out += "\xEF\xBB\xBF";
+  Cell cell;
+  for (std::size_t i = 0; i < record.fields.size(); ++i) {
+    Decode(run.encoding, record.fields[i], cell);
+    if (i > 0) b.out += ',';
+    AppendCsvField(b.out, cell.utf8);
+  }
+  for (const std::string_view name : kResultColumns) {
+    b.out += ',';
+    b.out += name;
+  }
+  b.out += "\r\n";
+  Flush(b);
+
+  // The reading, the encoding's choice and the writing stay on this thread, in order; the rows
+  // of each block are computed by a worker. A bounded ring of blocks keeps the memory flat.
+  Pipeline pipeline;
+  pipeline.batch = &run;
+  const std::size_t workerCount = std::min<std::size_t>(threads, kMaxWorkers);
+  std::vector<Block> ring(workerCount + 2);
+  std::vector<std::thread> workers;
+  for (std::size_t i = 0; i < workerCount; ++i) workers.emplace_back(Work, &pipeline);
+  std::vector<Cell> cells;
+
+  std::size_t next = 0;        // the ring slot to fill
+  std::size_t inFlight = 0;    // slots filled and not yet written, the oldest at next - inFlight
+  const auto writeOldest = [&] {
+    Block& oldest = ring[(next + ring.size() - inFlight) % ring.size()];
+    {
+      std::unique_lock<std::mutex> lock(pipeline.mutex);
+      pipeline.finished.wait(lock, [&] { return oldest.done; });
+    }
+    summary.rowsWithError += oldest.rowsWithError;
+    b.out.swap(oldest.out);
+    Flush(b);
+    --inFlight;
+  };
+  bool more = true;
+  while (more) {
+    if (inFlight == ring.size()) writeOldest();
+    Block& block = ring[next];
+    block.count = 0;
+    block.done = false;
+    if (block.records.size() < kBlockRows) block.records.resize(kBlockRows);
+    std::size_t bytes = 0;
+    while (block.count < kBlockRows && bytes < kBlockBytes &&
+           (more = ReadCsvRecord(reader, block.records[block.count]))) {
+      const CsvRecord& read = block.records[block.count];
+      DecideEncodingAt(run.encoding, read);
+      for (const std::string& field : read.fields) bytes += field.size() + 1;
+      ++block.count;
+    }
+    if (block.count == 0) break;
+    summary.rows += static_cast<long long>(block.count);
+    block.encoding = run.encoding;
+    next = (next + 1) % ring.size();
+    ++inFlight;
+    if (workers.empty()) {
+      ComputeBlock(run, block, cells);
+      block.done = true;
+    } else {
+      {
+        const std::lock_guard<std::mutex> lock(pipeline.mutex);
+        pipeline.queue.push_back(&block);
+      }
+      pipeline.work.notify_one();
+    }
+  }
+  while (inFlight > 0) writeOldest();
+  {
+    const std::lock_guard<std::mutex> lock(pipeline.mutex);
+    pipeline.ending = true;
+  }
+  pipeline.work.notify_all();
+  for (std::thread& worker : workers) worker.join();
+  Flush(b);
+  if (reader.readFailed) {
+    summary.exitCode = 2;
+    summary.message = "cannot read the input to its end";
+  } else if (b.writeFailed) {
+    summary.exitCode = 2;
+    summary.message = "cannot write the output";
+  } else {
+    summary.exitCode = summary.rowsWithError > 0 ? 1 : 0;
+  }
+  return summary;
+}
+
+}  // namespace quindo

@@ -1,0 +1,207 @@
+#include "batch/rows.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "batch/columns.h"
+#include "input/field_rules.h"
+#include "numtext/numtext.h"
+#include "risk/risk_model.h"
+#include "vc/lln.h"
+#include "vc/vc_predictions.h"
+#include "vc/vc_text.h"
+
+namespace quindo {
+namespace {
+
+void AddError(std::string& errors, std::string_view error) {
+  if (!errors.empty()) errors += "; ";
+  errors += error;
+}
+
+// The value of a measurement cell as the field's check takes it, or nothing (with the reason).
+std::optional<double> CheckMeasurement(const BatchRun& b, MeasurementField field, std::size_t index,
+                                       const Cell* cell, std::string& errors) {
+  const std::string_view name = kColumnNames[index].name;
+  const std::string_view text = cell ? TrimBlanks(cell->cp932) : std::string_view();
+  if (text.empty()) {
+    AddError(errors, std::string(name) + " not given");
+    return std::nullopt;
+  }
+  const std::string clean = KeepDigitsAndPoints(text);
+  // A text that the field's cleaning would change, or that holds a second point, would be read
+  // as some other number than the one written: it is not taken.
+  if (clean != text || std::count(clean.begin(), clean.end(), '.') > 1) {
+    AddError(errors, std::string(name) + " '" + std::string(cell->utf8) + "' is not a number");
+    return std::nullopt;
+  }
+  const double value = TextToNumber(clean);
+  switch (CheckRange(field, value)) {
+    case RangeVerdict::Accept:
+      return value;
+    case RangeVerdict::Clear:
+      AddError(errors, std::string(name) + " not given (below 1)");
+      return std::nullopt;
+    case RangeVerdict::Reject:
+      break;
+  }
+  AddError(errors, b.rangeMessages[index]);
+  return std::nullopt;
+}
+
+// Factor 1's words besides its index and labels: each gives its option (1 is male).
+struct SexWord {
+  std::string_view word;  // lower case ASCII or cp932
+  int option;
+};
+constexpr std::array<SexWord, 8> kSexWords = {{{"m", 1},
+                                               {"f", 0},
+                                               {"male", 1},
+                                               {"female", 0},
+                                               {"\x92\x6A", 1},           // 男
+                                               {"\x8F\x97", 0},           // 女
+                                               {"\x92\x6A\x90\xAB", 1},   // 男性
+                                               {"\x8F\x97\x90\xAB", 0}}};  // 女性
+
+// The option of factor n from its cell: 0 or 1, a label as the window draws it, or for the sex
+// one of its words. An absent column (cell null) takes the start-up choice of factors 2 to 7.
+std::optional<int> CheckFactor(const BatchRun& b, int n, const Cell* cell, std::string& errors) {
+  const RiskFactor& factor = b.startTable.factors[static_cast<std::size_t>(n - 1)];
+  const std::string_view name = kColumnNames[static_cast<std::size_t>(kMeasurementCount + n - 1)].name;
+  if (!cell) return factor.choice;
+  const std::string_view text = TrimBlanks(cell->cp932);
+  if (text == "0" || text == factor.optionLabel[0]) return 0;
+  if (text == "1" || text == factor.optionLabel[1]) return 1;
+  if (n == 1) {
+    // Only ASCII text is folded: a cp932 trail byte may be a capital letter (谷 is 0x92 'J', and
+    // folded it would read as 男, 0x92 'j').
+    const std::string folded = IsAscii(text) ? LowerAscii(text) : std::string(text);
+    for (const SexWord& word : kSexWords) {
+      if (folded == word.word) return word.option;
+    }
+  }
+  if (text.empty()) {
+    AddError(errors, std::string(name) + " not given");
+  } else {
+    AddError(errors, std::string(name) + " '" + std::string(cell->utf8) + "' is not " +
+                         (n == 1 ? "M, F, male, female, \xE7\x94\xB7, \xE5\xA5\xB3, "  // 男, 女
+                                   "\xE7\x94\xB7\xE6\x80\xA7, \xE5\xA5\xB3\xE6\x80\xA7, 1 or 0"  // 男性, 女性
+                                 : "0, 1 or one of its labels"));
+  }
+  return std::nullopt;
+}
+
+// The result cells of a row whose cells were read, from "score" to "jrs2014_z"; the reasons for
+// what is missing go to `errors`.
+void AppendResults(const BatchRun& b, const std::vector<Cell>& cells, std::string& errors,
+                   std::string& out) {
+  const auto cellOf = [&](std::size_t index) -> const Cell* {
+    const int column = b.columnOf[index];
+    return column < 0 ? nullptr : &cells[static_cast<std::size_t>(column)];
+  };
+  constexpr std::array<MeasurementField, kMeasurementCount> kFields = {
+      MeasurementField::Age, MeasurementField::Height, MeasurementField::Vc};
+  std::array<std::optional<double>, kMeasurementCount> values;
+  for (std::size_t i = 0; i < kFields.size(); ++i) {
+    values[i] = CheckMeasurement(b, kFields[i], i, cellOf(i), errors);
+  }
+  RiskFactorTable table = b.startTable;
+  bool allFactors = true;
+  bool sexKnown = false;
+  for (int n = 1; n <= kFactorCount; ++n) {
+    const std::optional<int> option =
+        CheckFactor(b, n, cellOf(static_cast<std::size_t>(kMeasurementCount + n - 1)), errors);
+    if (option) SetChoice(table, n, *option);
+    allFactors = allFactors && option.has_value();
+    if (n == 1) sexKnown = option.has_value();
+  }
+
+  out += ',';
+  if (allFactors) {
+    const int score = TotalScore(table);
+    out += b.scoreTexts[static_cast<std::size_t>(score)];
+    out += ',';
+    out += ScoreBandName(ClassifyScore(score));
+  } else {
+    out += ',';
+  }
+
+  // The predictions need the sex, the age and the height; the %VC and the z-score the VC too.
+  const bool predicted = sexKnown && values[0] && values[1];
+  const Measurements m{values[0].value_or(0), values[1].value_or(0), values[2].value_or(0)};
+  const int sex = table.factors[0].choice;
+  const VcPredictions p = predicted ? ComputeVcPredictions(m, sex, b.splineTable) : VcPredictions{};
+  // Each equation as its result line in the window: computed for a prediction above 0, the
+  // percent text of FormatPercentField without its padding, the line's colour rule.
+  for (const double prediction : {p.jrs2014, p.jrs2001, p.baldwin}) {
+    const bool computed = prediction > 0;
+    out += ',';
+    if (computed) out += FormatFixed(prediction, 1);
+    out += ',';
+    if (computed && values[2]) out += TrimBlanks(FormatPercentField(m.vc, prediction, 1));
+    out += ',';
+    if (computed && values[2]) out += AboveEightyPercent(m.vc, prediction) ? '1' : '0';
+  }
+  const Jrs2014Limits limits =
+      predicted ? ComputeJrs2014Limits(m, sex, p.jrs2014) : Jrs2014Limits{};
+  out += ',';
+  if (limits.lln) out += FormatFixed(*limits.lln, 1);
+  out += ',';
+  if (limits.z) out += FormatFixed(*limits.z, 2);
+}
+
+std::string_view ProblemText(const CsvRecord& record) {
+  switch (record.problem) {
+    case CsvProblem::UnclosedQuote:
+      return "unclosed quote: the row is read to the end of its first line";
+    case CsvProblem::TextAfterQuote:
+      return "text after a closing quote";
+    case CsvProblem::TooLong:
+      return "row longer than 1 MiB";
+    case CsvProblem::None:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+bool WriteRow(const BatchRun& b, Encoding encoding, const CsvRecord& record, std::vector<Cell>& cells,
+              std::string& out) {
+  if (record.blank) {
+    out += "\r\n";
+    return true;
+  }
+  const std::size_t width = b.width;
+  cells.resize(std::max(width, record.fields.size()));
+  std::string errors;
+  bool invalidText = false;
+  for (std::size_t i = 0; i < record.fields.size(); ++i) {
+    Decode(encoding, record.fields[i], cells[i]);
+    invalidText = invalidText || !cells[i].valid;
+  }
+  for (std::size_t i = 0; i < width; ++i) {
+    if (i > 0) out += ',';
+    if (i < record.fields.size()) AppendCsvField(out, cells[i].utf8);
+  }
+  if (invalidText) AddError(errors, "bytes that are neither UTF-8 nor CP932 text");
+  if (record.problem != CsvProblem::None) {
+    AddError(errors, ProblemText(record));
+  } else if (record.fields.size() != width) {
+    AddError(errors, NumberToText(static_cast<double>(record.fields.size())) +
+                         " fields where the header has " + NumberToText(static_cast<double>(width)));
+  }
+  if (errors.empty()) {
+    AppendResults(b, cells, errors, out);
+  } else {
+    out.append(kResultColumns.size() - 1, ',');
+  }
+  out += ',';
+  AppendCsvField(out, errors);
+  out += "\r\n";
+  return errors.empty();
+}
+
+}  // namespace quindo

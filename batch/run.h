@@ -1,0 +1,30 @@
+// What a run of the batch knows besides its rows: the tables it computes with, the header's
+// columns and the encoding. Read-only while the workers compute the rows.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "batch/cell.h"
+#include "batch/columns.h"
+#include "risk/risk_model.h"
+#include "vc/spline_table.h"
+
+namespace quindo {
+
+struct BatchRun {
+  RiskFactorTable startTable = MakeRiskFactorTable();
+  SplineTable splineTable;
+  std::size_t width = 0;  // the header's number of columns
+  std::array<int, kMeasurementCount + kFactorCount> columnOf{};  // input column, -1 when absent
+  Encoding encoding = Encoding::Undecided;
+  std::array<std::string, kMeasurementCount> rangeMessages;  // UTF-8
+  std::vector<std::string> scoreTexts;  // NumberToText of 0 up to every factor on option 1, made once
+};
+
+// A run with its tables loaded, before the header is read.
+void PrepareBatchRun(BatchRun& run);
+
+}  // namespace quindo
