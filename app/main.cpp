@@ -9,6 +9,7 @@
 #include "batch/batch.h"
 #include "app/entry.h"
 #include "app/report.h"
+#include "platform/batch_files.h"
 #include "platform/backend.h"
 #include "platform/process_command_line.h"
 #include "platform/standard_streams.h"
@@ -48,7 +49,11 @@ int main(int argc, char** argv) {
     // The batch prints its CSV and its errors where the report prints (on Windows: the console
     // that started it, or the redirected file or pipe).
     quindo::ConnectStandardStreams();
-    return quindo::RunBatchCommand(std::vector<std::string>(argv + 2, argv + argc));
+    // The words after --batch, UTF-8 (on Windows read from the wide command line, so that a file
+    // name in any script reaches its file).
+    std::vector<std::string> args = quindo::ProgramArguments(argc, argv);
+    if (!args.empty()) args.erase(args.begin());
+    return quindo::RunBatchCommand(args);
   }
   Mode mode = Mode::Window;
   // Only a start with an option prints; a plain start (the window) leaves the console alone.

@@ -1,14 +1,11 @@
-#include <sys/stat.h>
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
+// `quindo --batch` on the command line: the files by name, the output put in place only once it
+// is complete, and the one line on standard error of a run that could not be done.
 #include <cstdio>
 #include <optional>
 #include <thread>
 
 #include "batch/batch.h"
+#include "platform/batch_files.h"
 
 namespace quindo {
 
@@ -28,15 +25,6 @@ bool WriteToFile(void* context, const char* data, std::size_t size) {
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "quindo --batch: %s (see quindo --help)\n", message.c_str());
   return 2;
-}
-
-// Both names reach one existing file. Where the C library has no inode numbers (0, as on
-// Windows) this cannot be told and the answer is no.
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {};
-  struct stat sb {};
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_ino != 0 &&
-         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace
@@ -59,26 +47,37 @@ int RunBatchCommand(const std::vector<std::string>& args) {
     }
   }
   const bool fromStdin = !input || *input == "-";
-#ifdef _WIN32
-  // The CSV's bytes as they are: no CRLF translation, no end of file at a Ctrl-Z.
-  _setmode(_fileno(stdin), _O_BINARY);
-  _setmode(_fileno(stdout), _O_BINARY);
-#endif
-  if (!fromStdin && output && SameFile(*input, *output)) {
+  UseBinaryStandardStreams();
+  std::FILE* in = fromStdin ? stdin : OpenFileToRead(*input);
+  if (!in) return UsageError("cannot open '" + *input + "'");
+  // By identity, so that no spelling of the name (a link, another case, standard input) passes.
+  if (output && SameFile(IdentityOf(in), IdentityOfName(*output))) {
+    if (in != stdin) std::fclose(in);
     return UsageError("the output file '" + *output + "' is the input file");
   }
-  std::FILE* in = fromStdin ? stdin : std::fopen(input->c_str(), "rb");
-  if (!in) return UsageError("cannot open '" + *input + "'");
-  std::FILE* out = output ? std::fopen(output->c_str(), "wb") : stdout;
-  if (!out) {
-    if (in != stdin) std::fclose(in);
-    return UsageError("cannot write '" + *output + "'");
+  Replacement replacement;
+  std::FILE* out = stdout;
+  if (output) {
+    if (!BeginReplacement(*output, replacement)) {
+      if (in != stdin) std::fclose(in);
+      return UsageError("cannot write '" + *output + "'");
+    }
+    out = replacement.file;
+  } else {
+    StopOnInterrupt();
   }
   const unsigned cores = std::thread::hardware_concurrency();
   BatchSummary summary = RunBatch(ReadFromStdioFile, in, WriteToFile, out, cores > 1 ? cores - 1 : 0);
   if (in != stdin) std::fclose(in);
-  const bool closed = out == stdout ? std::fflush(out) == 0 : std::fclose(out) == 0;
-  if (!closed && summary.exitCode != 2) {
+  if (output) {
+    if (summary.exitCode == 2) {
+      AbandonReplacement(replacement);
+    } else if (!FinishReplacement(replacement)) {
+      summary.exitCode = 2;
+      summary.message = "cannot write the output";
+    }
+    if (summary.exitCode == 2) summary.message += "; '" + *output + "' is left as it was";
+  } else if (std::fflush(stdout) != 0 && summary.exitCode != 2) {
     summary.exitCode = 2;
     summary.message = "cannot write the output";
   }
