@@ -145,7 +145,7 @@ void AppendResults(const BatchRun& b, const std::vector<Cell>& cells, std::strin
     if (computed && values[2]) out += AboveEightyPercent(m.vc, prediction) ? '1' : '0';
   }
   const Jrs2014Limits limits =
-      predicted ? ComputeJrs2014Limits(m, sex, p.jrs2014) : Jrs2014Limits{};
+      predicted && p.jrs2014 > 0 ? ComputeJrs2014Limits(m, sex, p.jrs2014Model) : Jrs2014Limits{};
   out += ',';
   if (limits.lln) out += FormatFixed(*limits.lln, 1);
   out += ',';

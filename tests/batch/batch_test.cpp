@@ -47,7 +47,7 @@ const std::string kNoResults(13, ',');
 
 // The two patients of the worked LLN and z-score cases, computed in full.
 const std::string kMale45 = "3,Low,4395.4,91.0,1,4357.0,91.8,1,3840.3,104.2,1,3638.8,-0.83,";
-const std::string kFemale70 = "0,Low,2675.4,74.8,0,2522.0,79.3,0,2280.1,87.7,1,2164.7,-2.25,";
+const std::string kFemale70 = "0,Low,2675.4,74.8,0,2522.0,79.3,0,2280.1,87.7,1,2164.6,-2.25,";
 
 // UTF-8 of the window's texts used below.
 const std::string kAgeMessage = "17-95\xE6\x89\x8D\xE3\x81\xA7\xE3\x81\x99";         // 17-95才です
@@ -92,6 +92,10 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
        "sex,age,height,vc\n\xE7\x94\xB7,45,170,4000\n\xE5\xA5\xB3,70,155,2000\n", 0,
        Rows({"sex,age,height,vc," + kResults, "\xE7\x94\xB7,45,170,4000," + kMale45,
              "\xE5\xA5\xB3,70,155,2000," + kFemale70})},
+      {"the LLN and z-score come from the unrounded JRS2014 M (3065.343, held 3065.3)",
+       "sex,age,height,vc\nF,20,153,2080\n", 0,
+       Rows({"sex,age,height,vc," + kResults,
+             "F,20,153,2080,0,Low,3065.3,67.9,0,3358.0,61.9,0,3023.3,68.8,0,2576.8,-3.63,"})},
       {"a header alone gives the header alone", "id,sex\n", 0, Rows({"id,sex," + kResults})},
       {"a row with too few fields, then a good one", "id,sex,age,height,vc\nB1,M,45\nB2,M,45,170,4000\n",
        1,
