@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/csv_reader.h"
+#include "batch/input_encoding.h"
 
 namespace quindo {
 
@@ -18,19 +19,31 @@ struct BatchSummary {
   std::string message;  // with exit code 2: the line for standard error (UTF-8)
   long long rows = 0;   // rows after the header, as read and as written
   long long rowsWithError = 0;
+  std::string encoding;  // the input's encoding and why it was chosen
 };
 
-// Reads the CSV (UTF-8 with or without a byte-order mark, or CP932) and writes the UTF-8 result,
-// a row out for every row in, in order. Nothing is written when the header is unusable. The rows
-// are computed on `threads` worker threads (at most 16; 0 computes them on the calling thread);
-// the output is the same byte for byte whatever their number.
+// The output's encoding: the input's own (CP932 in, CP932 out; UTF-8 with or without its mark as
+// it came), or the one asked for.
+enum class OutputEncoding { AsInput, Utf8, Utf8WithMark, Cp932 };
+
+struct BatchOptions {
+  CsvRewind rewind = nullptr;  // puts the source back at its start: the input is scanned whole
+  OutputEncoding output = OutputEncoding::AsInput;
+};
+
+// Reads the CSV (UTF-8 with or without a byte-order mark, or CP932, decided from all of the input
+// that is read ahead: see batch/input_encoding.h) and writes the result, a row out for every row
+// in, in order. Nothing is written when the header is unusable. The rows are computed on
+// `threads` worker threads (at most 16; 0 computes them on the calling thread); the output is
+// the same byte for byte whatever their number.
 BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, void* sinkContext,
-                      std::size_t threads);
+                      std::size_t threads, const BatchOptions& options = {});
 
 // A CsvSource over a C stream (`file` is its FILE*), read in binary.
 long ReadFromStdioFile(void* file, char* out, std::size_t size);
 
-// The command line after `--batch`: [FILE | -] [-o FILE]. Standard input and output by default.
+// The command line after `--batch`: [FILE | -] [-o FILE] [--output-encoding utf-8|utf-8-bom|cp932].
+// Standard input and output by default.
 // Prints the message of a usage or file error to standard error; returns the exit code.
 int RunBatchCommand(const std::vector<std::string>& args);
 

@@ -19,7 +19,90 @@ bool ConvertCp932(std::string_view cp932, std::string& utf8) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+unsigned char Byte(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
+
+
+// The length of the UTF-8 sequence at `i`: > 0 when well-formed, 0 when not, -1 when the bytes
+// end before it does and it could still be well-formed.
+int Utf8Length(std::string_view s, std::size_t i) {
+  const unsigned char lead = Byte(s, i);
+  if (lead < 0x80) return 1;
+  int length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong form
+    if (lead == 0xED) high = 0x9F;  // no surrogate
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  for (int k = 1; k < length; ++k) {
+    if (i + static_cast<std::size_t>(k) >= s.size()) return -1;
+    const unsigned char c = Byte(s, i + static_cast<std::size_t>(k));
+    if (k == 1 ? (c < low || c > high) : (c < 0x80 || c > 0xBF)) return 0;
+  }
+  return length;
+}
+
+int Cp932Length(std::string_view s, std::size_t i) {
+  const unsigned char lead = Byte(s, i);
+  if (lead < 0x80 || (lead >= 0xA1 && lead <= 0xDF)) return 1;
+  if (!((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC))) return 0;
+  if (i + 1 >= s.size()) return -1;
+  const unsigned char trail = Byte(s, i + 1);
+  return trail >= 0x40 && trail <= 0xFC && trail != 0x7F ? 2 : 0;
+}
+
+
+// The bytes of the first sequence at or after `i` that is not text in the encoding, as hex.
+std::string HexOfInvalid(Encoding encoding, std::string_view raw, std::size_t& at) {
+  std::size_t i = 0;
+  while (i < raw.size()) {
+    int n = raw[i] == '\0' ? 0 : SequenceLength(encoding, raw, i);
+    // A CP932 pair may be well-formed and still stand for no character.
+    if (n > 1 && encoding == Encoding::Cp932 &&
+        Cp932ToUtf8(raw.substr(i, static_cast<std::size_t>(n))) == "?") {
+      n = 0;
+    }
+    if (n > 0) {
+      i += static_cast<std::size_t>(n);
+      continue;
+    }
+    at = i;
+    std::string hex;
+    // The byte itself and what follows it up to the next ASCII byte, at most four.
+    for (std::size_t k = i; k < raw.size() && k < i + 4 && (k == i || Byte(raw, k) >= 0x80); ++k) {
+      static constexpr char kDigits[] = "0123456789ABCDEF";
+      if (!hex.empty()) hex += ' ';
+      hex += kDigits[Byte(raw, k) >> 4];
+      hex += kDigits[Byte(raw, k) & 15];
+    }
+    return hex;
+  }
+  return {};
+}
+
 }  // namespace
+
+int SequenceLength(Encoding encoding, std::string_view s, std::size_t i) {
+  return encoding == Encoding::Cp932 ? Cp932Length(s, i) : Utf8Length(s, i);
+}
+
+std::string InvalidTextReason(Encoding encoding, std::string_view raw) {
+  std::size_t at = 0;
+  const std::string hex = HexOfInvalid(encoding, raw, at);
+  const std::string where = " at byte " + std::to_string(at + 1);
+  if (at < raw.size() && raw[at] == '\0') return "a NUL byte" + where;
+  return "bytes that are not " + std::string(encoding == Encoding::Cp932 ? "CP932" : "UTF-8") +
+         " text (" + hex + where + ")";
+}
 
 bool IsAscii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -39,36 +122,27 @@ std::string LowerAscii(std::string_view s) {
   return lower;
 }
 
-void DecideEncodingAt(Encoding& encoding, const CsvRecord& record) {
-  if (encoding != Encoding::Undecided) return;
-  const auto all = [&](auto isText) { return std::all_of(record.fields.begin(), record.fields.end(), isText); };
-  if (all([](const std::string& f) { return IsAscii(f); })) return;
-  if (all([](const std::string& f) { return IsValidUtf8(f); })) {
-    encoding = Encoding::Utf8;
-  } else if (all([](const std::string& f) {
-               std::string ignored;
-               return IsAscii(f) || ConvertCp932(f, ignored);
-             })) {
-    encoding = Encoding::Cp932;
-  }
-}
-
 void Decode(Encoding encoding, std::string_view raw, Cell& cell) {
   cell.valid = true;
   cell.cp932 = raw;
   cell.utf8 = raw;
-  if (IsAscii(raw)) return;
-  if (encoding == Encoding::Cp932) {
-    cell.valid = ConvertCp932(raw, cell.utf8Copy);
+  if (IsAscii(raw)) {
+    if (raw.find('\0') == std::string_view::npos) return;
+    cell.valid = false;
+  } else if (encoding == Encoding::Cp932) {
+    cell.valid = ConvertCp932(raw, cell.utf8Copy) && raw.find('\0') == std::string_view::npos;
     cell.utf8 = cell.utf8Copy;
-    return;
+  } else {
+    cell.valid = IsValidUtf8(raw) && raw.find('\0') == std::string_view::npos;
+    if (cell.valid) {
+      cell.cp932Copy = Utf8ToCp932(raw);
+      cell.cp932 = cell.cp932Copy;
+    }
   }
-  cell.cp932Copy = Utf8ToCp932(raw);
-  cell.cp932 = cell.cp932Copy;
-  cell.valid = IsValidUtf8(raw);
   if (!cell.valid) {
-    cell.utf8Copy = Cp932ToUtf8(cell.cp932Copy);  // the bytes that are not UTF-8 as "?"
-    cell.utf8 = cell.utf8Copy;
+    // Nothing of a cell that is not text goes on: no "?" in place of its bytes.
+    cell.cp932 = {};
+    cell.utf8 = {};
   }
 }
 

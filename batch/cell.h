@@ -2,6 +2,7 @@
 // decoded into both the form the checks read (cp932, the window's own text) and the UTF-8 output.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,12 +26,15 @@ bool IsAscii(std::string_view s);
 std::string_view TrimBlanks(std::string_view s);  // without the spaces and tabs at either end
 std::string LowerAscii(std::string_view s);
 
-// The encoding is chosen for the whole input at the first record with text that is not ASCII,
-// from that record alone (so that how the input arrives cannot change the choice): UTF-8 when
-// every field is well-formed UTF-8, else CP932 when every field is CP932 text. A record that is
-// neither leaves the choice to the next one. Nothing changes once `encoding` is decided.
-void DecideEncodingAt(Encoding& encoding, const CsvRecord& record);
+// The length of the character at byte i of `s` in the encoding (Undecided reads as UTF-8): above 0
+// when it is well-formed, 0 when it is not, -1 when `s` ends before it does and it could still be.
+int SequenceLength(Encoding encoding, std::string_view s, std::size_t i);
 
+// Decodes a cell read in the run's encoding. A cell that is not text in it, or holds a NUL byte,
+// is not valid and both its forms are empty.
 void Decode(Encoding encoding, std::string_view raw, Cell& cell);
+
+// Why a cell that Decode found not valid is not: which bytes, and where (from 1).
+std::string InvalidTextReason(Encoding encoding, std::string_view raw);
 
 }  // namespace quindo

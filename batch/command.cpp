@@ -18,6 +18,23 @@ long ReadFromStdioFile(void* file, char* out, std::size_t size) {
 
 namespace {
 
+// An input that can be read twice: a regular file (or standard input redirected from one), put
+// back where it started for the second pass once its encoding has been scanned.
+struct SeekableInput {
+  std::FILE* file = nullptr;
+  long start = 0;
+};
+
+long ReadSeekable(void* context, char* out, std::size_t size) {
+  return ReadFromStdioFile(static_cast<SeekableInput*>(context)->file, out, size);
+}
+
+bool RewindSeekable(void* context) {
+  auto* input = static_cast<SeekableInput*>(context);
+  std::clearerr(input->file);
+  return std::fseek(input->file, input->start, SEEK_SET) == 0;
+}
+
 bool WriteToFile(void* context, const char* data, std::size_t size) {
   return std::fwrite(data, 1, size, static_cast<std::FILE*>(context)) == size;
 }
@@ -32,9 +49,23 @@ int UsageError(const std::string& message) {
 int RunBatchCommand(const std::vector<std::string>& args) {
   std::optional<std::string> input;
   std::optional<std::string> output;
+  std::optional<OutputEncoding> outputEncoding;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "-o") {
+    if (arg == "--output-encoding") {
+      if (i + 1 == args.size()) return UsageError("--output-encoding needs utf-8, utf-8-bom or cp932");
+      if (outputEncoding) return UsageError("--output-encoding is given twice");
+      const std::string& name = args[++i];
+      if (name == "utf-8") {
+        outputEncoding = OutputEncoding::Utf8;
+      } else if (name == "utf-8-bom") {
+        outputEncoding = OutputEncoding::Utf8WithMark;
+      } else if (name == "cp932") {
+        outputEncoding = OutputEncoding::Cp932;
+      } else {
+        return UsageError("unknown output encoding '" + name + "' (utf-8, utf-8-bom or cp932)");
+      }
+    } else if (arg == "-o") {
       if (i + 1 == args.size()) return UsageError("-o needs a file name");
       if (output) return UsageError("-o is given twice");
       output = args[++i];
@@ -67,7 +98,12 @@ int RunBatchCommand(const std::vector<std::string>& args) {
     StopOnInterrupt();
   }
   const unsigned cores = std::thread::hardware_concurrency();
-  BatchSummary summary = RunBatch(ReadFromStdioFile, in, WriteToFile, out, cores > 1 ? cores - 1 : 0);
+  SeekableInput seekable{in, std::ftell(in)};
+  BatchOptions options;
+  options.output = outputEncoding.value_or(OutputEncoding::AsInput);
+  if (seekable.start >= 0 && std::fseek(in, seekable.start, SEEK_SET) == 0) options.rewind = RewindSeekable;
+  BatchSummary summary =
+      RunBatch(ReadSeekable, &seekable, WriteToFile, out, cores > 1 ? cores - 1 : 0, options);
   if (in != stdin) std::fclose(in);
   if (output) {
     if (summary.exitCode == 2) {

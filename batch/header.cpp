@@ -25,7 +25,6 @@ int NamedColumn(const BatchRun& run, const Cell& cell) {
 std::string ReadHeader(BatchRun& run, const CsvRecord& record) {
   if (record.blank) return "the first line (the header) is empty";
   if (record.problem != CsvProblem::None) return "the header row is not well-formed CSV";
-  DecideEncodingAt(run.encoding, record);
   run.columnOf.fill(-1);
   run.width = record.fields.size();
   Cell cell;

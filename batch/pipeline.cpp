@@ -67,6 +67,7 @@ void ComputeBlock(const BatchRun& b, Block& block, std::vector<Cell>& cells) {
   for (std::size_t i = 0; i < block.count; ++i) {
     if (!WriteRow(b, block.encoding, block.records[i], cells, block.out)) ++block.rowsWithError;
   }
+  if (b.cp932Output) block.out = Utf8ToCp932(block.out);
 }
 
 void Work(Pipeline* pipeline) {
@@ -104,7 +105,7 @@ void PrepareBatchRun(BatchRun& run) {
 }
 
 BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, void* sinkContext,
-                      std::size_t threads) {
+                      std::size_t threads, const BatchOptions& options) {
   BatchRun run;
   PrepareBatchRun(run);
   Output b;
@@ -112,21 +113,37 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
   b.sinkContext = sinkContext;
 
   BatchSummary summary;
-  CsvReader reader = MakeCsvReader(source, sourceContext);
+  LookaheadSource input;
+  input.source = source;
+  input.context = sourceContext;
+  bool scanFailed = false;
+  const EncodingChoice choice = ScanInput(input, options.rewind, scanFailed);
+  summary.encoding = choice.why;
+  run.encoding = choice.encoding;
+  if (scanFailed) {
+    summary.exitCode = 2;
+    summary.message = "cannot read the input";
+    return summary;
+  }
+  CsvReader reader = MakeCsvReader(ReadLookahead, &input);
   CsvRecord record;
   if (!ReadCsvRecord(reader, record)) {
     summary.exitCode = 2;
     summary.message = reader.readFailed ? "cannot read the input" : "the input is empty: no header row";
     return summary;
   }
-  if (reader.hadByteOrderMark) run.encoding = Encoding::Utf8;
   const std::string headerError = ReadHeader(run, record);
   if (!headerError.empty()) {
     summary.exitCode = 2;
     summary.message = headerError;
     return summary;
   }
-  if (reader.hadByteOrderMark) b.out += "\xEF\xBB\xBF";
+  run.cp932Output = options.output == OutputEncoding::Cp932 ||
+                    (options.output == OutputEncoding::AsInput && run.encoding == Encoding::Cp932);
+  if (options.output == OutputEncoding::Utf8WithMark ||
+      (options.output == OutputEncoding::AsInput && reader.hadByteOrderMark)) {
+    b.out += "\xEF\xBB\xBF";
+  }
   Cell cell;
   for (std::size_t i = 0; i < record.fields.size(); ++i) {
     Decode(run.encoding, record.fields[i], cell);
@@ -138,6 +155,7 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
     b.out += name;
   }
   b.out += "\r\n";
+  if (run.cp932Output) b.out = Utf8ToCp932(b.out);  // the mark is never written with CP932
   Flush(b);
 
   // The reading, the encoding's choice and the writing stay on this thread, in order; the rows
@@ -174,7 +192,6 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
     while (block.count < kBlockRows && bytes < kBlockBytes &&
            (more = ReadCsvRecord(reader, block.records[block.count]))) {
       const CsvRecord& read = block.records[block.count];
-      DecideEncodingAt(run.encoding, read);
       for (const std::string& field : read.fields) bytes += field.size() + 1;
       ++block.count;
     }

@@ -177,16 +177,17 @@ bool WriteRow(const BatchRun& b, Encoding encoding, const CsvRecord& record, std
   const std::size_t width = b.width;
   cells.resize(std::max(width, record.fields.size()));
   std::string errors;
-  bool invalidText = false;
   for (std::size_t i = 0; i < record.fields.size(); ++i) {
     Decode(encoding, record.fields[i], cells[i]);
-    invalidText = invalidText || !cells[i].valid;
+    if (!cells[i].valid) {
+      AddError(errors, "column " + NumberToText(static_cast<double>(i) + 1) + " holds " +
+                           InvalidTextReason(encoding, record.fields[i]) + " and is left empty");
+    }
   }
   for (std::size_t i = 0; i < width; ++i) {
     if (i > 0) out += ',';
     if (i < record.fields.size()) AppendCsvField(out, cells[i].utf8);
   }
-  if (invalidText) AddError(errors, "bytes that are neither UTF-8 nor CP932 text");
   if (record.problem != CsvProblem::None) {
     AddError(errors, ProblemText(record));
   } else if (record.fields.size() != width) {

@@ -24,10 +24,14 @@ struct Outcome {
   std::string message;
 };
 
-Outcome Batch(const std::string& input, std::size_t threads = 0, std::size_t chunk = 1 << 16) {
+Outcome Batch(const std::string& input, std::size_t threads = 0, std::size_t chunk = 1 << 16,
+              OutputEncoding output = OutputEncoding::AsInput) {
   TextSource source{input, chunk};
   Outcome outcome;
-  const BatchSummary summary = RunBatch(ReadTextSource, &source, WriteSink, &outcome.out, threads);
+  BatchOptions options;
+  options.output = output;
+  const BatchSummary summary =
+      RunBatch(ReadTextSource, &source, WriteSink, &outcome.out, threads, options);
   outcome.exitCode = summary.exitCode;
   outcome.message = summary.message;
   return outcome;
@@ -60,6 +64,7 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
     std::string in;
     int exitCode;
     std::string out;
+    OutputEncoding output = OutputEncoding::AsInput;
   };
   const std::vector<Case> cases = {
       {"two patients", "id,sex,age,height,vc\nA1,M,45,170,4000\nA2,F,70,155,2000\n", 0,
@@ -74,7 +79,7 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
              "\"said \"\"no\"\", then\nleft\",M,45,170,4000," + kMale45})},
       {"a byte-order mark is kept", "\xEF\xBB\xBFsex,age,height,vc\nM,45,170,4000\n", 0,
        "\xEF\xBB\xBF" + Rows({"sex,age,height,vc," + kResults, "M,45,170,4000," + kMale45})},
-      {"CP932 captions, sex words and labels; the output is UTF-8",
+      {"CP932 captions, sex words and labels; UTF-8 output when asked for",
        // 番号,性別,年齢,身長(cm),ＶＣ(cc),ステロイド使用の既往 / 山田,男,... ,3 : あり
        "\x94\xD4\x8D\x86,\x90\xAB\x95\xCA,\x94\x4E\x97\xEE,\x90\x67\x92\xB7(cm),\x82\x75\x82\x62(cc),"
        "\x83\x58\x83\x65\x83\x8D\x83\x43\x83\x68\x8E\x67\x97\x70\x82\xCC\x8A\xF9\x89\x9D\r\n"
@@ -87,7 +92,22 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
              "\xE3\x81\xAE\xE6\x97\xA2\xE5\xBE\x80," + kResults,
              "\xE5\xB1\xB1\xE7\x94\xB0,\xE7\x94\xB7,45,170,4000,3 : \xE3\x81\x82\xE3\x82\x8A,"
              "6,Low,4395.4,91.0,1,4357.0,91.8,1,3840.3,104.2,1,3638.8,-0.83,",
-             "\xE8\x8A\xB1\xE5\xAD\x90,\xE5\xA5\xB3\xE6\x80\xA7,70,155,2000,0," + kFemale70})},
+             "\xE8\x8A\xB1\xE5\xAD\x90,\xE5\xA5\xB3\xE6\x80\xA7,70,155,2000,0," + kFemale70}),
+       OutputEncoding::Utf8},
+      {"CP932 in, CP932 out: the cells as they came, the reasons in CP932 too",
+       // 番号,性別,年齢 / 山田,男,96 -> 17-95才です
+       "\x94\xD4\x8D\x86,\x90\xAB\x95\xCA,\x94\x4E\x97\xEE\r\n\x8E\x52\x93\x63,\x92\x6A,96\r\n", 1,
+       Rows({"\x94\xD4\x8D\x86,\x90\xAB\x95\xCA,\x94\x4E\x97\xEE," + kResults,
+             "\x8E\x52\x93\x63,\x92\x6A,96,3,Low," + kNoResults.substr(2) +
+                 "17-95\x8D\xCB\x82\xC5\x82\xB7; height not given; vc not given"})},
+      {"UTF-8 in, CP932 out when asked for", "sex,age,height,vc,note\n\xE7\x94\xB7,45,170,4000,\xE3\x81\x82\n", 0,
+       Rows({"sex,age,height,vc,note," + kResults, "\x92\x6A,45,170,4000,\x82\xA0," + kMale45}),
+       OutputEncoding::Cp932},
+      {"a byte-order mark when asked for", "sex,age,height,vc\nM,45,170,4000\n", 0,
+       "\xEF\xBB\xBF" + Rows({"sex,age,height,vc," + kResults, "M,45,170,4000," + kMale45}),
+       OutputEncoding::Utf8WithMark},
+      {"no byte-order mark when asked for", "\xEF\xBB\xBFsex,age,height,vc\nM,45,170,4000\n", 0,
+       Rows({"sex,age,height,vc," + kResults, "M,45,170,4000," + kMale45}), OutputEncoding::Utf8},
       {"UTF-8 without a mark: Japanese sex words",
        "sex,age,height,vc\n\xE7\x94\xB7,45,170,4000\n\xE5\xA5\xB3,70,155,2000\n", 0,
        Rows({"sex,age,height,vc," + kResults, "\xE7\x94\xB7,45,170,4000," + kMale45,
@@ -148,17 +168,34 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
        "sex,steroid,ae_history,vc_le_80,uip_ipf,kl6_gt_1000,surgery,age,height,vc\n1,1,1,1,1,1,1,45,170,4000\n", 0,
        Rows({"sex,steroid,ae_history,vc_le_80,uip_ipf,kl6_gt_1000,surgery,age,height,vc," + kResults,
              "1,1,1,1,1,1,1,45,170,4000,22,High" + kMale45.substr(5)})},
-      {"bytes that are text in neither encoding are an error for their row; the next row decides",
+      {"bytes that are not text in the input's encoding: the cell is left empty, the error says "
+       "which; the whole input decides (two bytes out of place in UTF-8, one in CP932)",
        "id,sex,age,height,vc\nD1\xFF,M,45,170,4000\nD2\x92\x6A,M,45,170,4000\nD3\xE7\x94\xB7,M,45,170,4000\n", 1,
        Rows({"id,sex,age,height,vc," + kResults,
-             "D1?,M,45,170,4000,,,,,,,,,,,,,,bytes that are neither UTF-8 nor CP932 text",
-             "D2\xE7\x94\xB7,M,45,170,4000," + kMale45,
-             // CP932 from row D2 on: these UTF-8 bytes read as CP932 are 逕キ (a half-width katakana).
-             "D3\xE9\x80\x95\xEF\xBD\xB7,M,45,170,4000," + kMale45})},
+             ",M,45,170,4000,,,,,,,,,,,,,,"
+             "column 1 holds bytes that are not CP932 text (FF at byte 3) and is left empty",
+             "D2\x92\x6A,M,45,170,4000," + kMale45,
+             // Read as CP932, these UTF-8 bytes are 逕ｷ (a half-width katakana), written back as they came.
+             "D3\xE7\x94\xB7,M,45,170,4000," + kMale45})},
       {"a CP932 file with a row that is not CP932 text",
        "\x90\xAB\x95\xCA,\x94N\x97\xEE\r\n4j,\x92" "5\r\n", 1,
-       Rows({"\xE6\x80\xA7\xE5\x88\xA5,\xE5\xB9\xB4\xE9\xBD\xA2," + kResults,
-             "4j,?5" + kNoResults + ",bytes that are neither UTF-8 nor CP932 text"})},
+       Rows({"\x90\xAB\x95\xCA,\x94N\x97\xEE," + kResults,
+             "4j," + kNoResults +
+                 ",column 2 holds bytes that are not CP932 text (92 at byte 1) and is left empty"})},
+      {"a CP932 file whose first text beyond ASCII is also UTF-8 (\xC5\xBC, half-width katakana "
+       "na and shi) is CP932 all through",
+       // id,sex,... / A1,M,...,ﾅｼ / A2,女,...,あり
+       "id,sex,age,height,vc,note\r\nA1,M,45,170,4000,\xC5\xBC\r\nA2,\x8F\x97,70,155,2000,\x82\xA0\x82\xE8\r\n",
+       0,
+       Rows({"id,sex,age,height,vc,note," + kResults,
+             "A1,M,45,170,4000,\xEF\xBE\x85\xEF\xBD\xBC," + kMale45,
+             "A2,\xE5\xA5\xB3,70,155,2000,\xE3\x81\x82\xE3\x82\x8A," + kFemale70}),
+       OutputEncoding::Utf8},
+      {"a NUL byte: an error row, and the byte is not copied",
+       "id,sex,age,height,vc\nN" + std::string(1, '\0') + "1,M,45,170,4000\nN2,M,45,170,4000\n", 1,
+       Rows({"id,sex,age,height,vc," + kResults,
+             ",M,45,170,4000," + kNoResults + "column 1 holds a NUL byte at byte 2 and is left empty",
+             "N2,M,45,170,4000," + kMale45})},
       {"a blank line stays a blank line", "sex,age,height,vc\n\nM,45,170,4000\n", 0,
        Rows({"sex,age,height,vc," + kResults, "", "M,45,170,4000," + kMale45})},
       {"an age beyond the JRS2014 table: the others still computed", "sex,age,height,vc\nM,92,165,3000\n", 0,
@@ -168,11 +205,43 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
     for (const std::size_t threads : {std::size_t{0}, std::size_t{3}}) {
       for (const std::size_t chunk : {std::size_t{1}, std::size_t{1} << 16}) {
         SCOPED_TRACE(testing::Message() << c.name << " (" << threads << " threads, reads of " << chunk << ")");
-        const Outcome outcome = Batch(c.in, threads, chunk);
+        const Outcome outcome = Batch(c.in, threads, chunk, c.output);
         EXPECT_EQ(outcome.exitCode, c.exitCode);
         EXPECT_EQ(outcome.out, c.out);
       }
     }
+  }
+}
+
+// The encoding is chosen from all the input read ahead, not from its first rows: a CP932 file
+// whose only early text beyond ASCII is also UTF-8 (ﾅｼ, C5 BC) and whose Japanese rows come
+// thousands of rows later, far past the first block of rows, read from a file (scanned whole,
+// then read again) and from a pipe alike.
+bool RewindText(void* context) {
+  static_cast<TextSource*>(context)->pos = 0;
+  return true;
+}
+
+TEST(RunBatch, TheEncodingIsChosenFromTheWholeInputNotItsFirstRows) {
+  std::string in = "id,sex,age,height,vc,note\r\nA0,M,45,170,4000,\xC5\xBC\r\n";
+  std::string expected = "id,sex,age,height,vc,note," + kResults + "\r\nA0,M,45,170,4000,\xC5\xBC," +
+                         kMale45 + "\r\n";
+  for (int i = 0; i < 3000; ++i) {
+    in += "P,M,45,170,4000,x\r\n";
+    expected += "P,M,45,170,4000,x," + kMale45 + "\r\n";
+  }
+  in += "Z1,\x8F\x97,70,155,2000,\x82\xA0\x82\xE8\r\n";  // 女, あり
+  expected += "Z1,\x8F\x97,70,155,2000,\x82\xA0\x82\xE8," + kFemale70 + "\r\n";
+  for (const bool file : {false, true}) {
+    SCOPED_TRACE(file ? "from a file" : "from a pipe");
+    TextSource source{in, 4096};
+    std::string out;
+    BatchOptions options;
+    if (file) options.rewind = RewindText;
+    const BatchSummary summary = RunBatch(ReadTextSource, &source, WriteSink, &out, 2, options);
+    EXPECT_EQ(summary.exitCode, 0);
+    EXPECT_EQ(out, expected);  // CP932 in, CP932 out: every row as it came
+    EXPECT_EQ(summary.encoding, "CP932: 6 bytes of the whole input are not UTF-8, and all of it is CP932");
   }
 }
 
