@@ -21,7 +21,6 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 unsigned char Byte(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
-
 // The length of the UTF-8 sequence at `i`: > 0 when well-formed, 0 when not, -1 when the bytes
 // end before it does and it could still be well-formed.
 int Utf8Length(std::string_view s, std::size_t i) {
@@ -59,7 +58,6 @@ int Cp932Length(std::string_view s, std::size_t i) {
   const unsigned char trail = Byte(s, i + 1);
   return trail >= 0x40 && trail <= 0xFC && trail != 0x7F ? 2 : 0;
 }
-
 
 // The bytes of the first sequence at or after `i` that is not text in the encoding, as hex.
 std::string HexOfInvalid(Encoding encoding, std::string_view raw, std::size_t& at) {
@@ -105,7 +103,8 @@ std::string InvalidTextReason(Encoding encoding, std::string_view raw) {
 }
 
 bool IsAscii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 std::string_view TrimBlanks(std::string_view s) {

@@ -53,7 +53,8 @@ int RunBatchCommand(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--output-encoding") {
-      if (i + 1 == args.size()) return UsageError("--output-encoding needs utf-8, utf-8-bom or cp932");
+      if (i + 1 == args.size())
+        return UsageError("--output-encoding needs utf-8, utf-8-bom or cp932");
       if (outputEncoding) return UsageError("--output-encoding is given twice");
       const std::string& name = args[++i];
       if (name == "utf-8") {
@@ -101,7 +102,8 @@ int RunBatchCommand(const std::vector<std::string>& args) {
   SeekableInput seekable{in, std::ftell(in)};
   BatchOptions options;
   options.output = outputEncoding.value_or(OutputEncoding::AsInput);
-  if (seekable.start >= 0 && std::fseek(in, seekable.start, SEEK_SET) == 0) options.rewind = RewindSeekable;
+  if (seekable.start >= 0 && std::fseek(in, seekable.start, SEEK_SET) == 0)
+    options.rewind = RewindSeekable;
   BatchSummary summary =
       RunBatch(ReadSeekable, &seekable, WriteToFile, out, cores > 1 ? cores - 1 : 0, options);
   if (in != stdin) std::fclose(in);

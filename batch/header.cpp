@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "numtext/numtext.h"
+#include "platform/text_encoding.h"
 
 namespace quindo {
 namespace {
@@ -41,7 +42,21 @@ std::string ReadHeader(BatchRun& run, const CsvRecord& record) {
     column = static_cast<int>(i);
   }
   if (run.columnOf[kMeasurementCount] < 0) {
-    return "no 'sex' column (or \xE6\x80\xA7\xE5\x88\xA5): every equation needs the sex";  // 性別
+    // 性別; what the header looked like, so that a file of another kind can be told at a glance.
+    std::string shown;
+    constexpr std::size_t kShownColumns = 6;
+    constexpr std::size_t kShownBytes = 24;
+    for (std::size_t i = 0; i < record.fields.size() && i < kShownColumns; ++i) {
+      Decode(run.encoding, record.fields[i], cell);
+      std::string text(cell.utf8.substr(0, kShownBytes));
+      while (!text.empty() && !IsValidUtf8(text)) text.pop_back();  // no character cut in two
+      shown += (i > 0 ? ", '" : "'") + text + (cell.utf8.size() > kShownBytes ? "...'" : "'");
+    }
+    if (record.fields.size() > kShownColumns) shown += ", ...";
+    return "no 'sex' column (or \xE6\x80\xA7\xE5\x88\xA5): every equation needs the sex; read with "
+           "commas (tabs and semicolons give none either), the header has " +
+           NumberToText(static_cast<double>(record.fields.size())) +
+           (record.fields.size() == 1 ? " column: " : " columns: ") + shown;
   }
   return {};
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "batch/cell.h"
 #include "batch/csv_reader.h"
@@ -43,17 +44,42 @@ struct EncodingChoice {
 // UTF-8; for text that is neither, the one with fewer bytes out of place (UTF-8 on a tie).
 EncodingChoice ChooseEncoding(const EncodingScan& scan, bool byteOrderMark, bool wholeInput);
 
-// A source that gives the bytes read ahead, then the rest of the underlying source.
+// UTF-16 text (after its byte-order mark) handed out as UTF-8; an unpaired surrogate or a last
+// odd byte becomes U+FFFD.
+struct Utf16Source {
+  CsvSource source = nullptr;
+  void* context = nullptr;
+  bool bigEndian = false;
+  std::string raw;      // bytes read and not yet decoded
+  std::string decoded;  // UTF-8 not yet handed out
+  std::size_t decodedPos = 0;
+  unsigned high = 0;  // a high surrogate waiting for its low half
+  bool ended = false;
+};
+long ReadUtf16(void* context, char* out, std::size_t size);
+
+// The bytes at the start of the input kept for a look at the header: its longest record and more.
+inline constexpr std::size_t kHeadBytes = kCsvMaxRecordBytes + (std::size_t{64} << 10);
+
+// A source that gives the bytes read ahead, then the rest of the underlying source (through the
+// UTF-16 decoder when the input is UTF-16).
 struct LookaheadSource {
   CsvSource source = nullptr;
   void* context = nullptr;
+  Utf16Source utf16;
+  bool isUtf16 = false;
   std::string ahead;
   std::size_t pos = 0;
+  std::string head;  // the input's first kHeadBytes when it was scanned and put back
 };
 long ReadLookahead(void* context, char* out, std::size_t size);
 
+// The first bytes of the input (as UTF-8 for UTF-16), before any of it is read as rows.
+std::string_view InputHead(const LookaheadSource& input);
+
 // Reads ahead (the whole input when `rewind` puts it back, else up to kEncodingLookaheadBytes)
-// and chooses the encoding. `failed` is set when the source reported an error while scanning.
+// and chooses the encoding; UTF-16 with a byte-order mark is decoded as it is read and counts as
+// UTF-8. `failed` is set when the source reported an error while scanning.
 EncodingChoice ScanInput(LookaheadSource& input, CsvRewind rewind, bool& failed);
 
 }  // namespace quindo

@@ -1,11 +1,10 @@
-#include "batch/batch.h"
-
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 
+#include "batch/batch.h"
 #include "batch/cell.h"
 #include "batch/columns.h"
 #include "batch/header.h"
@@ -29,6 +28,33 @@ struct Output {
   bool writeFailed = false;
 };
 
+struct MemorySource {
+  std::string_view text;
+  std::size_t pos = 0;
+};
+
+long ReadMemory(void* context, char* out, std::size_t size) {
+  auto* m = static_cast<MemorySource*>(context);
+  const std::size_t n = std::min(size, m->text.size() - m->pos);
+  std::copy_n(m->text.data() + m->pos, n, out);
+  m->pos += n;
+  return static_cast<long>(n);
+}
+
+// The separator of the header row: a comma, or else a tab or a semicolon where that one (and
+// not a comma) gives the header a sex column, as in Excel's "Unicode text" (tabs) or a CSV of a
+// system whose list separator is ';'.
+char ChooseSeparator(BatchRun& run, std::string_view head) {
+  for (const char candidate : {',', '\t', ';'}) {
+    MemorySource memory{head};
+    CsvReader reader = MakeCsvReader(ReadMemory, &memory, candidate);
+    CsvRecord record;
+    if (!ReadCsvRecord(reader, record)) break;
+    if (ReadHeader(run, record).empty()) return candidate;
+  }
+  return ',';
+}
+
 void Flush(Output& b) {
   if (!b.out.empty() && !b.writeFailed && !b.sink(b.sinkContext, b.out.data(), b.out.size())) {
     b.writeFailed = true;
@@ -39,9 +65,9 @@ void Flush(Output& b) {
 // A run of rows read together and computed by one worker; the rows are written in block order.
 struct Block {
   std::vector<CsvRecord> records;
-  std::size_t count = 0;      // records[0..count) are this block's rows
+  std::size_t count = 0;  // records[0..count) are this block's rows
   Encoding encoding = Encoding::Undecided;
-  std::string out;            // the rows' output, once done
+  std::string out;  // the rows' output, once done
   long long rowsWithError = 0;
   bool done = false;
 };
@@ -125,11 +151,12 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
     summary.message = "cannot read the input";
     return summary;
   }
-  CsvReader reader = MakeCsvReader(ReadLookahead, &input);
+  CsvReader reader = MakeCsvReader(ReadLookahead, &input, ChooseSeparator(run, InputHead(input)));
   CsvRecord record;
   if (!ReadCsvRecord(reader, record)) {
     summary.exitCode = 2;
-    summary.message = reader.readFailed ? "cannot read the input" : "the input is empty: no header row";
+    summary.message =
+        reader.readFailed ? "cannot read the input" : "the input is empty: no header row";
     return summary;
   }
   const std::string headerError = ReadHeader(run, record);
@@ -141,7 +168,7 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
   run.cp932Output = options.output == OutputEncoding::Cp932 ||
                     (options.output == OutputEncoding::AsInput && run.encoding == Encoding::Cp932);
   if (options.output == OutputEncoding::Utf8WithMark ||
-      (options.output == OutputEncoding::AsInput && reader.hadByteOrderMark)) {
+      (options.output == OutputEncoding::AsInput && (reader.hadByteOrderMark || input.isUtf16))) {
     b.out += "\xEF\xBB\xBF";
   }
   Cell cell;
@@ -168,8 +195,8 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
   for (std::size_t i = 0; i < workerCount; ++i) workers.emplace_back(Work, &pipeline);
   std::vector<Cell> cells;
 
-  std::size_t next = 0;        // the ring slot to fill
-  std::size_t inFlight = 0;    // slots filled and not yet written, the oldest at next - inFlight
+  std::size_t next = 0;      // the ring slot to fill
+  std::size_t inFlight = 0;  // slots filled and not yet written, the oldest at next - inFlight
   const auto writeOldest = [&] {
     Block& oldest = ring[(next + ring.size() - inFlight) % ring.size()];
     {

@@ -60,16 +60,17 @@ constexpr std::array<SexWord, 8> kSexWords = {{{"m", 1},
                                                {"f", 0},
                                                {"male", 1},
                                                {"female", 0},
-                                               {"\x92\x6A", 1},           // 男
-                                               {"\x8F\x97", 0},           // 女
-                                               {"\x92\x6A\x90\xAB", 1},   // 男性
+                                               {"\x92\x6A", 1},            // 男
+                                               {"\x8F\x97", 0},            // 女
+                                               {"\x92\x6A\x90\xAB", 1},    // 男性
                                                {"\x8F\x97\x90\xAB", 0}}};  // 女性
 
 // The option of factor n from its cell: 0 or 1, a label as the window draws it, or for the sex
 // one of its words. An absent column (cell null) takes the start-up choice of factors 2 to 7.
 std::optional<int> CheckFactor(const BatchRun& b, int n, const Cell* cell, std::string& errors) {
   const RiskFactor& factor = b.startTable.factors[static_cast<std::size_t>(n - 1)];
-  const std::string_view name = kColumnNames[static_cast<std::size_t>(kMeasurementCount + n - 1)].name;
+  const std::string_view name =
+      kColumnNames[static_cast<std::size_t>(kMeasurementCount + n - 1)].name;
   if (!cell) return factor.choice;
   const std::string_view text = TrimBlanks(cell->cp932);
   if (text == "0" || text == factor.optionLabel[0]) return 0;
@@ -85,10 +86,12 @@ std::optional<int> CheckFactor(const BatchRun& b, int n, const Cell* cell, std::
   if (text.empty()) {
     AddError(errors, std::string(name) + " not given");
   } else {
-    AddError(errors, std::string(name) + " '" + std::string(cell->utf8) + "' is not " +
-                         (n == 1 ? "M, F, male, female, \xE7\x94\xB7, \xE5\xA5\xB3, "  // 男, 女
-                                   "\xE7\x94\xB7\xE6\x80\xA7, \xE5\xA5\xB3\xE6\x80\xA7, 1 or 0"  // 男性, 女性
-                                 : "0, 1 or one of its labels"));
+    AddError(
+        errors,
+        std::string(name) + " '" + std::string(cell->utf8) + "' is not " +
+            (n == 1 ? "M, F, male, female, \xE7\x94\xB7, \xE5\xA5\xB3, "            // 男, 女
+                      "\xE7\x94\xB7\xE6\x80\xA7, \xE5\xA5\xB3\xE6\x80\xA7, 1 or 0"  // 男性, 女性
+                    : "0, 1 or one of its labels"));
   }
   return std::nullopt;
 }
@@ -168,8 +171,8 @@ std::string_view ProblemText(const CsvRecord& record) {
 
 }  // namespace
 
-bool WriteRow(const BatchRun& b, Encoding encoding, const CsvRecord& record, std::vector<Cell>& cells,
-              std::string& out) {
+bool WriteRow(const BatchRun& b, Encoding encoding, const CsvRecord& record,
+              std::vector<Cell>& cells, std::string& out) {
   if (record.blank) {
     out += "\r\n";
     return true;
@@ -192,7 +195,8 @@ bool WriteRow(const BatchRun& b, Encoding encoding, const CsvRecord& record, std
     AddError(errors, ProblemText(record));
   } else if (record.fields.size() != width) {
     AddError(errors, NumberToText(static_cast<double>(record.fields.size())) +
-                         " fields where the header has " + NumberToText(static_cast<double>(width)));
+                         " fields where the header has " +
+                         NumberToText(static_cast<double>(width)));
   }
   if (errors.empty()) {
     AppendResults(b, cells, errors, out);

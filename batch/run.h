@@ -17,12 +17,13 @@ namespace quindo {
 struct BatchRun {
   RiskFactorTable startTable = MakeRiskFactorTable();
   SplineTable splineTable;
-  std::size_t width = 0;  // the header's number of columns
+  std::size_t width = 0;                                         // the header's number of columns
   std::array<int, kMeasurementCount + kFactorCount> columnOf{};  // input column, -1 when absent
   Encoding encoding = Encoding::Undecided;
   bool cp932Output = false;  // the rows are written in CP932 (they are made in UTF-8)
   std::array<std::string, kMeasurementCount> rangeMessages;  // UTF-8
-  std::vector<std::string> scoreTexts;  // NumberToText of 0 up to every factor on option 1, made once
+  std::vector<std::string>
+      scoreTexts;  // NumberToText of 0 up to every factor on option 1, made once
 };
 
 // A run with its tables loaded, before the header is read.

@@ -70,13 +70,15 @@ std::FILE* OpenFileToRead(const std::string& name) { return std::fopen(name.c_st
 FileIdentity IdentityOf(std::FILE* file) {
   struct stat s {};
   if (fstat(fileno(file), &s) != 0) return {};
-  return {true, true, static_cast<unsigned long long>(s.st_dev), static_cast<unsigned long long>(s.st_ino)};
+  return {true, true, static_cast<unsigned long long>(s.st_dev),
+          static_cast<unsigned long long>(s.st_ino)};
 }
 
 FileIdentity IdentityOfName(const std::string& name) {
   struct stat s {};
   if (stat(name.c_str(), &s) != 0) return {};
-  return {true, true, static_cast<unsigned long long>(s.st_dev), static_cast<unsigned long long>(s.st_ino)};
+  return {true, true, static_cast<unsigned long long>(s.st_dev),
+          static_cast<unsigned long long>(s.st_ino)};
 }
 
 bool BeginReplacement(const std::string& target, Replacement& replacement) {

@@ -49,7 +49,8 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 }
 
 FileIdentity IdentityOfHandle(HANDLE handle) {
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+      GetFileType(handle) != FILE_TYPE_DISK) {
     return {};
   }
   BY_HANDLE_FILE_INFORMATION info{};
@@ -92,10 +93,9 @@ FileIdentity IdentityOf(std::FILE* file) {
 }
 
 FileIdentity IdentityOfName(const std::string& name) {
-  const HANDLE handle =
-      CreateFileW(win32::Utf8ToUtf16(name).c_str(), 0,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle = CreateFileW(win32::Utf8ToUtf16(name).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return {};
   const FileIdentity identity = IdentityOfHandle(handle);
   CloseHandle(handle);
@@ -108,11 +108,13 @@ bool BeginReplacement(const std::string& target, Replacement& replacement) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     const std::wstring temporary = wide + L".quindo-" + std::to_wstring(GetCurrentProcessId()) +
                                    L"-" + std::to_wstring(attempt);
-    if (wide.empty() || temporary.size() >= sizeof g_temporary / sizeof g_temporary[0]) return false;
+    if (wide.empty() || temporary.size() >= sizeof g_temporary / sizeof g_temporary[0])
+      return false;
     temporary.copy(g_temporary, temporary.size());
     g_temporary[temporary.size()] = L'\0';
-    const HANDLE handle = CreateFileW(g_temporary, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle =
+        CreateFileW(g_temporary, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       if (GetLastError() == ERROR_FILE_EXISTS) continue;
       g_temporary[0] = L'\0';
@@ -140,9 +142,8 @@ bool BeginReplacement(const std::string& target, Replacement& replacement) {
 bool FinishReplacement(Replacement& replacement) {
   std::FILE* file = replacement.file;
   replacement.file = nullptr;
-  const bool flushed =
-      std::fflush(file) == 0 &&
-      FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
+  const bool flushed = std::fflush(file) == 0 &&
+                       FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
   const bool closed = std::fclose(file) == 0;
   if (!flushed || !closed ||
       !MoveFileExW(g_temporary, win32::Utf8ToUtf16(replacement.target).c_str(),

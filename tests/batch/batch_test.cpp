@@ -37,6 +37,38 @@ Outcome Batch(const std::string& input, std::size_t threads = 0, std::size_t chu
   return outcome;
 }
 
+// UTF-16 of ASCII and BMP text given as UTF-8 (as the test literals are).
+std::u16string Utf16Of(const std::string& utf8) {
+  std::u16string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+    char32_t cp = length == 1 ? lead : length == 2 ? lead & 0x1F : lead & 0x0F;
+    for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
+    out += static_cast<char16_t>(cp);
+    i += length;
+  }
+  return out;
+}
+
+std::string Utf16Le(const std::string& utf8) {
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t unit : Utf16Of(utf8)) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
+std::string Utf16Be(const std::string& utf8) {
+  std::string bytes;
+  for (const char16_t unit : Utf16Of(utf8)) {
+    bytes += static_cast<char>(unit >> 8);
+    bytes += static_cast<char>(unit & 0xFF);
+  }
+  return bytes;
+}
+
 std::string Rows(const std::vector<std::string>& rows) {
   std::string text;
   for (const std::string& row : rows) text += row + "\r\n";
@@ -196,6 +228,16 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
        Rows({"id,sex,age,height,vc," + kResults,
              ",M,45,170,4000," + kNoResults + "column 1 holds a NUL byte at byte 2 and is left empty",
              "N2,M,45,170,4000," + kMale45})},
+      {"Excel's Unicode text: UTF-16 with its mark and tabs; UTF-8 with a mark and commas out",
+       // sex<TAB>age<TAB>height<TAB>vc<TAB>note / 男 ... "a,b"
+       Utf16Le("sex\tage\theight\tvc\tnote\r\n\u7537\t45\t170\t4000\ta,b\r\n"), 0,
+       "\xEF\xBB\xBF" + Rows({"sex,age,height,vc,note," + kResults,
+                              "\xE7\x94\xB7,45,170,4000,\"a,b\"," + kMale45})},
+      {"UTF-16 big-endian, commas", "\xFE\xFF" + Utf16Be("sex,age,height,vc\nF,70,155,2000\n"), 0,
+       "\xEF\xBB\xBF" + Rows({"sex,age,height,vc," + kResults, "F,70,155,2000," + kFemale70})},
+      {"semicolons where the header has no sex column with commas",
+       "id;sex;age;height;vc\nA1;M;45;170;4000\n", 0,
+       Rows({"id,sex,age,height,vc," + kResults, "A1,M,45,170,4000," + kMale45})},
       {"a blank line stays a blank line", "sex,age,height,vc\n\nM,45,170,4000\n", 0,
        Rows({"sex,age,height,vc," + kResults, "", "M,45,170,4000," + kMale45})},
       {"an age beyond the JRS2014 table: the others still computed", "sex,age,height,vc\nM,92,165,3000\n", 0,
@@ -252,7 +294,13 @@ TEST(RunBatch, UsageErrorsWriteNothing) {
     std::string message;
   };
   const Case cases[] = {
-      {"no sex column", "id,age,height,vc\nA1,45,170,4000\n", "no 'sex' column"},
+      {"no sex column: the message shows the header as read",
+       "id,age,height,vc,a-very-long-caption-of-thirty-bytes,f,g\nA1,45,170,4000\n",
+       "no 'sex' column (or \xE6\x80\xA7\xE5\x88\xA5): every equation needs the sex; read with commas (tabs and "
+       "semicolons give none either), the header has 7 columns: 'id', 'age', 'height', 'vc', "
+       "'a-very-long-caption-of-t...', 'f', ..."},
+      {"a tab file without a sex column",
+       "id\tage\n1\t2\n", "the header has 1 column: 'id\tage'"},
       {"an empty input", "", "no header row"},
       {"a column named twice", "sex,age,AGE\nM,45,46\n", "the column 'age' is given twice (columns 2 and 3)"},
       {"a malformed header", "sex,\"age\nM,45\n", "not well-formed"},
