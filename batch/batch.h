@@ -20,6 +20,7 @@ struct BatchSummary {
   long long rows = 0;   // rows after the header, as read and as written
   long long rowsWithError = 0;
   std::string encoding;  // the input's encoding and why it was chosen
+  std::string warning;   // a header without age, height or VC: the line for standard error
 };
 
 // The output's encoding: the input's own (CP932 in, CP932 out; UTF-8 with or without its mark as

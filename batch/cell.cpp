@@ -113,6 +113,57 @@ std::string_view TrimBlanks(std::string_view s) {
   return s;
 }
 
+std::string FoldText(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const unsigned char c = Byte(utf8, i);
+    // U+3000 is E3 80 80; U+FF01 to U+FF5E are EF BC 81 to EF BD 9E.
+    if (c == 0xE3 && i + 2 < utf8.size() && Byte(utf8, i + 1) == 0x80 && Byte(utf8, i + 2) == 0x80) {
+      out += ' ';
+      i += 3;
+      continue;
+    }
+    if (c == 0xEF && i + 2 < utf8.size() && (Byte(utf8, i + 1) == 0xBC || Byte(utf8, i + 1) == 0xBD)) {
+      const unsigned cp = 0xFF00 + ((Byte(utf8, i + 1) & 0x03u) << 6) + (Byte(utf8, i + 2) & 0x3Fu);
+      if (cp >= 0xFF01 && cp <= 0xFF5E) {
+        out += static_cast<char>(cp - 0xFEE0);
+        i += 3;
+        continue;
+      }
+    }
+    out += static_cast<char>(c);
+    ++i;
+  }
+  for (char& ch : out) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  return std::string(TrimBlanks(out));
+}
+
+std::string FoldHeader(std::string_view utf8) {
+  const std::string folded = FoldText(utf8);
+  std::string out;
+  int depth = 0;
+  for (const char c : folded) {
+    if (c == '(' || c == '[') {
+      ++depth;
+    } else if ((c == ')' || c == ']') && depth > 0) {
+      --depth;
+    } else if (depth == 0 && !IsBlank(c)) {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool IsMissingMark(std::string_view folded) {
+  for (const std::string_view mark : {"", "na", "nan", "#n/a", "n/a", "-"}) {
+    if (folded == mark) return true;
+  }
+  return false;
+}
+
 std::string LowerAscii(std::string_view s) {
   std::string lower(s);
   for (char& c : lower) {

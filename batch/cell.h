@@ -34,6 +34,18 @@ int SequenceLength(Encoding encoding, std::string_view s, std::size_t i);
 // is not valid and both its forms are empty.
 void Decode(Encoding encoding, std::string_view raw, Cell& cell);
 
+// UTF-8 text as the batch compares it: full-width ASCII forms (ＡＢ１２．，) as ASCII, the
+// ideographic space as a space, ASCII letters in lower case, no blanks at either end.
+std::string FoldText(std::string_view utf8);
+
+// A header cell as the batch compares it: FoldText, then without any blank and without anything
+// in brackets ((), [] and their full-width forms), so that "Height (cm)", "身長（cm）" and
+// "年齢(歳)" name the height and the age.
+std::string FoldHeader(std::string_view utf8);
+
+// A mark that a value is missing: empty, NA, NaN, #N/A, N/A or "-" (after FoldText).
+bool IsMissingMark(std::string_view folded);
+
 // Why a cell that Decode found not valid is not: which bytes, and where (from 1).
 std::string InvalidTextReason(Encoding encoding, std::string_view raw);
 

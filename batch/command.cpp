@@ -107,6 +107,7 @@ int RunBatchCommand(const std::vector<std::string>& args) {
   BatchSummary summary =
       RunBatch(ReadSeekable, &seekable, WriteToFile, out, cores > 1 ? cores - 1 : 0, options);
   if (in != stdin) std::fclose(in);
+  if (!summary.warning.empty()) std::fprintf(stderr, "quindo --batch: %s\n", summary.warning.c_str());
   if (output) {
     if (summary.exitCode == 2) {
       AbandonReplacement(replacement);

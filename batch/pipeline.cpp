@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -128,6 +130,21 @@ void PrepareBatchRun(BatchRun& run) {
   for (int score = 0; score <= TotalScore(everyFactor); ++score) {
     run.scoreTexts.push_back(NumberToText(score));
   }
+  PrepareColumnWords(run);
+  // What spreadsheets and statistics programs write for an option, besides 0 and 1: pandas' floats
+  // of a column with a gap, R's logicals, yes and no, and the Japanese words for present and
+  // absent (なし, あり, 無, 有); sex words are the sex's own (CheckFactor).
+  static constexpr std::array<std::array<std::string_view, 7>, 2> kOptionWords = {{
+      {"0", "0.0", "false", "no", "n", "\xE3\x81\xAA\xE3\x81\x97", "\xE7\x84\xA1"},
+      {"1", "1.0", "true", "yes", "y", "\xE3\x81\x82\xE3\x82\x8A", "\xE6\x9C\x89"},
+  }};
+  for (std::size_t f = 0; f < kFactorCount; ++f) {
+    for (std::size_t option = 0; option < 2; ++option) {
+      std::vector<std::string>& words = run.optionWords[f][option];
+      words.assign(kOptionWords[option].begin(), kOptionWords[option].end());
+      words.push_back(FoldText(Cp932ToUtf8(run.startTable.factors[f].optionLabel[option])));
+    }
+  }
 }
 
 BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, void* sinkContext,
@@ -165,6 +182,7 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
     summary.message = headerError;
     return summary;
   }
+  summary.warning = MissingMeasurementColumns(run, record);
   run.cp932Output = options.output == OutputEncoding::Cp932 ||
                     (options.output == OutputEncoding::AsInput && run.encoding == Encoding::Cp932);
   if (options.output == OutputEncoding::Utf8WithMark ||

@@ -21,15 +21,35 @@ void AddError(std::string& errors, std::string_view error) {
   errors += error;
 }
 
+// A number as spreadsheets write it "as shown": thousands separators in exact groups of three
+// before the point (4,000 and 12,345.6; not 4,00 or 40,00), dropped; any other text unchanged.
+std::string WithoutThousandsSeparators(const std::string& text) {
+  const std::size_t point = std::min(text.find('.'), text.size());
+  const std::size_t firstComma = text.find(',');
+  if (firstComma == std::string::npos || firstComma == 0 || firstComma > 3 || firstComma > point) {
+    return text;
+  }
+  std::string digits = text.substr(0, firstComma);
+  for (std::size_t i = firstComma; i < point; i += 4) {
+    if (text[i] != ',' || i + 4 > point) return text;
+    digits.append(text, i + 1, 3);
+  }
+  if (text.find(',', point) != std::string::npos) return text;
+  return digits + text.substr(point);
+}
+
 // The value of a measurement cell as the field's check takes it, or nothing (with the reason).
-std::optional<double> CheckMeasurement(const BatchRun& b, MeasurementField field, std::size_t index,
-                                       const Cell* cell, std::string& errors) {
+// Full-width digits and point count as their ASCII forms, and thousands separators in groups of
+// three are dropped: what is left must be digits and one point, as the field's cleaning keeps.
+std::optional<double> CheckMeasurement(const BatchRun& b, MeasurementField field,
+                                       std::size_t index, const Cell* cell, std::string& errors) {
   const std::string_view name = kColumnNames[index].name;
-  const std::string_view text = cell ? TrimBlanks(cell->cp932) : std::string_view();
-  if (text.empty()) {
+  const std::string folded = cell ? FoldText(cell->utf8) : std::string();
+  if (IsMissingMark(folded)) {
     AddError(errors, std::string(name) + " not given");
     return std::nullopt;
   }
+  const std::string text = WithoutThousandsSeparators(folded);
   const std::string clean = KeepDigitsAndPoints(text);
   // A text that the field's cleaning would change, or that holds a second point, would be read
   // as some other number than the one written: it is not taken.
@@ -51,39 +71,40 @@ std::optional<double> CheckMeasurement(const BatchRun& b, MeasurementField field
   return std::nullopt;
 }
 
-// Factor 1's words besides its index and labels: each gives its option (1 is male).
+// Factor 1's words besides its options' words: each gives its option (1 is male).
 struct SexWord {
-  std::string_view word;  // lower case ASCII or cp932
+  std::string_view word;  // folded UTF-8
   int option;
 };
 constexpr std::array<SexWord, 8> kSexWords = {{{"m", 1},
                                                {"f", 0},
                                                {"male", 1},
                                                {"female", 0},
-                                               {"\x92\x6A", 1},            // 男
-                                               {"\x8F\x97", 0},            // 女
-                                               {"\x92\x6A\x90\xAB", 1},    // 男性
-                                               {"\x8F\x97\x90\xAB", 0}}};  // 女性
+                                               {"\xE7\x94\xB7", 1},                // 男
+                                               {"\xE5\xA5\xB3", 0},                // 女
+                                               {"\xE7\x94\xB7\xE6\x80\xA7", 1},    // 男性
+                                               {"\xE5\xA5\xB3\xE6\x80\xA7", 0}}};  // 女性
 
-// The option of factor n from its cell: 0 or 1, a label as the window draws it, or for the sex
-// one of its words. An absent column (cell null) takes the start-up choice of factors 2 to 7.
+// The option of factor n from its cell (folded: any case, full-width forms as ASCII): 0 or 1 and
+// their other spellings, a label as the window draws it, or for the sex one of its words. An
+// absent column (cell null) takes the start-up choice of factors 2 to 7.
 std::optional<int> CheckFactor(const BatchRun& b, int n, const Cell* cell, std::string& errors) {
-  const RiskFactor& factor = b.startTable.factors[static_cast<std::size_t>(n - 1)];
-  const std::string_view name =
-      kColumnNames[static_cast<std::size_t>(kMeasurementCount + n - 1)].name;
+  const auto f = static_cast<std::size_t>(n - 1);
+  const RiskFactor& factor = b.startTable.factors[f];
+  const std::string_view name = kColumnNames[kMeasurementCount + f].name;
   if (!cell) return factor.choice;
-  const std::string_view text = TrimBlanks(cell->cp932);
-  if (text == "0" || text == factor.optionLabel[0]) return 0;
-  if (text == "1" || text == factor.optionLabel[1]) return 1;
+  const std::string folded = FoldText(cell->utf8);
+  for (int option = 0; option < 2; ++option) {
+    for (const std::string& word : b.optionWords[f][static_cast<std::size_t>(option)]) {
+      if (folded == word) return option;
+    }
+  }
   if (n == 1) {
-    // Only ASCII text is folded: a cp932 trail byte may be a capital letter (谷 is 0x92 'J', and
-    // folded it would read as 男, 0x92 'j').
-    const std::string folded = IsAscii(text) ? LowerAscii(text) : std::string(text);
     for (const SexWord& word : kSexWords) {
       if (folded == word.word) return word.option;
     }
   }
-  if (text.empty()) {
+  if (IsMissingMark(folded)) {
     AddError(errors, std::string(name) + " not given");
   } else {
     AddError(

@@ -19,6 +19,9 @@ struct BatchRun {
   SplineTable splineTable;
   std::size_t width = 0;                                         // the header's number of columns
   std::array<int, kMeasurementCount + kFactorCount> columnOf{};  // input column, -1 when absent
+  std::array<std::vector<std::string>, kMeasurementCount + kFactorCount> columnWords;
+  // The folded spellings of each factor's options (index 0: option 0), its labels among them.
+  std::array<std::array<std::vector<std::string>, 2>, kFactorCount> optionWords;
   Encoding encoding = Encoding::Undecided;
   bool cp932Output = false;  // the rows are written in CP932 (they are made in UTF-8)
   std::array<std::string, kMeasurementCount> rangeMessages;  // UTF-8

@@ -167,10 +167,10 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
       {"no vc column: the predictions and the LLN, no %VC and no z-score", "sex,age,height\nM,45,170\n", 1,
        Rows({"sex,age,height," + kResults, "M,45,170,3,Low,4395.4,,,4357.0,,,3840.3,,,3638.8,,vc not given"})},
       {"a text the field would read as another number, or below 1, is not given",
-       "sex,age,height,vc\nM,45yrs,170,4000\nM,45,170,\"4,000\"\nM,45,170.5.1,4000\nM,0,170,4000\n", 1,
+       "sex,age,height,vc\nM,45yrs,170,4000\nM,45,170,\"4,00\"\nM,45,170.5.1,4000\nM,0,170,4000\n", 1,
        Rows({"sex,age,height,vc," + kResults, "M,45yrs,170,4000,3,Low," + kNoResults.substr(2) +
                                                   "age '45yrs' is not a number",
-             "M,45,170,\"4,000\",3,Low,4395.4,,,4357.0,,,3840.3,,,3638.8,,\"vc '4,000' is not a number\"",
+             "M,45,170,\"4,00\",3,Low,4395.4,,,4357.0,,,3840.3,,,3638.8,,\"vc '4,00' is not a number\"",
              "M,45,170.5.1,4000,3,Low," + kNoResults.substr(2) + "height '170.5.1' is not a number",
              "M,0,170,4000,3,Low," + kNoResults.substr(2) + "age not given (below 1)"})},
       {"a sex that is none of its words is an error, never a default; no score, no equation",
@@ -285,6 +285,74 @@ TEST(RunBatch, TheEncodingIsChosenFromTheWholeInputNotItsFirstRows) {
     EXPECT_EQ(out, expected);  // CP932 in, CP932 out: every row as it came
     EXPECT_EQ(summary.encoding, "CP932: 6 bytes of the whole input are not UTF-8, and all of it is CP932");
   }
+}
+
+// What pandas, R, spreadsheets and a Japanese typist write: each row below reads as the male of
+// 45, 170 cm, VC 4000 mL with its factors as given, or gives the error shown.
+TEST(RunBatch, TheSpellingsRealToolsWrite) {
+  struct Case {
+    const char* name;
+    std::string cells;  // sex,age,height,vc,steroid
+    std::string result;  // the result columns, from the score
+  };
+  const std::string withSteroid = "6,Low" + kMale45.substr(5);  // the steroid adds 3
+  const std::vector<Case> cases = {
+      {"pandas' floats of a column with a gap", "M,45,170,4000,1.0", withSteroid},
+      {"pandas' floats, option 0", "M,45,170,4000,0.0", kMale45},
+      {"R's logicals", "M,45,170,4000,TRUE", withSteroid},
+      {"R's logicals in any case", "M,45,170,4000,false", kMale45},
+      {"yes and no", "M,45,170,4000,Yes", withSteroid},
+      {"Y and N", "M,45,170,4000,n", kMale45},
+      {"\xE3\x81\x82\xE3\x82\x8A (present)", "M,45,170,4000,\xE3\x81\x82\xE3\x82\x8A", withSteroid},
+      {"\xE7\x84\xA1 (absent)", "M,45,170,4000,\xE7\x84\xA1", kMale45},
+      {"\xE6\x9C\x89 (present)", "M,45,170,4000,\xE6\x9C\x89", withSteroid},
+      {"full-width digits, sex and option", "\xEF\xBC\xAD,\xEF\xBC\x94\xEF\xBC\x95,\xEF\xBC\x91\xEF\xBC\x97\xEF\xBC\x90,"
+       "\xEF\xBC\x94\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90,\xEF\xBC\x91", withSteroid},  // Ｍ,４５,１７０,４０００,１
+      {"a full-width space after a word", "\xE7\x94\xB7\xE3\x80\x80,45,170,4000,0", kMale45},
+      {"full-width point", "M,45,170\xEF\xBC\x8E" "0,4000,0", kMale45},
+      {"the sex as TRUE (option 1, male)", "TRUE,45,170,4000,0", kMale45},
+      {"thousands in groups of three", "M,45,170,\"4,000\",0", kMale45},
+      {"thousands with a decimal part", "M,45,170,\"4,000.0\",0", kMale45},
+      {"full-width thousands", "M,45,170,\xEF\xBC\x94\xEF\xBC\x8C\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90,0", kMale45},
+      {"a group of two is no thousands", "M,45,170,\"40,00\",0",
+       "3,Low,4395.4,,,4357.0,,,3840.3,,,3638.8,,\"vc '40,00' is not a number\""},
+      {"a unit after the number", "M,45yrs,170,4000,0",
+       "3,Low," + kNoResults.substr(2) + "age '45yrs' is not a number"},
+      {"NA is not given", "M,45,170,NA,0", "3,Low,4395.4,,,4357.0,,,3840.3,,,3638.8,,vc not given"},
+      {"NaN, #N/A, N/A and - are not given", "M,NaN,#N/A,-,N/A",
+       ",," + kNoResults.substr(2) + "age not given; height not given; vc not given; steroid not given"},
+      {"nan as pandas writes it", "M,45,nan,4000,0",
+       "3,Low," + kNoResults.substr(2) + "height not given"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = Batch("sex,age,height,vc,steroid\n" + c.cells + "\n");
+    EXPECT_EQ(outcome.out, Rows({"sex,age,height,vc,steroid," + kResults, c.cells + "," + c.result}));
+  }
+
+  // Headers as tools and people write them, folded by width, case, blanks and brackets.
+  const Outcome headers = Batch(
+      "Gender,Age,\xE8\xBA\xAB\xE9\x95\xB7\xEF\xBC\x88" "cm\xEF\xBC\x89" ",VC (mL)\nM,45,170,4000\n");  // 身長（cm）
+  EXPECT_EQ(headers.out, Rows({"Gender,Age,\xE8\xBA\xAB\xE9\x95\xB7\xEF\xBC\x88" "cm\xEF\xBC\x89" ",VC (mL)," + kResults,
+                               "M,45,170,4000," + kMale45}));
+  // 年齢(歳), Height (cm), ＶＣ（ｃｃ）
+  const Outcome more = Batch(
+      "sex,\xE5\xB9\xB4\xE9\xBD\xA2(\xE6\xAD\xB3),Height (cm),"
+      "\xEF\xBC\xB6\xEF\xBC\xA3\xEF\xBC\x88\xEF\xBD\x83\xEF\xBD\x83\xEF\xBC\x89\nM,45,170,4000\n");
+  EXPECT_EQ(more.exitCode, 0);
+  EXPECT_NE(more.out.find("\r\nM,45,170,4000," + kMale45), std::string::npos) << more.out;
+}
+
+// A header without age, height or VC is not an error, but says so once, with the header.
+TEST(RunBatch, AHeaderWithoutAMeasurementSaysSo) {
+  TextSource source{"id,sex,years\nA,M,45\nB,F,50\n"};
+  std::string out;
+  const BatchSummary summary = RunBatch(ReadTextSource, &source, WriteSink, &out, 0);
+  EXPECT_EQ(summary.warning,
+            "no column for age, height, vc (the header has 3 columns: 'id', 'sex', 'years'): "
+            "not given in any row");
+  TextSource full{"sex,age,height,vc\nM,45,170,4000\n"};
+  EXPECT_EQ(RunBatch(ReadTextSource, &full, WriteSink, &out, 0).warning, "");
 }
 
 TEST(RunBatch, UsageErrorsWriteNothing) {
