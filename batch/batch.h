@@ -19,6 +19,13 @@ struct BatchSummary {
   std::string message;  // with exit code 2: the line for standard error (UTF-8)
   long long rows = 0;   // rows after the header, as read and as written
   long long rowsWithError = 0;
+  long long rowsInFull = 0;  // every result computed, no error, nothing left empty
+  struct Reason {
+    std::string text;  // a reason of the error column, its quoted value left out
+    long long rows = 0;
+    long long firstLine = 0;  // the input line its first row starts on
+  };
+  std::vector<Reason> topReasons;  // the three most frequent
   std::string encoding;  // the input's encoding and why it was chosen
   std::string warning;   // a header without age, height or VC: the line for standard error
 };
@@ -40,10 +47,15 @@ struct BatchOptions {
 BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, void* sinkContext,
                       std::size_t threads, const BatchOptions& options = {});
 
+// The lines a run ends with on standard error (unless --quiet): rows read, computed in full,
+// with input errors and otherwise; the three most frequent reasons; the encoding and why.
+std::string SummaryText(const BatchSummary& summary);
+
 // A CsvSource over a C stream (`file` is its FILE*), read in binary.
 long ReadFromStdioFile(void* file, char* out, std::size_t size);
 
-// The command line after `--batch`: [FILE | -] [-o FILE] [--output-encoding utf-8|utf-8-bom|cp932].
+// The command line after `--batch`: [FILE | -] [-o FILE] [--output-encoding utf-8|utf-8-bom|cp932]
+// [--quiet].
 // Standard input and output by default.
 // Prints the message of a usage or file error to standard error; returns the exit code.
 int RunBatchCommand(const std::vector<std::string>& args);

@@ -39,6 +39,28 @@ bool WriteToFile(void* context, const char* data, std::size_t size) {
   return std::fwrite(data, 1, size, static_cast<std::FILE*>(context)) == size;
 }
 
+std::string Count(long long n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string SummaryText(const BatchSummary& summary) {
+  const long long gaps = summary.rows - summary.rowsInFull - summary.rowsWithError;
+  std::string text = "quindo --batch: " + Count(summary.rows, "row", "rows") + " read, " +
+                     std::to_string(summary.rowsInFull) + " computed in full, " +
+                     std::to_string(summary.rowsWithError) + " with input errors, " +
+                     std::to_string(gaps) + " blank or with results no equation covers\n";
+  for (const BatchSummary::Reason& reason : summary.topReasons) {
+    text += "  " + reason.text + ": " + Count(reason.rows, "row", "rows") + ", the first on line " +
+            std::to_string(reason.firstLine) + "\n";
+  }
+  text += "  encoding " + summary.encoding + "\n";
+  return text;
+}
+
+namespace {
+
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "quindo --batch: %s (see quindo --help)\n", message.c_str());
   return 2;
@@ -50,9 +72,12 @@ int RunBatchCommand(const std::vector<std::string>& args) {
   std::optional<std::string> input;
   std::optional<std::string> output;
   std::optional<OutputEncoding> outputEncoding;
+  bool quiet = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--output-encoding") {
+    if (arg == "--quiet") {
+      quiet = true;
+    } else if (arg == "--output-encoding") {
       if (i + 1 == args.size())
         return UsageError("--output-encoding needs utf-8, utf-8-bom or cp932");
       if (outputEncoding) return UsageError("--output-encoding is given twice");
@@ -122,6 +147,8 @@ int RunBatchCommand(const std::vector<std::string>& args) {
   }
   if (summary.exitCode == 2) {
     std::fprintf(stderr, "quindo --batch: %s\n", summary.message.c_str());
+  } else if (!quiet) {
+    std::fputs(SummaryText(summary).c_str(), stderr);
   }
   return summary.exitCode;
 }

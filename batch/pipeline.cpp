@@ -71,6 +71,8 @@ struct Block {
   Encoding encoding = Encoding::Undecided;
   std::string out;  // the rows' output, once done
   long long rowsWithError = 0;
+  long long rowsInFull = 0;
+  ReasonCounts reasons;
   bool done = false;
 };
 
@@ -92,8 +94,13 @@ struct Pipeline {
 void ComputeBlock(const BatchRun& b, Block& block, std::vector<Cell>& cells) {
   block.out.clear();
   block.rowsWithError = 0;
+  block.rowsInFull = 0;
+  block.reasons.clear();
   for (std::size_t i = 0; i < block.count; ++i) {
-    if (!WriteRow(b, block.encoding, block.records[i], cells, block.out)) ++block.rowsWithError;
+    const RowOutcome outcome =
+        WriteRow(b, block.encoding, block.records[i], cells, block.out, block.reasons);
+    if (outcome == RowOutcome::WithError) ++block.rowsWithError;
+    if (outcome == RowOutcome::Full) ++block.rowsInFull;
   }
   if (b.cp932Output) block.out = Utf8ToCp932(block.out);
 }
@@ -215,6 +222,7 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
 
   std::size_t next = 0;      // the ring slot to fill
   std::size_t inFlight = 0;  // slots filled and not yet written, the oldest at next - inFlight
+  ReasonCounts reasons;  // of the rows written so far
   const auto writeOldest = [&] {
     Block& oldest = ring[(next + ring.size() - inFlight) % ring.size()];
     {
@@ -222,6 +230,12 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
       pipeline.finished.wait(lock, [&] { return oldest.done; });
     }
     summary.rowsWithError += oldest.rowsWithError;
+    summary.rowsInFull += oldest.rowsInFull;
+    for (const auto& [reason, count] : oldest.reasons) {
+      ReasonCount& total = reasons[reason];
+      if (total.rows == 0) total.firstLine = count.firstLine;  // the blocks come in order
+      total.rows += count.rows;
+    }
     b.out.swap(oldest.out);
     Flush(b);
     --inFlight;
@@ -272,6 +286,15 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
     summary.message = "cannot write the output";
   } else {
     summary.exitCode = summary.rowsWithError > 0 ? 1 : 0;
+  }
+  // The most frequent reasons first; of two as frequent, the one seen first.
+  std::vector<std::pair<std::string, ReasonCount>> sorted(reasons.begin(), reasons.end());
+  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+    return a.second.rows != b.second.rows ? a.second.rows > b.second.rows
+                                          : a.second.firstLine < b.second.firstLine;
+  });
+  for (std::size_t i = 0; i < sorted.size() && i < 3; ++i) {
+    summary.topReasons.push_back({sorted[i].first, sorted[i].second.rows, sorted[i].second.firstLine});
   }
   return summary;
 }

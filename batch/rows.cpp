@@ -119,8 +119,17 @@ std::optional<int> CheckFactor(const BatchRun& b, int n, const Cell* cell, std::
 
 // The result cells of a row whose cells were read, from "score" to "jrs2014_z"; the reasons for
 // what is missing go to `errors`.
+// Why an equation with its sex, age and height given has no prediction: the ages it covers.
+std::string_view Jrs2014Gap(int sex, double age) {
+  if (sex == 1 ? age >= 91 : age >= 94) {
+    return sex == 1 ? "JRS2014 and its LLN and z-score: men 17 to 90"
+                    : "JRS2014 and its LLN and z-score: women 17 to 93";
+  }
+  return "JRS2014: no prediction above 0";
+}
+
 void AppendResults(const BatchRun& b, const std::vector<Cell>& cells, std::string& errors,
-                   std::string& out) {
+                   std::string& gaps, std::string& out) {
   const auto cellOf = [&](std::size_t index) -> const Cell* {
     const int column = b.columnOf[index];
     return column < 0 ? nullptr : &cells[static_cast<std::size_t>(column)];
@@ -159,6 +168,15 @@ void AppendResults(const BatchRun& b, const std::vector<Cell>& cells, std::strin
   const VcPredictions p = predicted ? ComputeVcPredictions(m, sex, b.splineTable) : VcPredictions{};
   // Each equation as its result line in the window: computed for a prediction above 0, the
   // percent text of FormatPercentField without its padding, the line's colour rule.
+  if (predicted) {
+    // A gap that no input caused: the value is outside what an equation covers.
+    if (!(p.jrs2014 > 0)) AddError(gaps, Jrs2014Gap(sex, m.age));
+    if (!(p.jrs2001 > 0)) {
+      AddError(gaps, m.age <= 17 || m.age >= 96 ? "JRS2001: above 17 and below 96"
+                                               : "JRS2001: no prediction above 0");
+    }
+    if (!(p.baldwin > 0)) AddError(gaps, "Baldwin: no prediction above 0");
+  }
   for (const double prediction : {p.jrs2014, p.jrs2001, p.baldwin}) {
     const bool computed = prediction > 0;
     out += ',';
@@ -174,6 +192,32 @@ void AppendResults(const BatchRun& b, const std::vector<Cell>& cells, std::strin
   if (limits.lln) out += FormatFixed(*limits.lln, 1);
   out += ',';
   if (limits.z) out += FormatFixed(*limits.z, 2);
+  if (p.jrs2014 > 0 && (!limits.lln || (values[2] && !limits.z))) {
+    AddError(gaps, "JRS2014 LLN and z-score: not a finite number");
+  }
+}
+
+bool AllEmpty(const CsvRecord& record) {
+  return std::all_of(record.fields.begin(), record.fields.end(),
+                     [](const std::string& f) { return f.empty(); });
+}
+
+// "age '45yrs' is not a number" and "age '4x' is not a number" are one reason: the quoted text
+// is left out of the reason's name.
+std::string ReasonName(std::string_view reason) {
+  const std::size_t open = reason.find('\'');
+  const std::size_t close = open == std::string_view::npos ? open : reason.find('\'', open + 1);
+  if (close == std::string_view::npos) return std::string(reason);
+  return std::string(reason.substr(0, open)) + "'...'" + std::string(reason.substr(close + 1));
+}
+
+void CountReasons(std::string_view errors, long long line, ReasonCounts& counts) {
+  while (!errors.empty()) {
+    const std::size_t end = std::min(errors.find("; "), errors.size());
+    ReasonCount& count = counts[ReasonName(errors.substr(0, end))];
+    if (count.rows++ == 0) count.firstLine = line;
+    errors.remove_prefix(std::min(end + 2, errors.size()));
+  }
 }
 
 std::string_view ProblemText(const CsvRecord& record) {
@@ -192,11 +236,13 @@ std::string_view ProblemText(const CsvRecord& record) {
 
 }  // namespace
 
-bool WriteRow(const BatchRun& b, Encoding encoding, const CsvRecord& record,
-              std::vector<Cell>& cells, std::string& out) {
-  if (record.blank) {
+RowOutcome WriteRow(const BatchRun& b, Encoding encoding, const CsvRecord& record,
+                    std::vector<Cell>& cells, std::string& out, ReasonCounts& reasons) {
+  if (record.blank || (record.problem == CsvProblem::None && AllEmpty(record))) {
+    // A blank line, or a row of bare separators as a spreadsheet's used range leaves them.
+    out.append(record.fields.size() - 1, ',');
     out += "\r\n";
-    return true;
+    return RowOutcome::Blank;
   }
   const std::size_t width = b.width;
   cells.resize(std::max(width, record.fields.size()));
@@ -219,15 +265,20 @@ bool WriteRow(const BatchRun& b, Encoding encoding, const CsvRecord& record,
                          " fields where the header has " +
                          NumberToText(static_cast<double>(width)));
   }
+  std::string gaps;
   if (errors.empty()) {
-    AppendResults(b, cells, errors, out);
+    AppendResults(b, cells, errors, gaps, out);
   } else {
-    out.append(kResultColumns.size() - 1, ',');
+    out.append(kResultColumns.size() - 2, ',');
   }
   out += ',';
   AppendCsvField(out, errors);
+  out += ',';
+  AppendCsvField(out, gaps);
   out += "\r\n";
-  return errors.empty();
+  CountReasons(errors, record.line, reasons);
+  if (!errors.empty()) return RowOutcome::WithError;
+  return gaps.empty() ? RowOutcome::Full : RowOutcome::WithGaps;
 }
 
 }  // namespace quindo

@@ -69,16 +69,27 @@ std::string Utf16Be(const std::string& utf8) {
   return bytes;
 }
 
-std::string Rows(const std::vector<std::string>& rows) {
+// The header, then rows up to their error cell: each gets its empty not_computed cell (a blank
+// row stays blank). RawRows takes the rows whole.
+std::string RawRows(const std::vector<std::string>& rows) {
   std::string text;
   for (const std::string& row : rows) text += row + "\r\n";
+  return text;
+}
+
+std::string Rows(const std::vector<std::string>& rows) {
+  std::string text;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    text += rows[i] + (i > 0 && !rows[i].empty() ? ",\r\n" : "\r\n");
+  }
   return text;
 }
 
 // The header's result columns, and empty result cells of a row that was not computed.
 const std::string kResults =
     "score,band,jrs2014_pred_ml,jrs2014_pct,jrs2014_above_80,jrs2001_pred_ml,jrs2001_pct,"
-    "jrs2001_above_80,baldwin_pred_ml,baldwin_pct,baldwin_above_80,jrs2014_lln_ml,jrs2014_z,error";
+    "jrs2001_above_80,baldwin_pred_ml,baldwin_pct,baldwin_above_80,jrs2014_lln_ml,jrs2014_z,error,"
+    "not_computed";
 const std::string kNoResults(13, ',');
 
 // The two patients of the worked LLN and z-score cases, computed in full.
@@ -240,8 +251,20 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
        Rows({"id,sex,age,height,vc," + kResults, "A1,M,45,170,4000," + kMale45})},
       {"a blank line stays a blank line", "sex,age,height,vc\n\nM,45,170,4000\n", 0,
        Rows({"sex,age,height,vc," + kResults, "", "M,45,170,4000," + kMale45})},
-      {"an age beyond the JRS2014 table: the others still computed", "sex,age,height,vc\nM,92,165,3000\n", 0,
-       Rows({"sex,age,height,vc," + kResults, "M,92,165,3000,3,Low,,,,3051.0,98.3,1,2858.8,104.9,1,,,"})},
+      {"ages an equation does not cover: each empty result says why, apart from the errors; "
+       "exit code 0",
+       "sex,age,height,vc\nM,91,165,3000\nF,94,150,1500\nM,17,175,4500\n", 0,
+       RawRows({"sex,age,height,vc," + kResults,
+                "M,91,165,3000,3,Low,,,,3074.0,97.6,1,2877.3,104.3,1,,,,"
+                "JRS2014 and its LLN and z-score: men 17 to 90",
+                "F,94,150,1500,0,Low,,,,1930.0,77.7,0,1842.9,81.4,1,,,,"
+                "JRS2014 and its LLN and z-score: women 17 to 93",
+                "M,17,175,4500,3,Low,4674.0,96.3,1,,,,4502.1,100.0,1,3914.9,-0.36,,"
+                "JRS2001: above 17 and below 96"})},
+      {"a row of bare separators (a spreadsheet's used range) is copied as it is",
+       "id,sex,age,height,vc\n,,,,\nA1,M,45,170,4000\n", 0,
+       RawRows({"id,sex,age,height,vc," + kResults, ",,,,",
+                "A1,M,45,170,4000," + kMale45 + ","})},
   };
   for (const Case& c : cases) {
     for (const std::size_t threads : {std::size_t{0}, std::size_t{3}}) {
@@ -267,13 +290,13 @@ bool RewindText(void* context) {
 TEST(RunBatch, TheEncodingIsChosenFromTheWholeInputNotItsFirstRows) {
   std::string in = "id,sex,age,height,vc,note\r\nA0,M,45,170,4000,\xC5\xBC\r\n";
   std::string expected = "id,sex,age,height,vc,note," + kResults + "\r\nA0,M,45,170,4000,\xC5\xBC," +
-                         kMale45 + "\r\n";
+                         kMale45 + ",\r\n";
   for (int i = 0; i < 3000; ++i) {
     in += "P,M,45,170,4000,x\r\n";
-    expected += "P,M,45,170,4000,x," + kMale45 + "\r\n";
+    expected += "P,M,45,170,4000,x," + kMale45 + ",\r\n";
   }
   in += "Z1,\x8F\x97,70,155,2000,\x82\xA0\x82\xE8\r\n";  // 女, あり
-  expected += "Z1,\x8F\x97,70,155,2000,\x82\xA0\x82\xE8," + kFemale70 + "\r\n";
+  expected += "Z1,\x8F\x97,70,155,2000,\x82\xA0\x82\xE8," + kFemale70 + ",\r\n";
   for (const bool file : {false, true}) {
     SCOPED_TRACE(file ? "from a file" : "from a pipe");
     TextSource source{in, 4096};
@@ -355,6 +378,43 @@ TEST(RunBatch, AHeaderWithoutAMeasurementSaysSo) {
   EXPECT_EQ(RunBatch(ReadTextSource, &full, WriteSink, &out, 0).warning, "");
 }
 
+// The summary counts the rows by what became of them and names the most frequent reasons, a
+// quoted value left out, with the line of the first row of each.
+TEST(RunBatch, TheSummarySaysWhatTheRunDid) {
+  const std::string in =
+      "sex,age,height,vc\n"
+      "M,45,170,4000\n"    // line 2: in full
+      "M,45yrs,170,\n"     // line 3: age not a number, vc not given
+      "M,91,165,3000\n"    // line 4: JRS2014 not covered, no input error
+      "M,46x,170,\n"       // line 5: the same two reasons
+      "\n"                 // line 6: blank
+      "X,45,170,4000\n"    // line 7: a sex that is none of its words
+      "M,45,170,\n";       // line 8: vc not given
+  TextSource source{in};
+  std::string out;
+  const BatchSummary summary = RunBatch(ReadTextSource, &source, WriteSink, &out, 2);
+  EXPECT_EQ(summary.rows, 7);
+  EXPECT_EQ(summary.rowsInFull, 1);
+  EXPECT_EQ(summary.rowsWithError, 4);
+  ASSERT_EQ(summary.topReasons.size(), 3u);
+  EXPECT_EQ(summary.topReasons[0].text, "vc not given");
+  EXPECT_EQ(summary.topReasons[0].rows, 3);
+  EXPECT_EQ(summary.topReasons[0].firstLine, 3);
+  EXPECT_EQ(summary.topReasons[1].text, "age '...' is not a number");
+  EXPECT_EQ(summary.topReasons[1].rows, 2);
+  EXPECT_EQ(summary.topReasons[1].firstLine, 3);
+  EXPECT_EQ(summary.topReasons[2].rows, 1);
+  EXPECT_EQ(summary.topReasons[2].firstLine, 7);
+  EXPECT_EQ(SummaryText(summary),
+            "quindo --batch: 7 rows read, 1 computed in full, 4 with input errors, 2 blank or with "
+            "results no equation covers\n"
+            "  vc not given: 3 rows, the first on line 3\n"
+            "  age '...' is not a number: 2 rows, the first on line 3\n"
+            "  sex '...' is not M, F, male, female, \xE7\x94\xB7, \xE5\xA5\xB3, \xE7\x94\xB7\xE6\x80\xA7, "
+            "\xE5\xA5\xB3\xE6\x80\xA7, 1 or 0: 1 row, the first on line 7\n"
+            "  encoding UTF-8: the whole input is ASCII\n");
+}
+
 TEST(RunBatch, UsageErrorsWriteNothing) {
   struct Case {
     const char* name;
@@ -407,10 +467,10 @@ TEST(RunBatch, EveryRowComesOutOnceInOrderAndExtraColumnsPassThrough) {
   CsvReader reader = MakeCsvReader(ReadTextSource, &source);
   CsvRecord record;
   ASSERT_TRUE(ReadCsvRecord(reader, record));
-  ASSERT_EQ(record.fields.size(), 7u + 14u);
+  ASSERT_EQ(record.fields.size(), 7u + 15u);
   int row = 0;
   while (ReadCsvRecord(reader, record)) {
-    ASSERT_EQ(record.fields.size(), 21u) << "row " << row;
+    ASSERT_EQ(record.fields.size(), 22u) << "row " << row;
     EXPECT_EQ(record.fields[0], std::string(1, 'R').append(std::to_string(row)));
     ++row;
   }
