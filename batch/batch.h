@@ -26,8 +26,8 @@ struct BatchSummary {
     long long firstLine = 0;  // the input line its first row starts on
   };
   std::vector<Reason> topReasons;  // the three most frequent
-  std::string encoding;  // the input's encoding and why it was chosen
-  std::string warning;   // a header without age, height or VC: the line for standard error
+  std::string encoding;            // the input's encoding and why it was chosen
+  std::string warning;  // a header without age, height or VC: the line for standard error
 };
 
 // The output's encoding: the input's own (CP932 in, CP932 out; UTF-8 with or without its mark as
@@ -37,6 +37,9 @@ enum class OutputEncoding { AsInput, Utf8, Utf8WithMark, Cp932 };
 struct BatchOptions {
   CsvRewind rewind = nullptr;  // puts the source back at its start: the input is scanned whole
   OutputEncoding output = OutputEncoding::AsInput;
+  // Called on the reading thread after each block of rows is written, with the rows so far.
+  void (*progress)(void* context, long long rows) = nullptr;
+  void* progressContext = nullptr;
 };
 
 // Reads the CSV (UTF-8 with or without a byte-order mark, or CP932, decided from all of the input

@@ -119,12 +119,14 @@ std::string FoldText(std::string_view utf8) {
   for (std::size_t i = 0; i < utf8.size();) {
     const unsigned char c = Byte(utf8, i);
     // U+3000 is E3 80 80; U+FF01 to U+FF5E are EF BC 81 to EF BD 9E.
-    if (c == 0xE3 && i + 2 < utf8.size() && Byte(utf8, i + 1) == 0x80 && Byte(utf8, i + 2) == 0x80) {
+    if (c == 0xE3 && i + 2 < utf8.size() && Byte(utf8, i + 1) == 0x80 &&
+        Byte(utf8, i + 2) == 0x80) {
       out += ' ';
       i += 3;
       continue;
     }
-    if (c == 0xEF && i + 2 < utf8.size() && (Byte(utf8, i + 1) == 0xBC || Byte(utf8, i + 1) == 0xBD)) {
+    if (c == 0xEF && i + 2 < utf8.size() &&
+        (Byte(utf8, i + 1) == 0xBC || Byte(utf8, i + 1) == 0xBD)) {
       const unsigned cp = 0xFF00 + ((Byte(utf8, i + 1) & 0x03u) << 6) + (Byte(utf8, i + 2) & 0x3Fu);
       if (cp >= 0xFF01 && cp <= 0xFF5E) {
         out += static_cast<char>(cp - 0xFEE0);

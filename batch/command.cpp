@@ -1,5 +1,6 @@
 // `quindo --batch` on the command line: the files by name, the output put in place only once it
 // is complete, and the one line on standard error of a run that could not be done.
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <thread>
@@ -37,6 +38,26 @@ bool RewindSeekable(void* context) {
 
 bool WriteToFile(void* context, const char* data, std::size_t size) {
   return std::fwrite(data, 1, size, static_cast<std::FILE*>(context)) == size;
+}
+
+// The progress line of a long run on a terminal: from two seconds on, redrawn twice a second.
+struct Progress {
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point last = start;
+  bool shown = false;
+};
+
+void ShowProgress(void* context, long long rows) {
+  auto* progress = static_cast<Progress*>(context);
+  const auto now = std::chrono::steady_clock::now();
+  if (now - progress->start < std::chrono::seconds(2) ||
+      (progress->shown && now - progress->last < std::chrono::milliseconds(500))) {
+    return;
+  }
+  progress->last = now;
+  progress->shown = true;
+  std::fprintf(stderr, "\rquindo --batch: %lld rows so far", rows);
+  std::fflush(stderr);
 }
 
 std::string Count(long long n, const char* one, const char* many) {
@@ -127,12 +148,19 @@ int RunBatchCommand(const std::vector<std::string>& args) {
   SeekableInput seekable{in, std::ftell(in)};
   BatchOptions options;
   options.output = outputEncoding.value_or(OutputEncoding::AsInput);
+  Progress progress;
+  if (!quiet && StandardErrorIsTerminal()) {
+    options.progress = ShowProgress;
+    options.progressContext = &progress;
+  }
   if (seekable.start >= 0 && std::fseek(in, seekable.start, SEEK_SET) == 0)
     options.rewind = RewindSeekable;
   BatchSummary summary =
       RunBatch(ReadSeekable, &seekable, WriteToFile, out, cores > 1 ? cores - 1 : 0, options);
   if (in != stdin) std::fclose(in);
-  if (!summary.warning.empty()) std::fprintf(stderr, "quindo --batch: %s\n", summary.warning.c_str());
+  if (progress.shown) std::fputs("\r                                                  \r", stderr);
+  if (!summary.warning.empty())
+    std::fprintf(stderr, "quindo --batch: %s\n", summary.warning.c_str());
   if (output) {
     if (summary.exitCode == 2) {
       AbandonReplacement(replacement);

@@ -42,9 +42,9 @@ std::string DescribeHeader(const BatchRun& run, const CsvRecord& record) {
 void PrepareColumnWords(BatchRun& run) {
   for (std::size_t i = 0; i < kColumnNames.size(); ++i) {
     std::vector<std::string>& words = run.columnWords[i];
-    const std::string_view caption =
-        i < kMeasurementCount ? kColumnNames[i].caption
-                              : run.startTable.factors[i - kMeasurementCount].caption;
+    const std::string_view caption = i < kMeasurementCount
+                                         ? kColumnNames[i].caption
+                                         : run.startTable.factors[i - kMeasurementCount].caption;
     words = {std::string(kColumnNames[i].name), FoldHeader(Cp932ToUtf8(caption))};
     if (i == kMeasurementCount) words.emplace_back("gender");
   }

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <array>
-#include <string_view>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "batch/batch.h"
@@ -222,7 +222,8 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
 
   std::size_t next = 0;      // the ring slot to fill
   std::size_t inFlight = 0;  // slots filled and not yet written, the oldest at next - inFlight
-  ReasonCounts reasons;  // of the rows written so far
+  ReasonCounts reasons;      // of the rows written so far
+  long long written = 0;
   const auto writeOldest = [&] {
     Block& oldest = ring[(next + ring.size() - inFlight) % ring.size()];
     {
@@ -238,6 +239,8 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
     }
     b.out.swap(oldest.out);
     Flush(b);
+    written += static_cast<long long>(oldest.count);
+    if (options.progress) options.progress(options.progressContext, written);
     --inFlight;
   };
   bool more = true;
@@ -294,7 +297,8 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
                                           : a.second.firstLine < b.second.firstLine;
   });
   for (std::size_t i = 0; i < sorted.size() && i < 3; ++i) {
-    summary.topReasons.push_back({sorted[i].first, sorted[i].second.rows, sorted[i].second.firstLine});
+    summary.topReasons.push_back(
+        {sorted[i].first, sorted[i].second.rows, sorted[i].second.firstLine});
   }
   return summary;
 }

@@ -41,8 +41,8 @@ std::string WithoutThousandsSeparators(const std::string& text) {
 // The value of a measurement cell as the field's check takes it, or nothing (with the reason).
 // Full-width digits and point count as their ASCII forms, and thousands separators in groups of
 // three are dropped: what is left must be digits and one point, as the field's cleaning keeps.
-std::optional<double> CheckMeasurement(const BatchRun& b, MeasurementField field,
-                                       std::size_t index, const Cell* cell, std::string& errors) {
+std::optional<double> CheckMeasurement(const BatchRun& b, MeasurementField field, std::size_t index,
+                                       const Cell* cell, std::string& errors) {
   const std::string_view name = kColumnNames[index].name;
   const std::string folded = cell ? FoldText(cell->utf8) : std::string();
   if (IsMissingMark(folded)) {
@@ -173,7 +173,7 @@ void AppendResults(const BatchRun& b, const std::vector<Cell>& cells, std::strin
     if (!(p.jrs2014 > 0)) AddError(gaps, Jrs2014Gap(sex, m.age));
     if (!(p.jrs2001 > 0)) {
       AddError(gaps, m.age <= 17 || m.age >= 96 ? "JRS2001: above 17 and below 96"
-                                               : "JRS2001: no prediction above 0");
+                                                : "JRS2001: no prediction above 0");
     }
     if (!(p.baldwin > 0)) AddError(gaps, "Baldwin: no prediction above 0");
   }

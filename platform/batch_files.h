@@ -38,13 +38,16 @@ inline bool SameFile(const FileIdentity& a, const FileIdentity& b) {
 // An output under construction: `file` writes the temporary file beside `target`.
 struct Replacement {
   std::FILE* file = nullptr;
-  std::string target;
+  std::string target;   // the file replaced: a link's own file, not the link
+  bool direct = false;  // the target is no regular file (a device, a pipe): written as it is
 };
 
-// Creates the temporary file in the target's directory. From here until it is finished or
-// abandoned, an interrupt (SIGINT, SIGTERM, SIGHUP; Ctrl+C, Ctrl+Break, a closed console)
-// removes it, says so in one line on standard error and ends the program with exit code 130.
-// False (with nothing created) when it cannot be made.
+// Creates the temporary file in the target's directory (that of the file a link names). A target
+// that exists and is no regular file (/dev/null, a named pipe; NUL on Windows) is opened and
+// written directly instead: it cannot be replaced, and nothing of it can be lost. From here until
+// it is finished or abandoned, an interrupt (SIGINT, SIGTERM, SIGHUP; Ctrl+C, Ctrl+Break, a closed
+// console) removes it, says so in one line on standard error and ends the program with exit code
+// 130. False (with nothing created) when it cannot be made.
 bool BeginReplacement(const std::string& target, Replacement& replacement);
 
 // Writes out what is buffered, makes it durable and puts the temporary file in the target's
@@ -54,6 +57,10 @@ bool FinishReplacement(Replacement& replacement);
 
 // Closes and removes the temporary file; the target is as it was.
 void AbandonReplacement(Replacement& replacement);
+
+// Whether standard error is a terminal (a console on Windows), where a progress line can be
+// drawn over itself.
+bool StandardErrorIsTerminal();
 
 // Standard input and output carry bytes as they are: no CRLF translation, no end of file at a
 // Ctrl-Z (Windows; nothing to do on POSIX).

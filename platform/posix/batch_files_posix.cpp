@@ -81,7 +81,21 @@ FileIdentity IdentityOfName(const std::string& name) {
           static_cast<unsigned long long>(s.st_ino)};
 }
 
-bool BeginReplacement(const std::string& target, Replacement& replacement) {
+bool BeginReplacement(const std::string& name, Replacement& replacement) {
+  struct stat existing {};
+  if (!name.empty() && stat(name.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    StopOnInterrupt();
+    replacement.file = std::fopen(name.c_str(), "wb");
+    replacement.target = name;
+    replacement.direct = true;
+    return replacement.file != nullptr;
+  }
+  // Through a link, the file it names is replaced and the link stays.
+  std::string target = name;
+  if (char* real = realpath(name.c_str(), nullptr)) {
+    target = real;
+    std::free(real);
+  }
   // A dot name, so that a listing of the folder does not show a half-written cohort.
   std::string temporary = DirectoryOf(target) + "/." + BaseOf(target) + ".quindo-XXXXXX";
   if (target.empty() || temporary.size() >= sizeof g_temporary) return false;
@@ -97,10 +111,10 @@ bool BeginReplacement(const std::string& target, Replacement& replacement) {
     return false;
   }
   // The permissions the target has, or those a new file would get under the umask.
-  struct stat existing {};
+  struct stat replaced {};
   mode_t mode = 0;
-  if (stat(target.c_str(), &existing) == 0) {
-    mode = existing.st_mode & 07777;
+  if (stat(target.c_str(), &replaced) == 0) {
+    mode = replaced.st_mode & 07777;
   } else {
     const mode_t mask = umask(0);
     umask(mask);
@@ -121,6 +135,7 @@ bool BeginReplacement(const std::string& target, Replacement& replacement) {
 bool FinishReplacement(Replacement& replacement) {
   std::FILE* file = replacement.file;
   replacement.file = nullptr;
+  if (replacement.direct) return std::fclose(file) == 0;
   const bool flushed = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
   const bool closed = std::fclose(file) == 0;
   if (!flushed || !closed || rename(g_temporary, replacement.target.c_str()) != 0) {
@@ -135,9 +150,12 @@ bool FinishReplacement(Replacement& replacement) {
 void AbandonReplacement(Replacement& replacement) {
   if (replacement.file) std::fclose(replacement.file);
   replacement.file = nullptr;
+  if (replacement.direct) return;
   unlink(g_temporary);
   Disarm();
 }
+
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 void UseBinaryStandardStreams() {}
 

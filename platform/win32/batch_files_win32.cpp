@@ -105,6 +105,20 @@ FileIdentity IdentityOfName(const std::string& name) {
 bool BeginReplacement(const std::string& target, Replacement& replacement) {
   const std::wstring wide = win32::Utf8ToUtf16(target);
   StopOnInterrupt();
+  // A device (NUL, CON) or a pipe cannot be replaced: it is written as it is.
+  const HANDLE existing =
+      CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (existing != INVALID_HANDLE_VALUE) {
+    const DWORD type = GetFileType(existing);
+    CloseHandle(existing);
+    if (type != FILE_TYPE_DISK) {
+      replacement.file = _wfopen(wide.c_str(), L"wb");
+      replacement.target = target;
+      replacement.direct = true;
+      return replacement.file != nullptr;
+    }
+  }
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     const std::wstring temporary = wide + L".quindo-" + std::to_wstring(GetCurrentProcessId()) +
                                    L"-" + std::to_wstring(attempt);
@@ -142,6 +156,7 @@ bool BeginReplacement(const std::string& target, Replacement& replacement) {
 bool FinishReplacement(Replacement& replacement) {
   std::FILE* file = replacement.file;
   replacement.file = nullptr;
+  if (replacement.direct) return std::fclose(file) == 0;
   const bool flushed = std::fflush(file) == 0 &&
                        FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
   const bool closed = std::fclose(file) == 0;
@@ -159,8 +174,14 @@ bool FinishReplacement(Replacement& replacement) {
 void AbandonReplacement(Replacement& replacement) {
   if (replacement.file) std::fclose(replacement.file);
   replacement.file = nullptr;
+  if (replacement.direct) return;
   DeleteFileW(g_temporary);
   Disarm();
+}
+
+bool StandardErrorIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
 void UseBinaryStandardStreams() {

@@ -74,6 +74,22 @@ if [ "$kind" = linux ]; then
         for _ in $(seq 100); do ls -A | grep -q quindo- && break; sleep 0.05; done
         sleep 0.2; kill -'"$signal"' $pid; wait $pid' sh "${q[@]}" -o r.csv
   done
+  # A target that is no regular file is written as it is, never replaced by a file of the same
+  # name (a named pipe here; /dev/null alike).
+  mkfifo out.fifo
+  timeout 30 cat out.fifo >fifo.got &  # ends even when no writer ever opens the pipe
+  reader=$!
+  if "${q[@]}" --quiet good.csv -o out.fifo 2>"$work/err" && wait "$reader" && [ -p out.fifo ] &&
+    grep -q '^A1,M,45,170,4000,3,Low' fifo.got; then passes=$((passes + 1))
+  else fail "a named pipe as -o" "$(ls -l out.fifo) $(head -c 80 fifo.got)"
+  fi
+  # Through a link, the file it names is replaced and the link stays a link.
+  printf '%s' "$previous" >real.csv
+  ln -s real.csv out-link.csv
+  if "${q[@]}" --quiet good.csv -o out-link.csv 2>"$work/err" && [ -L out-link.csv ] &&
+    grep -q '^A1,M,45,170,4000,3,Low' real.csv; then passes=$((passes + 1))
+  else fail "a link as -o" "$(ls -l out-link.csv real.csv)"
+  fi
   # The permissions of the file replaced are kept.
   printf '%s' "$previous" >r.csv
   chmod 640 r.csv
