@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The batch on cohorts written by pandas, R and in Excel's forms (fixtures/, made by
+"""The batch on cohorts written by pandas, R, LibreOffice and in Excel's forms (fixtures/, made by
 fixtures/make_fixtures.py): each output is read back by pandas in the encoding the input had, and
 every cell of every patient is checked, the Japanese texts and the notes included.
 
@@ -46,6 +46,8 @@ FIXTURES = [
     ("pandas_cp932.csv", "cp932", False),
     ("pandas_utf8_sig.csv", "utf-8", True),
     ("r_write_csv.csv", "utf-8", False),
+    ("libreoffice_utf8.csv", "utf-8", False),
+    ("libreoffice_sjis.csv", "cp932", False),
     ("excel_cp932.csv", "cp932", False),
     ("excel_unicode.txt", "utf-8", True),
 ]
