@@ -70,7 +70,7 @@ if [ "$kind" = linux ]; then
     # The input arrives slowly through a pipe, so that the signal comes in the middle of the run;
     # $! of a pipeline in the background is its last process, quindo.
     kept "SIG$signal in the middle" 130 "stopped by SIG$signal: the output file is left as it was" \
-      r.csv -- sh -c '(cat long.csv; sleep 10) | "$@" & pid=$!
+      r.csv -- sh -c '(cat long.csv; sleep 3) | "$@" & pid=$!
         for _ in $(seq 100); do ls -A | grep -q quindo- && break; sleep 0.05; done
         sleep 0.2; kill -'"$signal"' $pid; wait $pid' sh "${q[@]}" -o r.csv
   done
