@@ -37,7 +37,7 @@ void Scan(std::string& pending, bool atEnd, Encoding encoding, long long& invali
 void EncodingScan::Add(const char* data, std::size_t size) {
   // Runs of ASCII cost one look each; only the bytes from the first one beyond ASCII are kept.
   std::size_t i = 0;
-  if (utf8Pending_.empty()) {
+  if (utf8Pending_.empty() && cp932Pending_.empty()) {  // no sequence is open in either
     while (i < size && static_cast<unsigned char>(data[i]) < 0x80) ++i;
   }
   if (i == size) return;

@@ -415,6 +415,20 @@ TEST(RunBatch, TheSummarySaysWhatTheRunDid) {
             "  encoding UTF-8: the whole input is ASCII\n");
 }
 
+// A CP932 pair split between two reads (the lead byte 89 at the end of one, its trail 'r' at the
+// start of the next) is one character, however the input arrives: found by the fuzz target.
+TEST(RunBatch, TheEncodingDoesNotDependOnHowTheInputArrives) {
+  const std::string in = "sex,age\nM,45y\x89rs\n";
+  const Outcome whole = Batch(in, 0, 1 << 16);
+  for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}}) {
+    EXPECT_EQ(Batch(in, 0, chunk).out, whole.out) << "reads of " << chunk;
+  }
+  TextSource source{in, 3};
+  std::string out;
+  EXPECT_EQ(RunBatch(ReadTextSource, &source, WriteSink, &out, 0).encoding,
+            "CP932: 1 bytes of the whole input are not UTF-8, and all of it is CP932");
+}
+
 TEST(RunBatch, UsageErrorsWriteNothing) {
   struct Case {
     const char* name;
