@@ -6,9 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/batch.h"
-#include "shell/entry.h"
 #include "app/report.h"
+#include "batch/batch.h"
+#include "platform/batch_files.h"
+#include "shell/entry.h"
 #include "shell/texts.h"
 #include "platform/backend.h"
 #include "platform/process_command_line.h"
@@ -28,7 +29,8 @@ constexpr const char* kUsage =
     "       quindo --report=json [keys...]   the same as one JSON object\n"
     "       quindo --report[=json] -o FILE [keys...]  either report into FILE (use it from\n"
     "                                        PowerShell, which re-encodes a redirect)\n"
-    "       quindo --batch [FILE|-] [-o FILE]  a cohort: CSV in (standard input without FILE),\n"
+    "       quindo --batch [FILE|-] [-o FILE] [--output-encoding utf-8|utf-8-bom|cp932]\n"
+    "                                        a cohort: CSV in (standard input without FILE),\n"
     "                                        CSV out with the score and the three equations\n"
     "       quindo -h | --help | --version\n"
     "\n"
@@ -72,7 +74,11 @@ int main(int argc, char** argv) {
     // The batch prints its CSV and its errors where the report prints (on Windows: the console
     // that started it, or the redirected file or pipe).
     quindo::ConnectStandardStreams();
-    return quindo::RunBatchCommand(std::vector<std::string>(argv + 2, argv + argc));
+    // The words after --batch, UTF-8 (on Windows read from the wide command line, so that a file
+    // name in any script reaches its file).
+    std::vector<std::string> args = quindo::ProgramArguments(argc, argv);
+    if (!args.empty()) args.erase(args.begin());
+    return quindo::RunBatchCommand(args);
   }
   Mode mode = Mode::Window;
   const char* outputFile = nullptr;  // --report's -o FILE

@@ -1,5 +1,5 @@
 // The JRS2014 lower limit of normal (the 5th centile) of the VC and the z-score of a measured VC,
-// from the LMS parameters of vc/lms_table.h and the program's own JRS2014 prediction as M.
+// from the LMS parameters of vc/lms_table.h and the program's JRS2014 prediction as M.
 #pragma once
 
 #include <optional>
@@ -13,7 +13,9 @@ struct Jrs2014Limits {
   std::optional<double> z;    // rounded half up to two decimals by RoundHalfUp
 };
 
-// With M the held JRS2014 prediction in mL, L and S those of the sex at m.age (S-spline of the
+// With M the JRS2014 prediction in mL (the batch passes the unrounded model value,
+// VcPredictions::jrs2014Model, as the published model does; the held, rounded one differs from it
+// by up to 0.05 mL, which moves the LLN by up to 0.09 mL and the z by up to 0.005), L and S those of the sex at m.age (S-spline of the
 // whole year of age): LLN = M (1 - 1.645 L S)^(1/L) and z = ((vc / M)^L - 1) / (L S).
 // Neither is computed for an age outside the table (men 17 to 90, women 17 to 93, whole years
 // of a decimal age included: 90.5 is 90), a prediction of 0 or less, or a result that is not a

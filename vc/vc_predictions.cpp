@@ -58,7 +58,10 @@ VcPredictions ComputeVcPredictions(const Measurements& m, int sexChoice, const S
   if (a > 16 && a < (male ? 91 : 94)) {
     const int column = male ? kSplineMaleColumn : kSplineFemaleColumn;
     const int row = SplineRowOf(a, column, table);
-    if (row >= 0) p.jrs2014 = RoundToTenth(Jrs2014(male, a, h, SplineCell(table, row, column)));
+    if (row >= 0) {
+      p.jrs2014Model = Jrs2014(male, a, h, SplineCell(table, row, column));
+      p.jrs2014 = RoundToTenth(p.jrs2014Model);
+    }
   }
   if (a > 17 && a < 96) p.jrs2001 = RoundToTenth(Jrs2001(male, a, h));
   p.baldwin = RoundToTenth(Baldwin(male, a, h));

@@ -19,6 +19,10 @@ struct VcPredictions {
   double jrs2014 = 0;
   double jrs2001 = 0;
   double baldwin = 0;
+  // The JRS2014 model's M before rounding (jrs2014 is its RoundToTenth), 0 where jrs2014 is: the
+  // M of the LLN and the z-score, so that they agree with the published model to the held digit.
+  // Last, so that {jrs2014, jrs2001, baldwin} still initialises the three held predictions.
+  double jrs2014Model = 0;
 };
 
 // Whether there is something to compute: (age x height) x VC is a number other than 0. An

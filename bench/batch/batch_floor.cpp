@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/batch.h"
-#include "input/csv_reader.h"
+#include "batch/batch.h"
+#include "batch/csv_reader.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/batch.h"
-#include "input/csv_reader.h"
+#include "batch/batch.h"
+#include "batch/csv_reader.h"
 #include "tests/text_source.h"
 
 namespace quindo {
@@ -24,30 +24,77 @@ struct Outcome {
   std::string message;
 };
 
-Outcome Batch(const std::string& input, std::size_t threads = 0, std::size_t chunk = 1 << 16) {
+Outcome Batch(const std::string& input, std::size_t threads = 0, std::size_t chunk = 1 << 16,
+              OutputEncoding output = OutputEncoding::AsInput) {
   TextSource source{input, chunk};
   Outcome outcome;
-  const BatchSummary summary = RunBatch(ReadTextSource, &source, WriteSink, &outcome.out, threads);
+  BatchOptions options;
+  options.output = output;
+  const BatchSummary summary =
+      RunBatch(ReadTextSource, &source, WriteSink, &outcome.out, threads, options);
   outcome.exitCode = summary.exitCode;
   outcome.message = summary.message;
   return outcome;
 }
 
-std::string Rows(const std::vector<std::string>& rows) {
+// UTF-16 of ASCII and BMP text given as UTF-8 (as the test literals are).
+std::u16string Utf16Of(const std::string& utf8) {
+  std::u16string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+    char32_t cp = length == 1 ? lead : length == 2 ? lead & 0x1F : lead & 0x0F;
+    for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
+    out += static_cast<char16_t>(cp);
+    i += length;
+  }
+  return out;
+}
+
+std::string Utf16Le(const std::string& utf8) {
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t unit : Utf16Of(utf8)) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
+std::string Utf16Be(const std::string& utf8) {
+  std::string bytes;
+  for (const char16_t unit : Utf16Of(utf8)) {
+    bytes += static_cast<char>(unit >> 8);
+    bytes += static_cast<char>(unit & 0xFF);
+  }
+  return bytes;
+}
+
+// The header, then rows up to their error cell: each gets its empty not_computed cell (a blank
+// row stays blank). RawRows takes the rows whole.
+std::string RawRows(const std::vector<std::string>& rows) {
   std::string text;
   for (const std::string& row : rows) text += row + "\r\n";
+  return text;
+}
+
+std::string Rows(const std::vector<std::string>& rows) {
+  std::string text;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    text += rows[i] + (i > 0 && !rows[i].empty() ? ",\r\n" : "\r\n");
+  }
   return text;
 }
 
 // The header's result columns, and empty result cells of a row that was not computed.
 const std::string kResults =
     "score,band,jrs2014_pred_ml,jrs2014_pct,jrs2014_above_80,jrs2001_pred_ml,jrs2001_pct,"
-    "jrs2001_above_80,baldwin_pred_ml,baldwin_pct,baldwin_above_80,jrs2014_lln_ml,jrs2014_z,error";
+    "jrs2001_above_80,baldwin_pred_ml,baldwin_pct,baldwin_above_80,jrs2014_lln_ml,jrs2014_z,error,"
+    "not_computed";
 const std::string kNoResults(13, ',');
 
 // The two patients of the worked LLN and z-score cases, computed in full.
 const std::string kMale45 = "3,Low,4395.4,91.0,1,4357.0,91.8,1,3840.3,104.2,1,3638.8,-0.83,";
-const std::string kFemale70 = "0,Low,2675.4,74.8,0,2522.0,79.3,0,2280.1,87.7,1,2164.7,-2.25,";
+const std::string kFemale70 = "0,Low,2675.4,74.8,0,2522.0,79.3,0,2280.1,87.7,1,2164.6,-2.25,";
 
 // UTF-8 of the window's texts used below.
 const std::string kAgeMessage = "17-95\xE6\x89\x8D\xE3\x81\xA7\xE3\x81\x99";         // 17-95才です
@@ -60,6 +107,7 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
     std::string in;
     int exitCode;
     std::string out;
+    OutputEncoding output = OutputEncoding::AsInput;
   };
   const std::vector<Case> cases = {
       {"two patients", "id,sex,age,height,vc\nA1,M,45,170,4000\nA2,F,70,155,2000\n", 0,
@@ -74,7 +122,7 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
              "\"said \"\"no\"\", then\nleft\",M,45,170,4000," + kMale45})},
       {"a byte-order mark is kept", "\xEF\xBB\xBFsex,age,height,vc\nM,45,170,4000\n", 0,
        "\xEF\xBB\xBF" + Rows({"sex,age,height,vc," + kResults, "M,45,170,4000," + kMale45})},
-      {"CP932 captions, sex words and labels; the output is UTF-8",
+      {"CP932 captions, sex words and labels; UTF-8 output when asked for",
        // 番号,性別,年齢,身長(cm),ＶＣ(cc),ステロイド使用の既往 / 山田,男,... ,3 : あり
        "\x94\xD4\x8D\x86,\x90\xAB\x95\xCA,\x94\x4E\x97\xEE,\x90\x67\x92\xB7(cm),\x82\x75\x82\x62(cc),"
        "\x83\x58\x83\x65\x83\x8D\x83\x43\x83\x68\x8E\x67\x97\x70\x82\xCC\x8A\xF9\x89\x9D\r\n"
@@ -87,11 +135,30 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
              "\xE3\x81\xAE\xE6\x97\xA2\xE5\xBE\x80," + kResults,
              "\xE5\xB1\xB1\xE7\x94\xB0,\xE7\x94\xB7,45,170,4000,3 : \xE3\x81\x82\xE3\x82\x8A,"
              "6,Low,4395.4,91.0,1,4357.0,91.8,1,3840.3,104.2,1,3638.8,-0.83,",
-             "\xE8\x8A\xB1\xE5\xAD\x90,\xE5\xA5\xB3\xE6\x80\xA7,70,155,2000,0," + kFemale70})},
+             "\xE8\x8A\xB1\xE5\xAD\x90,\xE5\xA5\xB3\xE6\x80\xA7,70,155,2000,0," + kFemale70}),
+       OutputEncoding::Utf8},
+      {"CP932 in, CP932 out: the cells as they came, the reasons in CP932 too",
+       // 番号,性別,年齢 / 山田,男,96 -> 17-95才です
+       "\x94\xD4\x8D\x86,\x90\xAB\x95\xCA,\x94\x4E\x97\xEE\r\n\x8E\x52\x93\x63,\x92\x6A,96\r\n", 1,
+       Rows({"\x94\xD4\x8D\x86,\x90\xAB\x95\xCA,\x94\x4E\x97\xEE," + kResults,
+             "\x8E\x52\x93\x63,\x92\x6A,96,3,Low," + kNoResults.substr(2) +
+                 "17-95\x8D\xCB\x82\xC5\x82\xB7; height not given; vc not given"})},
+      {"UTF-8 in, CP932 out when asked for", "sex,age,height,vc,note\n\xE7\x94\xB7,45,170,4000,\xE3\x81\x82\n", 0,
+       Rows({"sex,age,height,vc,note," + kResults, "\x92\x6A,45,170,4000,\x82\xA0," + kMale45}),
+       OutputEncoding::Cp932},
+      {"a byte-order mark when asked for", "sex,age,height,vc\nM,45,170,4000\n", 0,
+       "\xEF\xBB\xBF" + Rows({"sex,age,height,vc," + kResults, "M,45,170,4000," + kMale45}),
+       OutputEncoding::Utf8WithMark},
+      {"no byte-order mark when asked for", "\xEF\xBB\xBFsex,age,height,vc\nM,45,170,4000\n", 0,
+       Rows({"sex,age,height,vc," + kResults, "M,45,170,4000," + kMale45}), OutputEncoding::Utf8},
       {"UTF-8 without a mark: Japanese sex words",
        "sex,age,height,vc\n\xE7\x94\xB7,45,170,4000\n\xE5\xA5\xB3,70,155,2000\n", 0,
        Rows({"sex,age,height,vc," + kResults, "\xE7\x94\xB7,45,170,4000," + kMale45,
              "\xE5\xA5\xB3,70,155,2000," + kFemale70})},
+      {"the LLN and z-score come from the unrounded JRS2014 M (3065.343, held 3065.3)",
+       "sex,age,height,vc\nF,20,153,2080\n", 0,
+       Rows({"sex,age,height,vc," + kResults,
+             "F,20,153,2080,0,Low,3065.3,67.9,0,3358.0,61.9,0,3023.3,68.8,0,2576.8,-3.63,"})},
       {"a header alone gives the header alone", "id,sex\n", 0, Rows({"id,sex," + kResults})},
       {"a row with too few fields, then a good one", "id,sex,age,height,vc\nB1,M,45\nB2,M,45,170,4000\n",
        1,
@@ -111,10 +178,10 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
       {"no vc column: the predictions and the LLN, no %VC and no z-score", "sex,age,height\nM,45,170\n", 1,
        Rows({"sex,age,height," + kResults, "M,45,170,3,Low,4395.4,,,4357.0,,,3840.3,,,3638.8,,vc not given"})},
       {"a text the field would read as another number, or below 1, is not given",
-       "sex,age,height,vc\nM,45yrs,170,4000\nM,45,170,\"4,000\"\nM,45,170.5.1,4000\nM,0,170,4000\n", 1,
+       "sex,age,height,vc\nM,45yrs,170,4000\nM,45,170,\"4,00\"\nM,45,170.5.1,4000\nM,0,170,4000\n", 1,
        Rows({"sex,age,height,vc," + kResults, "M,45yrs,170,4000,3,Low," + kNoResults.substr(2) +
                                                   "age '45yrs' is not a number",
-             "M,45,170,\"4,000\",3,Low,4395.4,,,4357.0,,,3840.3,,,3638.8,,\"vc '4,000' is not a number\"",
+             "M,45,170,\"4,00\",3,Low,4395.4,,,4357.0,,,3840.3,,,3638.8,,\"vc '4,00' is not a number\"",
              "M,45,170.5.1,4000,3,Low," + kNoResults.substr(2) + "height '170.5.1' is not a number",
              "M,0,170,4000,3,Low," + kNoResults.substr(2) + "age not given (below 1)"})},
       {"a sex that is none of its words is an error, never a default; no score, no equation",
@@ -144,32 +211,222 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
        "sex,steroid,ae_history,vc_le_80,uip_ipf,kl6_gt_1000,surgery,age,height,vc\n1,1,1,1,1,1,1,45,170,4000\n", 0,
        Rows({"sex,steroid,ae_history,vc_le_80,uip_ipf,kl6_gt_1000,surgery,age,height,vc," + kResults,
              "1,1,1,1,1,1,1,45,170,4000,22,High" + kMale45.substr(5)})},
-      {"bytes that are text in neither encoding are an error for their row; the next row decides",
+      {"bytes that are not text in the input's encoding: the cell is left empty, the error says "
+       "which; the whole input decides (two bytes out of place in UTF-8, one in CP932)",
        "id,sex,age,height,vc\nD1\xFF,M,45,170,4000\nD2\x92\x6A,M,45,170,4000\nD3\xE7\x94\xB7,M,45,170,4000\n", 1,
        Rows({"id,sex,age,height,vc," + kResults,
-             "D1?,M,45,170,4000,,,,,,,,,,,,,,bytes that are neither UTF-8 nor CP932 text",
-             "D2\xE7\x94\xB7,M,45,170,4000," + kMale45,
-             // CP932 from row D2 on: these UTF-8 bytes read as CP932 are 逕キ (a half-width katakana).
-             "D3\xE9\x80\x95\xEF\xBD\xB7,M,45,170,4000," + kMale45})},
+             ",M,45,170,4000,,,,,,,,,,,,,,"
+             "column 1 holds bytes that are not CP932 text (FF at byte 3) and is left empty",
+             "D2\x92\x6A,M,45,170,4000," + kMale45,
+             // Read as CP932, these UTF-8 bytes are 逕ｷ (a half-width katakana), written back as they came.
+             "D3\xE7\x94\xB7,M,45,170,4000," + kMale45})},
       {"a CP932 file with a row that is not CP932 text",
        "\x90\xAB\x95\xCA,\x94N\x97\xEE\r\n4j,\x92" "5\r\n", 1,
-       Rows({"\xE6\x80\xA7\xE5\x88\xA5,\xE5\xB9\xB4\xE9\xBD\xA2," + kResults,
-             "4j,?5" + kNoResults + ",bytes that are neither UTF-8 nor CP932 text"})},
+       Rows({"\x90\xAB\x95\xCA,\x94N\x97\xEE," + kResults,
+             "4j," + kNoResults +
+                 ",column 2 holds bytes that are not CP932 text (92 at byte 1) and is left empty"})},
+      {"a CP932 file whose first text beyond ASCII is also UTF-8 (\xC5\xBC, half-width katakana "
+       "na and shi) is CP932 all through",
+       // id,sex,... / A1,M,...,ﾅｼ / A2,女,...,あり
+       "id,sex,age,height,vc,note\r\nA1,M,45,170,4000,\xC5\xBC\r\nA2,\x8F\x97,70,155,2000,\x82\xA0\x82\xE8\r\n",
+       0,
+       Rows({"id,sex,age,height,vc,note," + kResults,
+             "A1,M,45,170,4000,\xEF\xBE\x85\xEF\xBD\xBC," + kMale45,
+             "A2,\xE5\xA5\xB3,70,155,2000,\xE3\x81\x82\xE3\x82\x8A," + kFemale70}),
+       OutputEncoding::Utf8},
+      {"a NUL byte: an error row, and the byte is not copied",
+       "id,sex,age,height,vc\nN" + std::string(1, '\0') + "1,M,45,170,4000\nN2,M,45,170,4000\n", 1,
+       Rows({"id,sex,age,height,vc," + kResults,
+             ",M,45,170,4000," + kNoResults + "column 1 holds a NUL byte at byte 2 and is left empty",
+             "N2,M,45,170,4000," + kMale45})},
+      {"Excel's Unicode text: UTF-16 with its mark and tabs; UTF-8 with a mark and commas out",
+       // sex<TAB>age<TAB>height<TAB>vc<TAB>note / 男 ... "a,b"
+       Utf16Le("sex\tage\theight\tvc\tnote\r\n\u7537\t45\t170\t4000\ta,b\r\n"), 0,
+       "\xEF\xBB\xBF" + Rows({"sex,age,height,vc,note," + kResults,
+                              "\xE7\x94\xB7,45,170,4000,\"a,b\"," + kMale45})},
+      {"UTF-16 big-endian, commas", "\xFE\xFF" + Utf16Be("sex,age,height,vc\nF,70,155,2000\n"), 0,
+       "\xEF\xBB\xBF" + Rows({"sex,age,height,vc," + kResults, "F,70,155,2000," + kFemale70})},
+      {"semicolons where the header has no sex column with commas",
+       "id;sex;age;height;vc\nA1;M;45;170;4000\n", 0,
+       Rows({"id,sex,age,height,vc," + kResults, "A1,M,45,170,4000," + kMale45})},
       {"a blank line stays a blank line", "sex,age,height,vc\n\nM,45,170,4000\n", 0,
        Rows({"sex,age,height,vc," + kResults, "", "M,45,170,4000," + kMale45})},
-      {"an age beyond the JRS2014 table: the others still computed", "sex,age,height,vc\nM,92,165,3000\n", 0,
-       Rows({"sex,age,height,vc," + kResults, "M,92,165,3000,3,Low,,,,3051.0,98.3,1,2858.8,104.9,1,,,"})},
+      {"ages an equation does not cover: each empty result says why, apart from the errors; "
+       "exit code 0",
+       "sex,age,height,vc\nM,91,165,3000\nF,94,150,1500\nM,17,175,4500\n", 0,
+       RawRows({"sex,age,height,vc," + kResults,
+                "M,91,165,3000,3,Low,,,,3074.0,97.6,1,2877.3,104.3,1,,,,"
+                "JRS2014 and its LLN and z-score: men 17 to 90",
+                "F,94,150,1500,0,Low,,,,1930.0,77.7,0,1842.9,81.4,1,,,,"
+                "JRS2014 and its LLN and z-score: women 17 to 93",
+                "M,17,175,4500,3,Low,4674.0,96.3,1,,,,4502.1,100.0,1,3914.9,-0.36,,"
+                "JRS2001: above 17 and below 96"})},
+      {"a row of bare separators (a spreadsheet's used range) is copied as it is",
+       "id,sex,age,height,vc\n,,,,\nA1,M,45,170,4000\n", 0,
+       RawRows({"id,sex,age,height,vc," + kResults, ",,,,",
+                "A1,M,45,170,4000," + kMale45 + ","})},
   };
   for (const Case& c : cases) {
     for (const std::size_t threads : {std::size_t{0}, std::size_t{3}}) {
       for (const std::size_t chunk : {std::size_t{1}, std::size_t{1} << 16}) {
         SCOPED_TRACE(testing::Message() << c.name << " (" << threads << " threads, reads of " << chunk << ")");
-        const Outcome outcome = Batch(c.in, threads, chunk);
+        const Outcome outcome = Batch(c.in, threads, chunk, c.output);
         EXPECT_EQ(outcome.exitCode, c.exitCode);
         EXPECT_EQ(outcome.out, c.out);
       }
     }
   }
+}
+
+// The encoding is chosen from all the input read ahead, not from its first rows: a CP932 file
+// whose only early text beyond ASCII is also UTF-8 (ﾅｼ, C5 BC) and whose Japanese rows come
+// thousands of rows later, far past the first block of rows, read from a file (scanned whole,
+// then read again) and from a pipe alike.
+bool RewindText(void* context) {
+  static_cast<TextSource*>(context)->pos = 0;
+  return true;
+}
+
+TEST(RunBatch, TheEncodingIsChosenFromTheWholeInputNotItsFirstRows) {
+  std::string in = "id,sex,age,height,vc,note\r\nA0,M,45,170,4000,\xC5\xBC\r\n";
+  std::string expected = "id,sex,age,height,vc,note," + kResults + "\r\nA0,M,45,170,4000,\xC5\xBC," +
+                         kMale45 + ",\r\n";
+  for (int i = 0; i < 3000; ++i) {
+    in += "P,M,45,170,4000,x\r\n";
+    expected += "P,M,45,170,4000,x," + kMale45 + ",\r\n";
+  }
+  in += "Z1,\x8F\x97,70,155,2000,\x82\xA0\x82\xE8\r\n";  // 女, あり
+  expected += "Z1,\x8F\x97,70,155,2000,\x82\xA0\x82\xE8," + kFemale70 + ",\r\n";
+  for (const bool file : {false, true}) {
+    SCOPED_TRACE(file ? "from a file" : "from a pipe");
+    TextSource source{in, 4096};
+    std::string out;
+    BatchOptions options;
+    if (file) options.rewind = RewindText;
+    const BatchSummary summary = RunBatch(ReadTextSource, &source, WriteSink, &out, 2, options);
+    EXPECT_EQ(summary.exitCode, 0);
+    EXPECT_EQ(out, expected);  // CP932 in, CP932 out: every row as it came
+    EXPECT_EQ(summary.encoding, "CP932: 6 bytes of the whole input are not UTF-8, and all of it is CP932");
+  }
+}
+
+// What pandas, R, spreadsheets and a Japanese typist write: each row below reads as the male of
+// 45, 170 cm, VC 4000 mL with its factors as given, or gives the error shown.
+TEST(RunBatch, TheSpellingsRealToolsWrite) {
+  struct Case {
+    const char* name;
+    std::string cells;  // sex,age,height,vc,steroid
+    std::string result;  // the result columns, from the score
+  };
+  const std::string withSteroid = "6,Low" + kMale45.substr(5);  // the steroid adds 3
+  const std::vector<Case> cases = {
+      {"pandas' floats of a column with a gap", "M,45,170,4000,1.0", withSteroid},
+      {"pandas' floats, option 0", "M,45,170,4000,0.0", kMale45},
+      {"R's logicals", "M,45,170,4000,TRUE", withSteroid},
+      {"R's logicals in any case", "M,45,170,4000,false", kMale45},
+      {"yes and no", "M,45,170,4000,Yes", withSteroid},
+      {"Y and N", "M,45,170,4000,n", kMale45},
+      {"\xE3\x81\x82\xE3\x82\x8A (present)", "M,45,170,4000,\xE3\x81\x82\xE3\x82\x8A", withSteroid},
+      {"\xE7\x84\xA1 (absent)", "M,45,170,4000,\xE7\x84\xA1", kMale45},
+      {"\xE6\x9C\x89 (present)", "M,45,170,4000,\xE6\x9C\x89", withSteroid},
+      {"full-width digits, sex and option", "\xEF\xBC\xAD,\xEF\xBC\x94\xEF\xBC\x95,\xEF\xBC\x91\xEF\xBC\x97\xEF\xBC\x90,"
+       "\xEF\xBC\x94\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90,\xEF\xBC\x91", withSteroid},  // Ｍ,４５,１７０,４０００,１
+      {"a full-width space after a word", "\xE7\x94\xB7\xE3\x80\x80,45,170,4000,0", kMale45},
+      {"full-width point", "M,45,170\xEF\xBC\x8E" "0,4000,0", kMale45},
+      {"the sex as TRUE (option 1, male)", "TRUE,45,170,4000,0", kMale45},
+      {"thousands in groups of three", "M,45,170,\"4,000\",0", kMale45},
+      {"thousands with a decimal part", "M,45,170,\"4,000.0\",0", kMale45},
+      {"full-width thousands", "M,45,170,\xEF\xBC\x94\xEF\xBC\x8C\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90,0", kMale45},
+      {"a group of two is no thousands", "M,45,170,\"40,00\",0",
+       "3,Low,4395.4,,,4357.0,,,3840.3,,,3638.8,,\"vc '40,00' is not a number\""},
+      {"a unit after the number", "M,45yrs,170,4000,0",
+       "3,Low," + kNoResults.substr(2) + "age '45yrs' is not a number"},
+      {"NA is not given", "M,45,170,NA,0", "3,Low,4395.4,,,4357.0,,,3840.3,,,3638.8,,vc not given"},
+      {"NaN, #N/A, N/A and - are not given", "M,NaN,#N/A,-,N/A",
+       ",," + kNoResults.substr(2) + "age not given; height not given; vc not given; steroid not given"},
+      {"nan as pandas writes it", "M,45,nan,4000,0",
+       "3,Low," + kNoResults.substr(2) + "height not given"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = Batch("sex,age,height,vc,steroid\n" + c.cells + "\n");
+    EXPECT_EQ(outcome.out, Rows({"sex,age,height,vc,steroid," + kResults, c.cells + "," + c.result}));
+  }
+
+  // Headers as tools and people write them, folded by width, case, blanks and brackets.
+  const Outcome headers = Batch(
+      "Gender,Age,\xE8\xBA\xAB\xE9\x95\xB7\xEF\xBC\x88" "cm\xEF\xBC\x89" ",VC (mL)\nM,45,170,4000\n");  // 身長（cm）
+  EXPECT_EQ(headers.out, Rows({"Gender,Age,\xE8\xBA\xAB\xE9\x95\xB7\xEF\xBC\x88" "cm\xEF\xBC\x89" ",VC (mL)," + kResults,
+                               "M,45,170,4000," + kMale45}));
+  // 年齢(歳), Height (cm), ＶＣ（ｃｃ）
+  const Outcome more = Batch(
+      "sex,\xE5\xB9\xB4\xE9\xBD\xA2(\xE6\xAD\xB3),Height (cm),"
+      "\xEF\xBC\xB6\xEF\xBC\xA3\xEF\xBC\x88\xEF\xBD\x83\xEF\xBD\x83\xEF\xBC\x89\nM,45,170,4000\n");
+  EXPECT_EQ(more.exitCode, 0);
+  EXPECT_NE(more.out.find("\r\nM,45,170,4000," + kMale45), std::string::npos) << more.out;
+}
+
+// A header without age, height or VC is not an error, but says so once, with the header.
+TEST(RunBatch, AHeaderWithoutAMeasurementSaysSo) {
+  TextSource source{"id,sex,years\nA,M,45\nB,F,50\n"};
+  std::string out;
+  const BatchSummary summary = RunBatch(ReadTextSource, &source, WriteSink, &out, 0);
+  EXPECT_EQ(summary.warning,
+            "no column for age, height, vc (the header has 3 columns: 'id', 'sex', 'years'): "
+            "not given in any row");
+  TextSource full{"sex,age,height,vc\nM,45,170,4000\n"};
+  EXPECT_EQ(RunBatch(ReadTextSource, &full, WriteSink, &out, 0).warning, "");
+}
+
+// The summary counts the rows by what became of them and names the most frequent reasons, a
+// quoted value left out, with the line of the first row of each.
+TEST(RunBatch, TheSummarySaysWhatTheRunDid) {
+  const std::string in =
+      "sex,age,height,vc\n"
+      "M,45,170,4000\n"    // line 2: in full
+      "M,45yrs,170,\n"     // line 3: age not a number, vc not given
+      "M,91,165,3000\n"    // line 4: JRS2014 not covered, no input error
+      "M,46x,170,\n"       // line 5: the same two reasons
+      "\n"                 // line 6: blank
+      "X,45,170,4000\n"    // line 7: a sex that is none of its words
+      "M,45,170,\n";       // line 8: vc not given
+  TextSource source{in};
+  std::string out;
+  const BatchSummary summary = RunBatch(ReadTextSource, &source, WriteSink, &out, 2);
+  EXPECT_EQ(summary.rows, 7);
+  EXPECT_EQ(summary.rowsInFull, 1);
+  EXPECT_EQ(summary.rowsWithError, 4);
+  ASSERT_EQ(summary.topReasons.size(), 3u);
+  EXPECT_EQ(summary.topReasons[0].text, "vc not given");
+  EXPECT_EQ(summary.topReasons[0].rows, 3);
+  EXPECT_EQ(summary.topReasons[0].firstLine, 3);
+  EXPECT_EQ(summary.topReasons[1].text, "age '...' is not a number");
+  EXPECT_EQ(summary.topReasons[1].rows, 2);
+  EXPECT_EQ(summary.topReasons[1].firstLine, 3);
+  EXPECT_EQ(summary.topReasons[2].rows, 1);
+  EXPECT_EQ(summary.topReasons[2].firstLine, 7);
+  EXPECT_EQ(SummaryText(summary),
+            "quindo --batch: 7 rows read, 1 computed in full, 4 with input errors, 2 blank or with "
+            "results no equation covers\n"
+            "  vc not given: 3 rows, the first on line 3\n"
+            "  age '...' is not a number: 2 rows, the first on line 3\n"
+            "  sex '...' is not M, F, male, female, \xE7\x94\xB7, \xE5\xA5\xB3, \xE7\x94\xB7\xE6\x80\xA7, "
+            "\xE5\xA5\xB3\xE6\x80\xA7, 1 or 0: 1 row, the first on line 7\n"
+            "  encoding UTF-8: the whole input is ASCII\n");
+}
+
+// A CP932 pair split between two reads (the lead byte 89 at the end of one, its trail 'r' at the
+// start of the next) is one character, however the input arrives: found by the fuzz target.
+TEST(RunBatch, TheEncodingDoesNotDependOnHowTheInputArrives) {
+  const std::string in = "sex,age\nM,45y\x89rs\n";
+  const Outcome whole = Batch(in, 0, 1 << 16);
+  for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}}) {
+    EXPECT_EQ(Batch(in, 0, chunk).out, whole.out) << "reads of " << chunk;
+  }
+  TextSource source{in, 3};
+  std::string out;
+  EXPECT_EQ(RunBatch(ReadTextSource, &source, WriteSink, &out, 0).encoding,
+            "CP932: 1 bytes of the whole input are not UTF-8, and all of it is CP932");
 }
 
 TEST(RunBatch, UsageErrorsWriteNothing) {
@@ -179,7 +436,13 @@ TEST(RunBatch, UsageErrorsWriteNothing) {
     std::string message;
   };
   const Case cases[] = {
-      {"no sex column", "id,age,height,vc\nA1,45,170,4000\n", "no 'sex' column"},
+      {"no sex column: the message shows the header as read",
+       "id,age,height,vc,a-very-long-caption-of-thirty-bytes,f,g\nA1,45,170,4000\n",
+       "no 'sex' column (or \xE6\x80\xA7\xE5\x88\xA5): every equation needs the sex; read with commas (tabs and "
+       "semicolons give none either), the header has 7 columns: 'id', 'age', 'height', 'vc', "
+       "'a-very-long-caption-of-t...', 'f', ..."},
+      {"a tab file without a sex column",
+       "id\tage\n1\t2\n", "the header has 1 column: 'id\tage'"},
       {"an empty input", "", "no header row"},
       {"a column named twice", "sex,age,AGE\nM,45,46\n", "the column 'age' is given twice (columns 2 and 3)"},
       {"a malformed header", "sex,\"age\nM,45\n", "not well-formed"},
@@ -218,10 +481,10 @@ TEST(RunBatch, EveryRowComesOutOnceInOrderAndExtraColumnsPassThrough) {
   CsvReader reader = MakeCsvReader(ReadTextSource, &source);
   CsvRecord record;
   ASSERT_TRUE(ReadCsvRecord(reader, record));
-  ASSERT_EQ(record.fields.size(), 7u + 14u);
+  ASSERT_EQ(record.fields.size(), 7u + 15u);
   int row = 0;
   while (ReadCsvRecord(reader, record)) {
-    ASSERT_EQ(record.fields.size(), 21u) << "row " << row;
+    ASSERT_EQ(record.fields.size(), 22u) << "row " << row;
     EXPECT_EQ(record.fields[0], std::string(1, 'R').append(std::to_string(row)));
     ++row;
   }

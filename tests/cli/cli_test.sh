@@ -68,14 +68,19 @@ trap 'rm -rf "$work"' EXIT
 printf 'id,sex,age,height,vc\r\nA1,M,45,170,4000\r\n' >"$work/good.csv"
 printf 'id,sex,age,height,vc\nA1,M,96,170,4000\n' >"$work/rejected.csv"
 printf 'id,age\nA1,45\n' >"$work/nosex.csv"
-check "batch: a file to standard output" 0 '^A1,M,45,170,4000,3,Low,4395\.4,91\.0,1,' EMPTY -- \
+check "batch: a file to standard output, the summary on standard error" 0 \
+  '^A1,M,45,170,4000,3,Low,4395\.4,91\.0,1,' '^quindo --batch: 1 row read, 1 computed in full, 0 with' -- \
   "$quindo" --batch "$work/good.csv"
-check "batch: standard input" 0 '^A1,M,45,170,4000,3,Low,4395\.4' EMPTY -- \
+check "batch: --quiet leaves out the summary" 0 '^A1,M,45,170,4000,3,Low' EMPTY -- \
+  "$quindo" --batch --quiet "$work/good.csv"
+check "batch: standard input" 0 '^A1,M,45,170,4000,3,Low,4395\.4' 'encoding UTF-8' -- \
   sh -c '"$0" --batch - <"$1"' "$quindo" "$work/good.csv"
-check "batch: a row with an error gives 1" 1 '17-95' EMPTY -- "$quindo" --batch "$work/rejected.csv"
+check "batch: a row with an error gives 1" 1 '17-95' '1 with input errors' -- \
+  "$quindo" --batch "$work/rejected.csv"
 check "batch: no sex column gives 2" 2 EMPTY "no 'sex' column" -- "$quindo" --batch "$work/nosex.csv"
 check "batch: a missing file gives 2" 2 EMPTY "cannot open '$work/none.csv'" -- "$quindo" --batch "$work/none.csv"
-check "batch: -o writes the file" 0 EMPTY EMPTY -- "$quindo" --batch "$work/good.csv" -o "$work/out.csv"
+check "batch: -o writes the file" 0 EMPTY EMPTY -- \
+  "$quindo" --batch --quiet "$work/good.csv" -o "$work/out.csv"
 check "batch: the written file" 0 '^A1,M,45,170,4000,3,Low' EMPTY -- cat "$work/out.csv"
 check "batch: the output file is not the input" 2 EMPTY 'is the input file' -- \
   "$quindo" --batch "$work/good.csv" -o "$work/good.csv"

@@ -61,6 +61,30 @@ TEST(ComputeJrs2014Limits, CasesWorkedByHandAndTheEndsOfTheTable) {
   }
 }
 
+// The LLN and z of the published model come from its unrounded M. Worked by hand as above
+// (mpmath, 50 digits): a woman of 20, 153 cm, VC 2080 mL has M 3065.34298906884 mL, held as
+// 3065.3, and S 0.104388877799:
+//   from M:       LLN 2576.78541207101 -> 2576.8   z -3.62501939315818 -> -3.63
+//   from M held:  LLN 2576.74927464500 -> 2576.7   z -3.62489149242058 -> -3.62
+// so the held prediction would miss both by one in the last held place.
+TEST(ComputeJrs2014Limits, TheUnroundedModelValueGivesThePublishedLimits) {
+  const Measurements m{20, 153, 2080};
+  const VcPredictions p = ComputeVcPredictions(m, kFemale, BuiltInSplineTable());
+  EXPECT_EQ(p.jrs2014, 3065.3);
+  EXPECT_NEAR(p.jrs2014Model, 3065.34298906884, 1e-9);
+  EXPECT_EQ(RoundToTenth(p.jrs2014Model), p.jrs2014);
+  const Jrs2014Limits model = ComputeJrs2014Limits(m, kFemale, p.jrs2014Model);
+  ASSERT_TRUE(model.lln && model.z);
+  EXPECT_EQ(*model.lln, 2576.8);
+  EXPECT_EQ(*model.z, -3.63);
+  const Jrs2014Limits held = ComputeJrs2014Limits(m, kFemale, p.jrs2014);
+  ASSERT_TRUE(held.lln && held.z);
+  EXPECT_EQ(*held.lln, 2576.7);
+  EXPECT_EQ(*held.z, -3.62);
+  // No prediction, no model value.
+  EXPECT_EQ(ComputeVcPredictions({95, 153, 2080}, kFemale, BuiltInSplineTable()).jrs2014Model, 0);
+}
+
 // Beyond the published rows there is no value, even when a prediction is handed in: men above 90,
 // women above 93, anyone below 17 (an age of 16.5 reads the empty row 16 of the M-spline table).
 TEST(ComputeJrs2014Limits, NoValueForAnAgeOutsideTheTable) {

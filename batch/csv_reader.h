@@ -1,5 +1,6 @@
-// RFC 4180 comma-separated records read one at a time from a byte source, and the field quoting of
-// the writer. Bytes only: it neither decodes text nor knows what a column means (app/batch.h does).
+// RFC 4180 comma-separated (or tab- or semicolon-separated) records read one at a time from a
+// byte source, and the field quoting of the writer. Bytes only: it neither decodes text nor knows
+// what a column means (batch/header.h does).
 #pragma once
 
 #include <cstddef>
@@ -14,9 +15,9 @@ using CsvSource = long (*)(void* context, char* out, std::size_t size);
 
 enum class CsvProblem {
   None,
-  UnclosedQuote,     // a quoted field ran to the end of the input or past kCsvMaxRecordBytes
-  TextAfterQuote,    // a closing quote followed by something other than ',' or a line end
-  TooLong,           // a record of more than kCsvMaxRecordBytes bytes
+  UnclosedQuote,   // a quoted field ran to the end of the input or past kCsvMaxRecordBytes
+  TextAfterQuote,  // a closing quote followed by something other than ',' or a line end
+  TooLong,         // a record of more than kCsvMaxRecordBytes bytes
 };
 
 inline constexpr std::size_t kCsvMaxRecordBytes = std::size_t{1} << 20;
@@ -24,8 +25,8 @@ inline constexpr std::size_t kCsvMaxRecordBytes = std::size_t{1} << 20;
 struct CsvRecord {
   std::vector<std::string> fields;  // the bytes of each field, quotes removed, "" made "
   CsvProblem problem = CsvProblem::None;
-  bool blank = false;   // an empty line: no bytes between two line ends (fields holds one "")
-  long long line = 0;   // the physical line the record starts on, from 1
+  bool blank = false;  // an empty line: no bytes between two line ends (fields holds one "")
+  long long line = 0;  // the physical line the record starts on, from 1
 };
 
 // The state of one pass over a source. The buffer holds the current record and what was read
@@ -34,19 +35,20 @@ struct CsvReader {
   CsvSource source = nullptr;
   void* context = nullptr;
   std::string buffer;
-  std::size_t pos = 0;          // the next byte to parse
-  std::size_t recordStart = 0;  // where the current record starts in the buffer
-  bool started = false;         // the byte-order mark has been looked for
-  bool atEnd = false;           // the source has nothing more
-  bool readFailed = false;      // the source reported an error (the input stops there)
+  std::size_t pos = 0;            // the next byte to parse
+  std::size_t recordStart = 0;    // where the current record starts in the buffer
+  bool started = false;           // the byte-order mark has been looked for
+  bool atEnd = false;             // the source has nothing more
+  bool readFailed = false;        // the source reported an error (the input stops there)
   bool hadByteOrderMark = false;  // the input began with the UTF-8 byte-order mark (skipped)
   long long line = 1;
+  char separator = ',';  // between fields: a comma, or a tab or semicolon where the header says so
 };
 
-CsvReader MakeCsvReader(CsvSource source, void* context);
+CsvReader MakeCsvReader(CsvSource source, void* context, char separator = ',');
 
 // Reads the next record. A field is quoted when it starts with '"'; inside it, "" is a quote and
-// commas and line breaks are data. Records end at CRLF, LF or a lone CR outside quotes; the end
+// separators and line breaks are data. Records end at CRLF, LF or a lone CR outside quotes; the end
 // of the input after the last line end is no record. A record with a problem still comes back
 // with the fields read: after an unclosed quote those of its first physical line (the quoted field
 // up to that line's end), and reading goes on with the next line. Returns false when nothing is

@@ -1,4 +1,4 @@
-#include "input/csv_reader.h"
+#include "batch/csv_reader.h"
 
 #include <algorithm>
 
@@ -66,10 +66,11 @@ void BackToFirstLine(CsvReader& r, CsvRecord& record, std::size_t afterFirstBrea
 
 }  // namespace
 
-CsvReader MakeCsvReader(CsvSource source, void* context) {
+CsvReader MakeCsvReader(CsvSource source, void* context, char separator) {
   CsvReader reader;
   reader.source = source;
   reader.context = context;
+  reader.separator = separator;
   return reader;
 }
 
@@ -148,7 +149,8 @@ bool ReadCsvRecord(CsvReader& r, CsvRecord& record) {
         }
         return true;
       }
-      const bool textAfterQuote = More(r) && r.buffer[r.pos] != ',' && !IsLineEnd(r.buffer[r.pos]);
+      const bool textAfterQuote =
+          More(r) && r.buffer[r.pos] != r.separator && !IsLineEnd(r.buffer[r.pos]);
       if (textAfterQuote && afterFirstBreak != 0) {
         // A quote that "closes" lines later before other text was an unclosed one: the lines in
         // between are records of their own.
@@ -159,15 +161,16 @@ bool ReadCsvRecord(CsvReader& r, CsvRecord& record) {
       if (textAfterQuote && record.problem == CsvProblem::None) {
         record.problem = CsvProblem::TextAfterQuote;
       }
-      while (More(r) && r.buffer[r.pos] != ',' && !IsLineEnd(r.buffer[r.pos])) {
+      while (More(r) && r.buffer[r.pos] != r.separator && !IsLineEnd(r.buffer[r.pos])) {
         field += r.buffer[r.pos++];
       }
     } else {
       while (More(r)) {
         const std::size_t start = r.pos;
         const std::size_t end = r.buffer.size();
+        const char separator = r.separator;
         std::size_t i = start;
-        while (i < end && r.buffer[i] != ',' && !IsLineEnd(r.buffer[i])) ++i;
+        while (i < end && r.buffer[i] != separator && !IsLineEnd(r.buffer[i])) ++i;
         field.append(r.buffer, start, i - start);
         r.pos = i;
         if (RecordBytes(r) > kCsvMaxRecordBytes) {
@@ -181,7 +184,7 @@ bool ReadCsvRecord(CsvReader& r, CsvRecord& record) {
     }
     record.fields.push_back(field);
     if (!More(r)) return true;
-    if (r.buffer[r.pos] == ',') {
+    if (r.buffer[r.pos] == r.separator) {
       ++r.pos;
       continue;
     }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "input/csv_reader.h"
+#include "batch/csv_reader.h"
 #include "tests/text_source.h"
 
 namespace quindo {

@@ -1,0 +1,66 @@
+// `quindo --batch`: a cohort in one CSV, each row checked as the window's fields check their text
+// and computed by the same score and equations, the results in columns after the row's own.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "batch/csv_reader.h"
+#include "batch/input_encoding.h"
+
+namespace quindo {
+
+// Takes `size` bytes; false when they could not be written.
+using BatchSink = bool (*)(void* context, const char* data, std::size_t size);
+
+struct BatchSummary {
+  int exitCode = 0;     // 0: every row computed; 1: some row has an error; 2: usage or I/O error
+  std::string message;  // with exit code 2: the line for standard error (UTF-8)
+  long long rows = 0;   // rows after the header, as read and as written
+  long long rowsWithError = 0;
+  long long rowsInFull = 0;  // every result computed, no error, nothing left empty
+  struct Reason {
+    std::string text;  // a reason of the error column, its quoted value left out
+    long long rows = 0;
+    long long firstLine = 0;  // the input line its first row starts on
+  };
+  std::vector<Reason> topReasons;  // the three most frequent
+  std::string encoding;            // the input's encoding and why it was chosen
+  std::string warning;  // a header without age, height or VC: the line for standard error
+};
+
+// The output's encoding: the input's own (CP932 in, CP932 out; UTF-8 with or without its mark as
+// it came), or the one asked for.
+enum class OutputEncoding { AsInput, Utf8, Utf8WithMark, Cp932 };
+
+struct BatchOptions {
+  CsvRewind rewind = nullptr;  // puts the source back at its start: the input is scanned whole
+  OutputEncoding output = OutputEncoding::AsInput;
+  // Called on the reading thread after each block of rows is written, with the rows so far.
+  void (*progress)(void* context, long long rows) = nullptr;
+  void* progressContext = nullptr;
+};
+
+// Reads the CSV (UTF-8 with or without a byte-order mark, or CP932, decided from all of the input
+// that is read ahead: see batch/input_encoding.h) and writes the result, a row out for every row
+// in, in order. Nothing is written when the header is unusable. The rows are computed on
+// `threads` worker threads (at most 16; 0 computes them on the calling thread); the output is
+// the same byte for byte whatever their number.
+BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, void* sinkContext,
+                      std::size_t threads, const BatchOptions& options = {});
+
+// The lines a run ends with on standard error (unless --quiet): rows read, computed in full,
+// with input errors and otherwise; the three most frequent reasons; the encoding and why.
+std::string SummaryText(const BatchSummary& summary);
+
+// A CsvSource over a C stream (`file` is its FILE*), read in binary.
+long ReadFromStdioFile(void* file, char* out, std::size_t size);
+
+// The command line after `--batch`: [FILE | -] [-o FILE] [--output-encoding utf-8|utf-8-bom|cp932]
+// [--quiet].
+// Standard input and output by default.
+// Prints the message of a usage or file error to standard error; returns the exit code.
+int RunBatchCommand(const std::vector<std::string>& args);
+
+}  // namespace quindo

@@ -1,0 +1,184 @@
+// `quindo --batch` on the command line: the files by name, the output put in place only once it
+// is complete, and the one line on standard error of a run that could not be done.
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <thread>
+
+#include "batch/batch.h"
+#include "platform/batch_files.h"
+
+namespace quindo {
+
+long ReadFromStdioFile(void* file, char* out, std::size_t size) {
+  std::FILE* f = static_cast<std::FILE*>(file);
+  const std::size_t n = std::fread(out, 1, size, f);
+  if (n == 0 && std::ferror(f)) return -1;
+  return static_cast<long>(n);
+}
+
+namespace {
+
+// An input that can be read twice: a regular file (or standard input redirected from one), put
+// back where it started for the second pass once its encoding has been scanned.
+struct SeekableInput {
+  std::FILE* file = nullptr;
+  long start = 0;
+};
+
+long ReadSeekable(void* context, char* out, std::size_t size) {
+  return ReadFromStdioFile(static_cast<SeekableInput*>(context)->file, out, size);
+}
+
+bool RewindSeekable(void* context) {
+  auto* input = static_cast<SeekableInput*>(context);
+  std::clearerr(input->file);
+  return std::fseek(input->file, input->start, SEEK_SET) == 0;
+}
+
+bool WriteToFile(void* context, const char* data, std::size_t size) {
+  return std::fwrite(data, 1, size, static_cast<std::FILE*>(context)) == size;
+}
+
+// The progress line of a long run on a terminal: from two seconds on, redrawn twice a second.
+struct Progress {
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point last = start;
+  bool shown = false;
+};
+
+void ShowProgress(void* context, long long rows) {
+  auto* progress = static_cast<Progress*>(context);
+  const auto now = std::chrono::steady_clock::now();
+  if (now - progress->start < std::chrono::seconds(2) ||
+      (progress->shown && now - progress->last < std::chrono::milliseconds(500))) {
+    return;
+  }
+  progress->last = now;
+  progress->shown = true;
+  std::fprintf(stderr, "\rquindo --batch: %lld rows so far", rows);
+  std::fflush(stderr);
+}
+
+std::string Count(long long n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string SummaryText(const BatchSummary& summary) {
+  const long long gaps = summary.rows - summary.rowsInFull - summary.rowsWithError;
+  std::string text = "quindo --batch: " + Count(summary.rows, "row", "rows") + " read, " +
+                     std::to_string(summary.rowsInFull) + " computed in full, " +
+                     std::to_string(summary.rowsWithError) + " with input errors, " +
+                     std::to_string(gaps) + " blank or with results no equation covers\n";
+  for (const BatchSummary::Reason& reason : summary.topReasons) {
+    text += "  " + reason.text + ": " + Count(reason.rows, "row", "rows") + ", the first on line " +
+            std::to_string(reason.firstLine) + "\n";
+  }
+  text += "  encoding " + summary.encoding + "\n";
+  return text;
+}
+
+namespace {
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "quindo --batch: %s (see quindo --help)\n", message.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int RunBatchCommand(const std::vector<std::string>& args) {
+  std::optional<std::string> input;
+  std::optional<std::string> output;
+  std::optional<OutputEncoding> outputEncoding;
+  bool quiet = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--quiet") {
+      quiet = true;
+    } else if (arg == "--output-encoding") {
+      if (i + 1 == args.size())
+        return UsageError("--output-encoding needs utf-8, utf-8-bom or cp932");
+      if (outputEncoding) return UsageError("--output-encoding is given twice");
+      const std::string& name = args[++i];
+      if (name == "utf-8") {
+        outputEncoding = OutputEncoding::Utf8;
+      } else if (name == "utf-8-bom") {
+        outputEncoding = OutputEncoding::Utf8WithMark;
+      } else if (name == "cp932") {
+        outputEncoding = OutputEncoding::Cp932;
+      } else {
+        return UsageError("unknown output encoding '" + name + "' (utf-8, utf-8-bom or cp932)");
+      }
+    } else if (arg == "-o") {
+      if (i + 1 == args.size()) return UsageError("-o needs a file name");
+      if (output) return UsageError("-o is given twice");
+      output = args[++i];
+    } else if (arg != "-" && arg.size() > 1 && arg[0] == '-') {
+      return UsageError("unknown option '" + arg + "'");
+    } else if (input) {
+      return UsageError("more than one input file ('" + *input + "' and '" + arg + "')");
+    } else {
+      input = arg;
+    }
+  }
+  const bool fromStdin = !input || *input == "-";
+  UseBinaryStandardStreams();
+  std::FILE* in = fromStdin ? stdin : OpenFileToRead(*input);
+  if (!in) return UsageError("cannot open '" + *input + "'");
+  // By identity, so that no spelling of the name (a link, another case, standard input) passes.
+  if (output && SameFile(IdentityOf(in), IdentityOfName(*output))) {
+    if (in != stdin) std::fclose(in);
+    return UsageError("the output file '" + *output + "' is the input file");
+  }
+  Replacement replacement;
+  std::FILE* out = stdout;
+  if (output) {
+    if (!BeginReplacement(*output, replacement)) {
+      if (in != stdin) std::fclose(in);
+      return UsageError("cannot write '" + *output + "'");
+    }
+    out = replacement.file;
+  } else {
+    StopOnInterrupt();
+  }
+  const unsigned cores = std::thread::hardware_concurrency();
+  SeekableInput seekable{in, std::ftell(in)};
+  BatchOptions options;
+  options.output = outputEncoding.value_or(OutputEncoding::AsInput);
+  Progress progress;
+  if (!quiet && StandardErrorIsTerminal()) {
+    options.progress = ShowProgress;
+    options.progressContext = &progress;
+  }
+  if (seekable.start >= 0 && std::fseek(in, seekable.start, SEEK_SET) == 0)
+    options.rewind = RewindSeekable;
+  BatchSummary summary =
+      RunBatch(ReadSeekable, &seekable, WriteToFile, out, cores > 1 ? cores - 1 : 0, options);
+  if (in != stdin) std::fclose(in);
+  if (progress.shown) std::fputs("\r                                                  \r", stderr);
+  if (!summary.warning.empty())
+    std::fprintf(stderr, "quindo --batch: %s\n", summary.warning.c_str());
+  if (output) {
+    if (summary.exitCode == 2) {
+      AbandonReplacement(replacement);
+    } else if (!FinishReplacement(replacement)) {
+      summary.exitCode = 2;
+      summary.message = "cannot write the output";
+    }
+    if (summary.exitCode == 2) summary.message += "; '" + *output + "' is left as it was";
+  } else if (std::fflush(stdout) != 0 && summary.exitCode != 2) {
+    summary.exitCode = 2;
+    summary.message = "cannot write the output";
+  }
+  if (summary.exitCode == 2) {
+    std::fprintf(stderr, "quindo --batch: %s\n", summary.message.c_str());
+  } else if (!quiet) {
+    std::fputs(SummaryText(summary).c_str(), stderr);
+  }
+  return summary.exitCode;
+}
+
+}  // namespace quindo

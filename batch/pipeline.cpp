@@ -1,0 +1,306 @@
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string_view>
+#include <thread>
+
+#include "batch/batch.h"
+#include "batch/cell.h"
+#include "batch/columns.h"
+#include "batch/header.h"
+#include "batch/rows.h"
+#include "batch/run.h"
+#include "input/field_rules.h"
+#include "numtext/numtext.h"
+#include "platform/text_encoding.h"
+#include "vc/spline_table.h"
+
+namespace quindo {
+namespace {
+
+constexpr std::size_t kMaxWorkers = 16;
+
+// The writing side of a run, on the reading thread alone.
+struct Output {
+  std::string out;
+  BatchSink sink = nullptr;
+  void* sinkContext = nullptr;
+  bool writeFailed = false;
+};
+
+struct MemorySource {
+  std::string_view text;
+  std::size_t pos = 0;
+};
+
+long ReadMemory(void* context, char* out, std::size_t size) {
+  auto* m = static_cast<MemorySource*>(context);
+  const std::size_t n = std::min(size, m->text.size() - m->pos);
+  std::copy_n(m->text.data() + m->pos, n, out);
+  m->pos += n;
+  return static_cast<long>(n);
+}
+
+// The separator of the header row: a comma, or else a tab or a semicolon where that one (and
+// not a comma) gives the header a sex column, as in Excel's "Unicode text" (tabs) or a CSV of a
+// system whose list separator is ';'.
+char ChooseSeparator(BatchRun& run, std::string_view head) {
+  for (const char candidate : {',', '\t', ';'}) {
+    MemorySource memory{head};
+    CsvReader reader = MakeCsvReader(ReadMemory, &memory, candidate);
+    CsvRecord record;
+    if (!ReadCsvRecord(reader, record)) break;
+    if (ReadHeader(run, record).empty()) return candidate;
+  }
+  return ',';
+}
+
+void Flush(Output& b) {
+  if (!b.out.empty() && !b.writeFailed && !b.sink(b.sinkContext, b.out.data(), b.out.size())) {
+    b.writeFailed = true;
+  }
+  b.out.clear();
+}
+
+// A run of rows read together and computed by one worker; the rows are written in block order.
+struct Block {
+  std::vector<CsvRecord> records;
+  std::size_t count = 0;  // records[0..count) are this block's rows
+  Encoding encoding = Encoding::Undecided;
+  std::string out;  // the rows' output, once done
+  long long rowsWithError = 0;
+  long long rowsInFull = 0;
+  ReasonCounts reasons;
+  bool done = false;
+};
+
+// A block ends at this many rows or once its fields pass this many bytes, so that the blocks in
+// flight hold little whatever the rows are like.
+constexpr std::size_t kBlockRows = 512;
+constexpr std::size_t kBlockBytes = 256 * 1024;
+
+// The workers and the blocks in flight, all guarded by one mutex.
+struct Pipeline {
+  const BatchRun* batch = nullptr;
+  std::mutex mutex;
+  std::condition_variable work;      // a block was queued, or the run ends
+  std::condition_variable finished;  // a block is done
+  std::deque<Block*> queue;
+  bool ending = false;
+};
+
+void ComputeBlock(const BatchRun& b, Block& block, std::vector<Cell>& cells) {
+  block.out.clear();
+  block.rowsWithError = 0;
+  block.rowsInFull = 0;
+  block.reasons.clear();
+  for (std::size_t i = 0; i < block.count; ++i) {
+    const RowOutcome outcome =
+        WriteRow(b, block.encoding, block.records[i], cells, block.out, block.reasons);
+    if (outcome == RowOutcome::WithError) ++block.rowsWithError;
+    if (outcome == RowOutcome::Full) ++block.rowsInFull;
+  }
+  if (b.cp932Output) block.out = Utf8ToCp932(block.out);
+}
+
+void Work(Pipeline* pipeline) {
+  std::vector<Cell> cells;
+  for (;;) {
+    Block* block = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(pipeline->mutex);
+      pipeline->work.wait(lock, [&] { return pipeline->ending || !pipeline->queue.empty(); });
+      if (pipeline->queue.empty()) return;
+      block = pipeline->queue.front();
+      pipeline->queue.pop_front();
+    }
+    ComputeBlock(*pipeline->batch, *block, cells);
+    {
+      const std::lock_guard<std::mutex> lock(pipeline->mutex);
+      block->done = true;
+    }
+    pipeline->finished.notify_all();
+  }
+}
+
+}  // namespace
+
+void PrepareBatchRun(BatchRun& run) {
+  LoadSplineTable(run.splineTable);
+  for (std::size_t i = 0; i < run.rangeMessages.size(); ++i) {
+    run.rangeMessages[i] = Cp932ToUtf8(RuleFor(static_cast<MeasurementField>(i)).message);
+  }
+  RiskFactorTable everyFactor = run.startTable;
+  for (int n = 1; n <= kFactorCount; ++n) SetChoice(everyFactor, n, 1);
+  for (int score = 0; score <= TotalScore(everyFactor); ++score) {
+    run.scoreTexts.push_back(NumberToText(score));
+  }
+  PrepareColumnWords(run);
+  // What spreadsheets and statistics programs write for an option, besides 0 and 1: pandas' floats
+  // of a column with a gap, R's logicals, yes and no, and the Japanese words for present and
+  // absent (なし, あり, 無, 有); sex words are the sex's own (CheckFactor).
+  static constexpr std::array<std::array<std::string_view, 7>, 2> kOptionWords = {{
+      {"0", "0.0", "false", "no", "n", "\xE3\x81\xAA\xE3\x81\x97", "\xE7\x84\xA1"},
+      {"1", "1.0", "true", "yes", "y", "\xE3\x81\x82\xE3\x82\x8A", "\xE6\x9C\x89"},
+  }};
+  for (std::size_t f = 0; f < kFactorCount; ++f) {
+    for (std::size_t option = 0; option < 2; ++option) {
+      std::vector<std::string>& words = run.optionWords[f][option];
+      words.assign(kOptionWords[option].begin(), kOptionWords[option].end());
+      words.push_back(FoldText(Cp932ToUtf8(run.startTable.factors[f].optionLabel[option])));
+    }
+  }
+}
+
+BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, void* sinkContext,
+                      std::size_t threads, const BatchOptions& options) {
+  BatchRun run;
+  PrepareBatchRun(run);
+  Output b;
+  b.sink = sink;
+  b.sinkContext = sinkContext;
+
+  BatchSummary summary;
+  LookaheadSource input;
+  input.source = source;
+  input.context = sourceContext;
+  bool scanFailed = false;
+  const EncodingChoice choice = ScanInput(input, options.rewind, scanFailed);
+  summary.encoding = choice.why;
+  run.encoding = choice.encoding;
+  if (scanFailed) {
+    summary.exitCode = 2;
+    summary.message = "cannot read the input";
+    return summary;
+  }
+  CsvReader reader = MakeCsvReader(ReadLookahead, &input, ChooseSeparator(run, InputHead(input)));
+  CsvRecord record;
+  if (!ReadCsvRecord(reader, record)) {
+    summary.exitCode = 2;
+    summary.message =
+        reader.readFailed ? "cannot read the input" : "the input is empty: no header row";
+    return summary;
+  }
+  const std::string headerError = ReadHeader(run, record);
+  if (!headerError.empty()) {
+    summary.exitCode = 2;
+    summary.message = headerError;
+    return summary;
+  }
+  summary.warning = MissingMeasurementColumns(run, record);
+  run.cp932Output = options.output == OutputEncoding::Cp932 ||
+                    (options.output == OutputEncoding::AsInput && run.encoding == Encoding::Cp932);
+  if (options.output == OutputEncoding::Utf8WithMark ||
+      (options.output == OutputEncoding::AsInput && (reader.hadByteOrderMark || input.isUtf16))) {
+    b.out += "\xEF\xBB\xBF";
+  }
+  Cell cell;
+  for (std::size_t i = 0; i < record.fields.size(); ++i) {
+    Decode(run.encoding, record.fields[i], cell);
+    if (i > 0) b.out += ',';
+    AppendCsvField(b.out, cell.utf8);
+  }
+  for (const std::string_view name : kResultColumns) {
+    b.out += ',';
+    b.out += name;
+  }
+  b.out += "\r\n";
+  if (run.cp932Output) b.out = Utf8ToCp932(b.out);  // the mark is never written with CP932
+  Flush(b);
+
+  // The reading, the encoding's choice and the writing stay on this thread, in order; the rows
+  // of each block are computed by a worker. A bounded ring of blocks keeps the memory flat.
+  Pipeline pipeline;
+  pipeline.batch = &run;
+  const std::size_t workerCount = std::min<std::size_t>(threads, kMaxWorkers);
+  std::vector<Block> ring(workerCount + 2);
+  std::vector<std::thread> workers;
+  for (std::size_t i = 0; i < workerCount; ++i) workers.emplace_back(Work, &pipeline);
+  std::vector<Cell> cells;
+
+  std::size_t next = 0;      // the ring slot to fill
+  std::size_t inFlight = 0;  // slots filled and not yet written, the oldest at next - inFlight
+  ReasonCounts reasons;      // of the rows written so far
+  long long written = 0;
+  const auto writeOldest = [&] {
+    Block& oldest = ring[(next + ring.size() - inFlight) % ring.size()];
+    {
+      std::unique_lock<std::mutex> lock(pipeline.mutex);
+      pipeline.finished.wait(lock, [&] { return oldest.done; });
+    }
+    summary.rowsWithError += oldest.rowsWithError;
+    summary.rowsInFull += oldest.rowsInFull;
+    for (const auto& [reason, count] : oldest.reasons) {
+      ReasonCount& total = reasons[reason];
+      if (total.rows == 0) total.firstLine = count.firstLine;  // the blocks come in order
+      total.rows += count.rows;
+    }
+    b.out.swap(oldest.out);
+    Flush(b);
+    written += static_cast<long long>(oldest.count);
+    if (options.progress) options.progress(options.progressContext, written);
+    --inFlight;
+  };
+  bool more = true;
+  while (more) {
+    if (inFlight == ring.size()) writeOldest();
+    Block& block = ring[next];
+    block.count = 0;
+    block.done = false;
+    if (block.records.size() < kBlockRows) block.records.resize(kBlockRows);
+    std::size_t bytes = 0;
+    while (block.count < kBlockRows && bytes < kBlockBytes &&
+           (more = ReadCsvRecord(reader, block.records[block.count]))) {
+      const CsvRecord& read = block.records[block.count];
+      for (const std::string& field : read.fields) bytes += field.size() + 1;
+      ++block.count;
+    }
+    if (block.count == 0) break;
+    summary.rows += static_cast<long long>(block.count);
+    block.encoding = run.encoding;
+    next = (next + 1) % ring.size();
+    ++inFlight;
+    if (workers.empty()) {
+      ComputeBlock(run, block, cells);
+      block.done = true;
+    } else {
+      {
+        const std::lock_guard<std::mutex> lock(pipeline.mutex);
+        pipeline.queue.push_back(&block);
+      }
+      pipeline.work.notify_one();
+    }
+  }
+  while (inFlight > 0) writeOldest();
+  {
+    const std::lock_guard<std::mutex> lock(pipeline.mutex);
+    pipeline.ending = true;
+  }
+  pipeline.work.notify_all();
+  for (std::thread& worker : workers) worker.join();
+  Flush(b);
+  if (reader.readFailed) {
+    summary.exitCode = 2;
+    summary.message = "cannot read the input to its end";
+  } else if (b.writeFailed) {
+    summary.exitCode = 2;
+    summary.message = "cannot write the output";
+  } else {
+    summary.exitCode = summary.rowsWithError > 0 ? 1 : 0;
+  }
+  // The most frequent reasons first; of two as frequent, the one seen first.
+  std::vector<std::pair<std::string, ReasonCount>> sorted(reasons.begin(), reasons.end());
+  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+    return a.second.rows != b.second.rows ? a.second.rows > b.second.rows
+                                          : a.second.firstLine < b.second.firstLine;
+  });
+  for (std::size_t i = 0; i < sorted.size() && i < 3; ++i) {
+    summary.topReasons.push_back(
+        {sorted[i].first, sorted[i].second.rows, sorted[i].second.firstLine});
+  }
+  return summary;
+}
+
+}  // namespace quindo

@@ -1,0 +1,284 @@
+#include "batch/rows.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "batch/columns.h"
+#include "input/field_rules.h"
+#include "numtext/numtext.h"
+#include "risk/risk_model.h"
+#include "vc/lln.h"
+#include "vc/vc_predictions.h"
+#include "vc/vc_text.h"
+
+namespace quindo {
+namespace {
+
+void AddError(std::string& errors, std::string_view error) {
+  if (!errors.empty()) errors += "; ";
+  errors += error;
+}
+
+// A number as spreadsheets write it "as shown": thousands separators in exact groups of three
+// before the point (4,000 and 12,345.6; not 4,00 or 40,00), dropped; any other text unchanged.
+std::string WithoutThousandsSeparators(const std::string& text) {
+  const std::size_t point = std::min(text.find('.'), text.size());
+  const std::size_t firstComma = text.find(',');
+  if (firstComma == std::string::npos || firstComma == 0 || firstComma > 3 || firstComma > point) {
+    return text;
+  }
+  std::string digits = text.substr(0, firstComma);
+  for (std::size_t i = firstComma; i < point; i += 4) {
+    if (text[i] != ',' || i + 4 > point) return text;
+    digits.append(text, i + 1, 3);
+  }
+  if (text.find(',', point) != std::string::npos) return text;
+  return digits + text.substr(point);
+}
+
+// The value of a measurement cell as the field's check takes it, or nothing (with the reason).
+// Full-width digits and point count as their ASCII forms, and thousands separators in groups of
+// three are dropped: what is left must be digits and one point, as the field's cleaning keeps.
+std::optional<double> CheckMeasurement(const BatchRun& b, MeasurementField field, std::size_t index,
+                                       const Cell* cell, std::string& errors) {
+  const std::string_view name = kColumnNames[index].name;
+  const std::string folded = cell ? FoldText(cell->utf8) : std::string();
+  if (IsMissingMark(folded)) {
+    AddError(errors, std::string(name) + " not given");
+    return std::nullopt;
+  }
+  const std::string text = WithoutThousandsSeparators(folded);
+  const std::string clean = KeepDigitsAndPoints(text);
+  // A text that the field's cleaning would change, or that holds a second point, would be read
+  // as some other number than the one written: it is not taken.
+  if (clean != text || std::count(clean.begin(), clean.end(), '.') > 1) {
+    AddError(errors, std::string(name) + " '" + std::string(cell->utf8) + "' is not a number");
+    return std::nullopt;
+  }
+  const double value = TextToNumber(clean);
+  switch (CheckRange(field, value)) {
+    case RangeVerdict::Accept:
+      return value;
+    case RangeVerdict::Clear:
+      AddError(errors, std::string(name) + " not given (below 1)");
+      return std::nullopt;
+    case RangeVerdict::Reject:
+      break;
+  }
+  AddError(errors, b.rangeMessages[index]);
+  return std::nullopt;
+}
+
+// Factor 1's words besides its options' words: each gives its option (1 is male).
+struct SexWord {
+  std::string_view word;  // folded UTF-8
+  int option;
+};
+constexpr std::array<SexWord, 8> kSexWords = {{{"m", 1},
+                                               {"f", 0},
+                                               {"male", 1},
+                                               {"female", 0},
+                                               {"\xE7\x94\xB7", 1},                // 男
+                                               {"\xE5\xA5\xB3", 0},                // 女
+                                               {"\xE7\x94\xB7\xE6\x80\xA7", 1},    // 男性
+                                               {"\xE5\xA5\xB3\xE6\x80\xA7", 0}}};  // 女性
+
+// The option of factor n from its cell (folded: any case, full-width forms as ASCII): 0 or 1 and
+// their other spellings, a label as the window draws it, or for the sex one of its words. An
+// absent column (cell null) takes the start-up choice of factors 2 to 7.
+std::optional<int> CheckFactor(const BatchRun& b, int n, const Cell* cell, std::string& errors) {
+  const auto f = static_cast<std::size_t>(n - 1);
+  const RiskFactor& factor = b.startTable.factors[f];
+  const std::string_view name = kColumnNames[kMeasurementCount + f].name;
+  if (!cell) return factor.choice;
+  const std::string folded = FoldText(cell->utf8);
+  for (int option = 0; option < 2; ++option) {
+    for (const std::string& word : b.optionWords[f][static_cast<std::size_t>(option)]) {
+      if (folded == word) return option;
+    }
+  }
+  if (n == 1) {
+    for (const SexWord& word : kSexWords) {
+      if (folded == word.word) return word.option;
+    }
+  }
+  if (IsMissingMark(folded)) {
+    AddError(errors, std::string(name) + " not given");
+  } else {
+    AddError(
+        errors,
+        std::string(name) + " '" + std::string(cell->utf8) + "' is not " +
+            (n == 1 ? "M, F, male, female, \xE7\x94\xB7, \xE5\xA5\xB3, "            // 男, 女
+                      "\xE7\x94\xB7\xE6\x80\xA7, \xE5\xA5\xB3\xE6\x80\xA7, 1 or 0"  // 男性, 女性
+                    : "0, 1 or one of its labels"));
+  }
+  return std::nullopt;
+}
+
+// The result cells of a row whose cells were read, from "score" to "jrs2014_z"; the reasons for
+// what is missing go to `errors`.
+// Why an equation with its sex, age and height given has no prediction: the ages it covers.
+std::string_view Jrs2014Gap(int sex, double age) {
+  if (sex == 1 ? age >= 91 : age >= 94) {
+    return sex == 1 ? "JRS2014 and its LLN and z-score: men 17 to 90"
+                    : "JRS2014 and its LLN and z-score: women 17 to 93";
+  }
+  return "JRS2014: no prediction above 0";
+}
+
+void AppendResults(const BatchRun& b, const std::vector<Cell>& cells, std::string& errors,
+                   std::string& gaps, std::string& out) {
+  const auto cellOf = [&](std::size_t index) -> const Cell* {
+    const int column = b.columnOf[index];
+    return column < 0 ? nullptr : &cells[static_cast<std::size_t>(column)];
+  };
+  constexpr std::array<MeasurementField, kMeasurementCount> kFields = {
+      MeasurementField::Age, MeasurementField::Height, MeasurementField::Vc};
+  std::array<std::optional<double>, kMeasurementCount> values;
+  for (std::size_t i = 0; i < kFields.size(); ++i) {
+    values[i] = CheckMeasurement(b, kFields[i], i, cellOf(i), errors);
+  }
+  RiskFactorTable table = b.startTable;
+  bool allFactors = true;
+  bool sexKnown = false;
+  for (int n = 1; n <= kFactorCount; ++n) {
+    const std::optional<int> option =
+        CheckFactor(b, n, cellOf(static_cast<std::size_t>(kMeasurementCount + n - 1)), errors);
+    if (option) SetChoice(table, n, *option);
+    allFactors = allFactors && option.has_value();
+    if (n == 1) sexKnown = option.has_value();
+  }
+
+  out += ',';
+  if (allFactors) {
+    const int score = TotalScore(table);
+    out += b.scoreTexts[static_cast<std::size_t>(score)];
+    out += ',';
+    out += ScoreBandName(ClassifyScore(score));
+  } else {
+    out += ',';
+  }
+
+  // The predictions need the sex, the age and the height; the %VC and the z-score the VC too.
+  const bool predicted = sexKnown && values[0] && values[1];
+  const Measurements m{values[0].value_or(0), values[1].value_or(0), values[2].value_or(0)};
+  const int sex = table.factors[0].choice;
+  const VcPredictions p = predicted ? ComputeVcPredictions(m, sex, b.splineTable) : VcPredictions{};
+  // Each equation as its result line in the window: computed for a prediction above 0, the
+  // percent text of FormatPercentField without its padding, the line's colour rule.
+  if (predicted) {
+    // A gap that no input caused: the value is outside what an equation covers.
+    if (!(p.jrs2014 > 0)) AddError(gaps, Jrs2014Gap(sex, m.age));
+    if (!(p.jrs2001 > 0)) {
+      AddError(gaps, m.age <= 17 || m.age >= 96 ? "JRS2001: above 17 and below 96"
+                                                : "JRS2001: no prediction above 0");
+    }
+    if (!(p.baldwin > 0)) AddError(gaps, "Baldwin: no prediction above 0");
+  }
+  for (const double prediction : {p.jrs2014, p.jrs2001, p.baldwin}) {
+    const bool computed = prediction > 0;
+    out += ',';
+    if (computed) out += FormatFixed(prediction, 1);
+    out += ',';
+    if (computed && values[2]) out += TrimBlanks(FormatPercentField(m.vc, prediction, 1));
+    out += ',';
+    if (computed && values[2]) out += AboveEightyPercent(m.vc, prediction) ? '1' : '0';
+  }
+  const Jrs2014Limits limits =
+      predicted && p.jrs2014 > 0 ? ComputeJrs2014Limits(m, sex, p.jrs2014Model) : Jrs2014Limits{};
+  out += ',';
+  if (limits.lln) out += FormatFixed(*limits.lln, 1);
+  out += ',';
+  if (limits.z) out += FormatFixed(*limits.z, 2);
+  if (p.jrs2014 > 0 && (!limits.lln || (values[2] && !limits.z))) {
+    AddError(gaps, "JRS2014 LLN and z-score: not a finite number");
+  }
+}
+
+bool AllEmpty(const CsvRecord& record) {
+  return std::all_of(record.fields.begin(), record.fields.end(),
+                     [](const std::string& f) { return f.empty(); });
+}
+
+// "age '45yrs' is not a number" and "age '4x' is not a number" are one reason: the quoted text
+// is left out of the reason's name.
+std::string ReasonName(std::string_view reason) {
+  const std::size_t open = reason.find('\'');
+  const std::size_t close = open == std::string_view::npos ? open : reason.find('\'', open + 1);
+  if (close == std::string_view::npos) return std::string(reason);
+  return std::string(reason.substr(0, open)) + "'...'" + std::string(reason.substr(close + 1));
+}
+
+void CountReasons(std::string_view errors, long long line, ReasonCounts& counts) {
+  while (!errors.empty()) {
+    const std::size_t end = std::min(errors.find("; "), errors.size());
+    ReasonCount& count = counts[ReasonName(errors.substr(0, end))];
+    if (count.rows++ == 0) count.firstLine = line;
+    errors.remove_prefix(std::min(end + 2, errors.size()));
+  }
+}
+
+std::string_view ProblemText(const CsvRecord& record) {
+  switch (record.problem) {
+    case CsvProblem::UnclosedQuote:
+      return "unclosed quote: the row is read to the end of its first line";
+    case CsvProblem::TextAfterQuote:
+      return "text after a closing quote";
+    case CsvProblem::TooLong:
+      return "row longer than 1 MiB";
+    case CsvProblem::None:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+RowOutcome WriteRow(const BatchRun& b, Encoding encoding, const CsvRecord& record,
+                    std::vector<Cell>& cells, std::string& out, ReasonCounts& reasons) {
+  if (record.blank || (record.problem == CsvProblem::None && AllEmpty(record))) {
+    // A blank line, or a row of bare separators as a spreadsheet's used range leaves them.
+    out.append(record.fields.size() - 1, ',');
+    out += "\r\n";
+    return RowOutcome::Blank;
+  }
+  const std::size_t width = b.width;
+  cells.resize(std::max(width, record.fields.size()));
+  std::string errors;
+  for (std::size_t i = 0; i < record.fields.size(); ++i) {
+    Decode(encoding, record.fields[i], cells[i]);
+    if (!cells[i].valid) {
+      AddError(errors, "column " + NumberToText(static_cast<double>(i) + 1) + " holds " +
+                           InvalidTextReason(encoding, record.fields[i]) + " and is left empty");
+    }
+  }
+  for (std::size_t i = 0; i < width; ++i) {
+    if (i > 0) out += ',';
+    if (i < record.fields.size()) AppendCsvField(out, cells[i].utf8);
+  }
+  if (record.problem != CsvProblem::None) {
+    AddError(errors, ProblemText(record));
+  } else if (record.fields.size() != width) {
+    AddError(errors, NumberToText(static_cast<double>(record.fields.size())) +
+                         " fields where the header has " +
+                         NumberToText(static_cast<double>(width)));
+  }
+  std::string gaps;
+  if (errors.empty()) {
+    AppendResults(b, cells, errors, gaps, out);
+  } else {
+    out.append(kResultColumns.size() - 2, ',');
+  }
+  out += ',';
+  AppendCsvField(out, errors);
+  out += ',';
+  AppendCsvField(out, gaps);
+  out += "\r\n";
+  CountReasons(errors, record.line, reasons);
+  if (!errors.empty()) return RowOutcome::WithError;
+  return gaps.empty() ? RowOutcome::Full : RowOutcome::WithGaps;
+}
+
+}  // namespace quindo

@@ -1,0 +1,31 @@
+// One row of the batch: its cells checked as the window's fields check their text, and the score,
+// the predictions and the JRS2014 limits appended after its own cells.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "batch/cell.h"
+#include "batch/csv_reader.h"
+#include "batch/run.h"
+
+namespace quindo {
+
+// How many rows gave one reason of their error column, and the line of the first.
+struct ReasonCount {
+  long long rows = 0;
+  long long firstLine = 0;
+};
+using ReasonCounts = std::map<std::string, ReasonCount>;
+
+enum class RowOutcome { Blank, Full, WithGaps, WithError };
+
+// One row out for a row in, appended to `out`, its cells read in `encoding`: blank, computed in
+// full, with results its input was right for but an equation does not cover, or with an error. The
+// reasons of its errors are counted in `reasons`. A blank row, or one of bare separators, is copied
+// as it is, with no result and no error. `cells` is the caller's scratch space, kept between rows.
+RowOutcome WriteRow(const BatchRun& run, Encoding encoding, const CsvRecord& record,
+                    std::vector<Cell>& cells, std::string& out, ReasonCounts& reasons);
+
+}  // namespace quindo

@@ -1,0 +1,73 @@
+// The files of the batch by their names, each system its way: the program's arguments as UTF-8
+// (on Windows from the wide command line, so that any name can be given), opening an input by
+// that name, the identity of an open file (to refuse an output that is the input), and the
+// output written to a temporary file beside its target that replaces the target only once it is
+// complete. An interrupt removes that temporary file, so that no run leaves a cut file behind.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace quindo {
+
+// The program's arguments after its name, UTF-8. POSIX: argv as it is (its bytes are the names);
+// Windows: the words of GetCommandLineW.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// The named file opened to read bytes; null when it cannot be.
+std::FILE* OpenFileToRead(const std::string& name);
+
+// Which file an open stream is: device and inode on POSIX, the volume serial number and file
+// index on Windows. `known` is false when the system cannot tell (a console, a pipe on Windows);
+// `volumeKnown` is false where only the index can be read (then the index alone decides).
+struct FileIdentity {
+  bool known = false;
+  bool volumeKnown = false;
+  unsigned long long volume = 0;
+  unsigned long long index = 0;
+};
+FileIdentity IdentityOf(std::FILE* file);
+// The identity of the file a name reaches, without creating it (unknown when there is none).
+FileIdentity IdentityOfName(const std::string& name);
+inline bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.known && b.known && a.index == b.index &&
+         (!a.volumeKnown || !b.volumeKnown || a.volume == b.volume);
+}
+
+// An output under construction: `file` writes the temporary file beside `target`.
+struct Replacement {
+  std::FILE* file = nullptr;
+  std::string target;   // the file replaced: a link's own file, not the link
+  bool direct = false;  // the target is no regular file (a device, a pipe): written as it is
+};
+
+// Creates the temporary file in the target's directory (that of the file a link names). A target
+// that exists and is no regular file (/dev/null, a named pipe; NUL on Windows) is opened and
+// written directly instead: it cannot be replaced, and nothing of it can be lost. From here until
+// it is finished or abandoned, an interrupt (SIGINT, SIGTERM, SIGHUP; Ctrl+C, Ctrl+Break, a closed
+// console) removes it, says so in one line on standard error and ends the program with exit code
+// 130. False (with nothing created) when it cannot be made.
+bool BeginReplacement(const std::string& target, Replacement& replacement);
+
+// Writes out what is buffered, makes it durable and puts the temporary file in the target's
+// place (its permissions kept where it existed). False when any of that fails: the temporary
+// file is then removed and the target is as it was.
+bool FinishReplacement(Replacement& replacement);
+
+// Closes and removes the temporary file; the target is as it was.
+void AbandonReplacement(Replacement& replacement);
+
+// Whether standard error is a terminal (a console on Windows), where a progress line can be
+// drawn over itself.
+bool StandardErrorIsTerminal();
+
+// Standard input and output carry bytes as they are: no CRLF translation, no end of file at a
+// Ctrl-Z (Windows; nothing to do on POSIX).
+void UseBinaryStandardStreams();
+
+// Makes an interrupt end the program with one line on standard error and exit code 130, also
+// while no replacement is under way (the output then goes to standard output).
+void StopOnInterrupt();
+
+}  // namespace quindo

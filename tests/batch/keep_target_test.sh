@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Every way a batch run can fail leaves the -o file as it was, removes its temporary file and says
+# why in one line on standard error; a run that succeeds replaces the file whole.
+# Usage: keep_target_test.sh linux PATH_TO_QUINDO
+#        keep_target_test.sh wine PATH_TO_WINE_RUN PATH_TO_QUINDO_EXE
+# Under Wine the cases that need POSIX signals or a file size limit are left out, and file names
+# in Japanese and accented Latin are opened by their UTF-16 names.
+set -u
+kind=$1
+shift
+if [ "$kind" = wine ]; then quindo=("$1" "$2"); else quindo=("$1"); fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+passes=0
+
+printf 'id,sex,age,height,vc\r\nA1,M,45,170,4000\r\n' >good.csv
+printf 'id,age,height,vc\r\nA1,45,170,4000\r\n' >nosex.csv
+: >empty.csv
+{
+  printf 'id,sex,age,height,vc\r\n'
+  for i in $(seq 1 20000); do printf 'P%d,F,%d,160,2500\r\n' "$i" $((20 + i % 60)); done
+} >long.csv
+previous='the results of the last run, kept'
+
+fail() {
+  echo "FAIL $1: $2"
+  echo "  stderr: $(head -c 400 "$work/err")"
+  failures=$((failures + 1))
+}
+
+# kept NAME CODE STDERR_PATTERN TARGET -- COMMAND...: the command exits with CODE, prints one
+# line that matches, leaves TARGET holding "$previous" and no temporary file beside it.
+kept() {
+  local name=$1 code=$2 pattern=$3 target=$4
+  shift 5
+  printf '%s' "$previous" >"$target"
+  "$@" >"$work/out" 2>"$work/err"
+  local actual=$?
+  if [ "$actual" -ne "$code" ]; then fail "$name" "exit $actual (want $code)"
+  elif [ "$(cat "$target")" != "$previous" ]; then fail "$name" "the target changed"
+  elif [ "$(wc -l <"$work/err")" -ne 1 ] || ! grep -Eq -- "$pattern" "$work/err"; then
+    fail "$name" "not one line matching '$pattern'"
+  elif ls -A | grep -q 'quindo-'; then fail "$name" "a temporary file is left: $(ls -A | grep quindo-)"
+  else passes=$((passes + 1))
+  fi
+}
+
+q=("${quindo[@]}" --batch)
+kept "an unknown option" 2 "unknown option '--frob'" r.csv -- "${q[@]}" good.csv -o r.csv --frob
+kept "a missing input" 2 "cannot open 'none.csv'" r.csv -- "${q[@]}" none.csv -o r.csv
+kept "no sex column" 2 "no 'sex' column.*'r.csv' is left as it was" r.csv -- \
+  "${q[@]}" nosex.csv -o r.csv
+kept "an empty input" 2 "the input is empty.*left as it was" r.csv -- "${q[@]}" empty.csv -o r.csv
+kept "the input as -o" 2 "is the input file" same.csv -- "${q[@]}" same.csv -o same.csv
+kept "the input as -o, from standard input" 2 "is the input file" same.csv -- \
+  sh -c '"$@" <same.csv' sh "${q[@]}" -o same.csv
+kept "the input as -o, by another spelling" 2 "is the input file" same.csv -- \
+  "${q[@]}" same.csv -o ./same.csv
+
+if [ "$kind" = linux ]; then
+  ln -s same.csv link.csv
+  kept "the input as -o, through a link" 2 "is the input file" same.csv -- \
+    "${q[@]}" link.csv -o same.csv
+  # A file size limit makes the writes fail as a full disk does (SIGXFSZ ignored: EFBIG).
+  kept "a write error" 2 "cannot write the output.*left as it was" r.csv -- \
+    sh -c 'trap "" XFSZ; ulimit -f 8; exec "$@"' sh "${q[@]}" long.csv -o r.csv
+  for signal in INT TERM HUP; do
+    # The input arrives slowly through a pipe, so that the signal comes in the middle of the run;
+    # $! of a pipeline in the background is its last process, quindo.
+    kept "SIG$signal in the middle" 130 "stopped by SIG$signal: the output file is left as it was" \
+      r.csv -- sh -c '(cat long.csv; sleep 3) | "$@" & pid=$!
+        for _ in $(seq 100); do ls -A | grep -q quindo- && break; sleep 0.05; done
+        sleep 0.2; kill -'"$signal"' $pid; wait $pid' sh "${q[@]}" -o r.csv
+  done
+  # A target that is no regular file is written as it is, never replaced by a file of the same
+  # name (a named pipe here; /dev/null alike).
+  mkfifo out.fifo
+  timeout 30 cat out.fifo >fifo.got &  # ends even when no writer ever opens the pipe
+  reader=$!
+  if "${q[@]}" --quiet good.csv -o out.fifo 2>"$work/err" && wait "$reader" && [ -p out.fifo ] &&
+    grep -q '^A1,M,45,170,4000,3,Low' fifo.got; then passes=$((passes + 1))
+  else fail "a named pipe as -o" "$(ls -l out.fifo) $(head -c 80 fifo.got)"
+  fi
+  # Through a link, the file it names is replaced and the link stays a link.
+  printf '%s' "$previous" >real.csv
+  ln -s real.csv out-link.csv
+  if "${q[@]}" --quiet good.csv -o out-link.csv 2>"$work/err" && [ -L out-link.csv ] &&
+    grep -q '^A1,M,45,170,4000,3,Low' real.csv; then passes=$((passes + 1))
+  else fail "a link as -o" "$(ls -l out-link.csv real.csv)"
+  fi
+  # The permissions of the file replaced are kept.
+  printf '%s' "$previous" >r.csv
+  chmod 640 r.csv
+  if "${q[@]}" good.csv -o r.csv 2>"$work/err" && grep -q '^A1,M,45,170,4000,3,Low' r.csv &&
+    [ "$(stat -c %a r.csv)" = 640 ]; then passes=$((passes + 1))
+  else fail "a run replaces the target with its mode" "$(stat -c %a r.csv) $(head -c 80 r.csv)"
+  fi
+fi
+
+# A complete run replaces the target, and names reach their own files.
+cp good.csv 'café.csv'
+cp good.csv '患者.csv'
+printf '%s' "$previous" >resume.csv
+for name in 'café.csv' '患者.csv'; do
+  rm -f 'résumé.csv'
+  if "${q[@]}" "$name" -o 'résumé.csv' 2>"$work/err" && grep -q '^A1,M,45,170,4000,3,Low' 'résumé.csv' &&
+    [ "$(cat resume.csv)" = "$previous" ] && ! ls -A | grep -q quindo-; then
+    passes=$((passes + 1))
+  else
+    fail "$name to résumé.csv" "$(ls -A | tr '\n' ' ')"
+  fi
+done
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
