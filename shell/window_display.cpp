@@ -65,7 +65,8 @@ WindowDisplay WindowDisplayOfState() {
   shown.predictions = ComputeVcPredictions(shown.measurements, sex, appState.splineTable);
   shown.lines = VcResultLines(shown.measurements, shown.predictions);
   if ((*shown.lines)[0].computed) {
-    shown.limits = ComputeJrs2014Limits(shown.measurements, sex, shown.predictions.jrs2014);
+    // From the model's unrounded M, as the published LLN and z are (the batch does the same).
+    shown.limits = ComputeJrs2014Limits(shown.measurements, sex, shown.predictions.jrs2014Model);
   }
   return shown;
 }
