@@ -164,7 +164,7 @@ void AppendResults(const BatchRun& b, const std::vector<Cell>& cells, std::strin
   // The predictions need the sex, the age and the height; the %VC and the z-score the VC too.
   const bool predicted = sexKnown && values[0] && values[1];
   const Measurements m{values[0].value_or(0), values[1].value_or(0), values[2].value_or(0)};
-  const int sex = table.factors[0].choice;
+  const int sex = SexChoice(table);
   const VcPredictions p = predicted ? ComputeVcPredictions(m, sex, b.splineTable) : VcPredictions{};
   // Each equation as its result line in the window: computed for a prediction above 0, the
   // percent text of FormatPercentField without its padding, the line's colour rule.
