@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/report.h"
 #include "batch/batch.h"
@@ -49,19 +51,25 @@ enum class Mode { Window, TextReport, JsonReport, Help, Version };
 
 // The report on standard output, or its exact bytes into a file of its own: PowerShell 5.1
 // re-encodes what a program writes into a redirect, so `> r.txt` would not hold these bytes.
-int WriteReport(const std::string& report, const char* path) {
+// The file is named as the batch names its files (on Windows by its UTF-16 name) and is replaced
+// only once the whole report is written: a failed write leaves what the file held.
+int WriteReport(const std::string& report, const std::string* path) {
   if (path == nullptr) {
     std::fputs(report.c_str(), stdout);
     return 0;
   }
-  std::FILE* file = std::fopen(path, "wb");
-  bool written = file != nullptr;
+  quindo::Replacement replacement;
+  bool written = quindo::BeginReplacement(*path, replacement);
   if (written) {
-    written = std::fwrite(report.data(), 1, report.size(), file) == report.size();
-    written = std::fclose(file) == 0 && written;
+    if (std::fwrite(report.data(), 1, report.size(), replacement.file) == report.size()) {
+      written = quindo::FinishReplacement(replacement);
+    } else {
+      quindo::AbandonReplacement(replacement);
+      written = false;
+    }
   }
   if (!written) {
-    std::fprintf(stderr, "quindo: cannot write '%s'\n", path);
+    std::fprintf(stderr, "quindo: cannot write '%s'\n", path->c_str());
     return 2;
   }
   return 0;
@@ -81,7 +89,9 @@ int main(int argc, char** argv) {
     return quindo::RunBatchCommand(args);
   }
   Mode mode = Mode::Window;
-  const char* outputFile = nullptr;  // --report's -o FILE
+  // --report's -o FILE, as a UTF-8 word (on Windows from the wide command line, as the batch's).
+  std::optional<std::string> outputFile;
+  const std::vector<std::string> words = quindo::ProgramArguments(argc, argv);
   // Only a start with an option (or a word that looks like one) prints; a plain start (the
   // window) leaves the console alone.
   for (int i = 1; i < argc; ++i) {
@@ -105,7 +115,11 @@ int main(int argc, char** argv) {
         std::fputs("quindo: -o needs a file name\n", stderr);
         return 2;
       }
-      outputFile = argv[++i];
+      ++i;
+      // The wide command line splits as the C runtime does; should the two ever disagree, the
+      // ANSI word is taken rather than another word's name.
+      const bool sameWords = words.size() == static_cast<std::size_t>(argc - 1);
+      outputFile = sameWords ? words[static_cast<std::size_t>(i - 1)] : std::string(argv[i]);
     } else if (arg == "--report" || arg == "--report=text") {
       mode = Mode::TextReport;
     } else if (arg == "--report=json") {
@@ -132,9 +146,9 @@ int main(int argc, char** argv) {
     const std::string report = quindo::RunReport(
         mode == Mode::JsonReport ? quindo::ReportFormat::Json : quindo::ReportFormat::Text,
         commandLine);
-    return WriteReport(report, outputFile);
+    return WriteReport(report, outputFile ? &*outputFile : nullptr);
   }
-  if (outputFile != nullptr) {
+  if (outputFile) {
     std::fputs("quindo: -o FILE goes with --report or --batch (see quindo --help)\n", stderr);
     return 2;
   }

@@ -113,5 +113,24 @@ for name in 'café.csv' '患者.csv'; do
   fi
 done
 
+# The report's -o names its file the same way, and a report that cannot be written whole says so.
+report=("${quindo[@]}" --report /Sex=M /Age=45 /Setake=170 /VC=4000)
+printf '%s' "$previous" >resume.txt
+for name in 'résumé.txt' '患者.txt'; do
+  if "${report[@]}" -o "$name" 2>"$work/err" && grep -q '4000' "$name" &&
+    [ "$(cat resume.txt)" = "$previous" ] && ! ls -A | grep -q quindo-; then
+    passes=$((passes + 1))
+  else
+    fail "report -o $name" "$(ls -A | tr '\n' ' ')"
+  fi
+done
+if [ "$kind" = linux ]; then
+  if ! "${report[@]}" -o /dev/full 2>"$work/err" && grep -q "cannot write '/dev/full'" "$work/err"; then
+    passes=$((passes + 1))
+  else
+    fail "report -o on a full disk gives 2" "$(cat "$work/err")"
+  fi
+fi
+
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]
