@@ -10,20 +10,19 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <optional>
-#include <thread>
-#include <cstdlib>
-#include <optional>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "tests/x11/quindo_screen.h"
 #include "tests/support/x_session.h"
+#include "tests/x11/quindo_screen.h"
+#include "tests/x11/quindo_screen_test.h"
 
 namespace quindo::xtest {
 namespace {
@@ -33,8 +32,10 @@ const char* const kWineRun = QUINDO_WINE_RUN;
 // The size of the Windows stage's own X server, which Wine reports to every program.
 constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
 
-class QuindoExeTest : public ::testing::Test {
+class QuindoExeTest : public QuindoScreenTest {
  protected:
+  QuindoExeTest() : QuindoScreenTest("wine-") {}
+
   void SetUp() override {
     x_ = std::make_unique<XSession>(kScreenWidth, kScreenHeight);
     ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
@@ -73,56 +74,6 @@ class QuindoExeTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return Pixel(kScoreBox) == kCyan; })) << "no first frame";
     // Keys typed before openbox has given the new window the keyboard focus would be lost.
     ASSERT_TRUE(WaitFor([&] { return HasFocus(window_); })) << "the window did not get the focus";
-  }
-
-  bool HasFocus(Window window) {
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(x_->display(), &focus, &revert);
-    return focus == window;
-  }
-
-  // Waits for `done`; when it does not come, the screen is kept as a PPM file in the directory
-  // named by QUINDO_X11_SHOTS (when set), named after the test.
-  bool WaitFor(const std::function<bool()>& done, double seconds = 15.0) {
-    if (x_->WaitUntil(done, seconds)) return true;
-    if (const char* shots = std::getenv("QUINDO_X11_SHOTS")) {
-      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-      x_->SaveScreen(std::string(shots) + "/wine-" + info->name() + "-" + std::to_string(++shots_) + ".ppm");
-    }
-    return false;
-  }
-
-  Rgb Pixel(Point p) { return x_->Pixel(originX_ + p.x, originY_ + p.y); }
-  Image Area(int x, int y, int w, int h) { return x_->Capture(originX_ + x, originY_ + y, w, h); }
-  void Click(Point p) { x_->Click(originX_ + p.x, originY_ + p.y); }
-
-  bool RowIs(int n, bool (*colour)(const Rgb&), bool (*other)(const Rgb&)) {
-    const Image label = Area(250, 40 * n, 130, 15);
-    return label.Count(colour) > 5 && label.Count(other) == 0;
-  }
-  bool RowIsRed(int n) { return RowIs(n, IsRed, IsBlue); }
-  bool RowIsBlue(int n) { return RowIs(n, IsBlue, IsRed); }
-  bool LineIsBlue(int i) {
-    const Image percent = Area(220, kLineY[i], 58, 15);
-    return percent.Count(IsBlue) > 5 && percent.Count(IsRed) == 0;
-  }
-  bool LinesAreEmpty() {
-    for (const int y : kLineY) {
-      if (Area(220, y, 160, 18).Count([](const Rgb& c) { return !(c == kPanel); }) != 0) return false;
-    }
-    return true;
-  }
-  Image Field(Point centre) { return Area(centre.x - 22, centre.y - 13, 45, 26); }
-
-  // Clicks into a field, waits until its look changes (the caret shows), and types over its text.
-  void EnterValue(Point field, const std::string& typed) {
-    const Image before = Field(field);
-    Click(field);
-    EXPECT_TRUE(WaitFor([&] { return !(Field(field) == before); })) << "the field took no focus";
-    x_->Key(XK_End);
-    for (int i = 0; i < 8; ++i) x_->Key(XK_BackSpace);
-    x_->Type(typed);
   }
 
   // The field once it no longer changes: the same picture twice, 200 ms apart (a field without
@@ -181,11 +132,6 @@ class QuindoExeTest : public ::testing::Test {
     return images;
   }
 
-  std::unique_ptr<XSession> x_;
-  Process app_;
-  Window window_ = 0;
-  int originX_ = 0, originY_ = 0, width_ = 0, height_ = 0;
-  int shots_ = 0;
 };
 
 // Wine's frame is 6 x 25 pixels, so the 400 x 520 window has a 394 x 495 client area here (a real

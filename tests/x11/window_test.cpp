@@ -24,6 +24,7 @@
 #include "tests/support/x_session.h"
 #include "tests/x11/private_fonts.h"
 #include "tests/x11/quindo_screen.h"
+#include "tests/x11/quindo_screen_test.h"
 
 namespace quindo::xtest {
 namespace {
@@ -32,8 +33,10 @@ const char* const kQuindo = QUINDO_BINARY;
 const std::string& kTitle = kQuindoTitle;
 constexpr Rgb kFace{240, 240, 240};
 
-class QuindoWindowTest : public ::testing::Test {
+class QuindoWindowTest : public QuindoScreenTest {
  protected:
+  QuindoWindowTest() : QuindoScreenTest("") {}
+
   // A private X server (with openbox when asked), Quindo on it, and its first frame.
   void Start(bool windowManager = false, std::vector<std::string> args = {}, int width = 1920,
              int height = 1080, std::map<std::string, std::string> environment = {}) {
@@ -54,62 +57,6 @@ class QuindoWindowTest : public ::testing::Test {
     ASSERT_TRUE(x_->ClientGeometry(window_, &originX_, &originY_, &width_, &height_));
   }
 
-  // Waits for `done`; when it does not come, the screen is kept as a PPM file in the directory
-  // named by QUINDO_X11_SHOTS (when set), named after the test.
-  bool WaitFor(const std::function<bool()>& done, double seconds = 15.0) {
-    if (x_->WaitUntil(done, seconds)) return true;
-    if (const char* shots = std::getenv("QUINDO_X11_SHOTS")) {
-      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-      std::string name = std::string(info->test_suite_name()) + "." + info->name();
-      for (char& c : name) c = (c == '/') ? '_' : c;
-      x_->SaveScreen(std::string(shots) + "/" + name + "-" + std::to_string(++shots_) + ".ppm");
-    }
-    return false;
-  }
-
-  Rgb Pixel(Point p) { return x_->Pixel(originX_ + p.x, originY_ + p.y); }
-  Image Area(int x, int y, int w, int h) { return x_->Capture(originX_ + x, originY_ + y, w, h); }
-  void Click(Point p, unsigned button = 1) { x_->Click(originX_ + p.x, originY_ + p.y, button); }
-
-  Image RowLabel(int n) { return Area(250, 40 * n, 130, 15); }
-  bool RowIsRed(int n) {
-    const Image label = RowLabel(n);
-    return label.Count(IsRed) > 5 && label.Count(IsBlue) == 0;
-  }
-  bool RowIsBlue(int n) {
-    const Image label = RowLabel(n);
-    return label.Count(IsBlue) > 5 && label.Count(IsRed) == 0;
-  }
-  Image ScoreBox() { return Area(210, 315, 80, 25); }
-  Image Field(Point centre) { return Area(centre.x - 22, centre.y - 13, 45, 26); }
-  Image PercentOfLine(int i) { return Area(220, kLineY[static_cast<std::size_t>(i)], 58, 15); }
-  bool LineIsBlue(int i) {
-    const Image percent = PercentOfLine(i);
-    return percent.Count(IsBlue) > 5 && percent.Count(IsRed) == 0;
-  }
-  bool LinesAreEmpty() {
-    for (const int y : kLineY) {
-      if (Area(220, y, 160, 18).Count([](const Rgb& c) { return !(c == kPanel); }) != 0) return false;
-    }
-    return true;
-  }
-
-  // Clicks into a field and waits until it has the focus (its caret shows, its text is cleaned):
-  // under a window manager a click can reach the window after keys typed later.
-  void FocusField(Point field) {
-    const Image before = Field(field);
-    Click(field);
-    EXPECT_TRUE(WaitFor([&] { return !(Field(field) == before); })) << "the field took no focus";
-  }
-
-  // Focuses a field and types over what it then shows.
-  void EnterValue(Point field, const std::string& typed) {
-    FocusField(field);
-    x_->Key(XK_End);
-    for (int i = 0; i < 8; ++i) x_->Key(XK_BackSpace);
-    x_->Type(typed);
-  }
-
   // Returns once Quindo has handled every event sent before: a bit of the panel is covered and
   // uncovered, and its repaint is seen.
   bool Barrier() {
@@ -126,11 +73,6 @@ class QuindoWindowTest : public ::testing::Test {
     return x_->WaitForWindow(app_.pid(), kAgeCaption);
   }
 
-  std::unique_ptr<XSession> x_;
-  Process app_;
-  Window window_ = 0;
-  int originX_ = 0, originY_ = 0, width_ = 0, height_ = 0;
-  int shots_ = 0;
 };
 
 TEST_F(QuindoWindowTest, WindowHasItsTitleClassAndAFixedClientArea) {

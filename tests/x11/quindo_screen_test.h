@@ -1,0 +1,100 @@
+// The part of a window test that reads and drives Quindo's window on an X server, whichever
+// program draws it (the FLTK window, or quindo.exe under Wine): the session, the window and its
+// client origin, waiting with a screenshot on failure, and the panel read in client coordinates.
+// Each fixture starts its own program and finds its window; this base does neither.
+#pragma once
+
+#include <gtest/gtest.h>
+// X headers define None, which gtest also names: they come after it.
+#include <X11/keysym.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "tests/support/x_session.h"
+#include "tests/x11/quindo_screen.h"
+
+namespace quindo::xtest {
+
+class QuindoScreenTest : public ::testing::Test {
+ protected:
+  // `shotPrefix` begins the names of the screenshots kept by WaitFor.
+  explicit QuindoScreenTest(std::string shotPrefix) : shotPrefix_(std::move(shotPrefix)) {}
+
+  // Waits for `done`; when it does not come, the screen is kept as a PPM file in the directory
+  // named by QUINDO_X11_SHOTS (when set), named after the test.
+  bool WaitFor(const std::function<bool()>& done, double seconds = 15.0) {
+    if (x_->WaitUntil(done, seconds)) return true;
+    if (const char* shots = std::getenv("QUINDO_X11_SHOTS")) {
+      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+      std::string name = shotPrefix_ + info->test_suite_name() + "." + info->name();
+      for (char& c : name) c = (c == '/') ? '_' : c;
+      x_->SaveScreen(std::string(shots) + "/" + name + "-" + std::to_string(++shots_) + ".ppm");
+    }
+    return false;
+  }
+
+  bool HasFocus(Window window) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x_->display(), &focus, &revert);
+    return focus == window;
+  }
+
+  Rgb Pixel(Point p) { return x_->Pixel(originX_ + p.x, originY_ + p.y); }
+  Image Area(int x, int y, int w, int h) { return x_->Capture(originX_ + x, originY_ + y, w, h); }
+  void Click(Point p, unsigned button = 1) { x_->Click(originX_ + p.x, originY_ + p.y, button); }
+
+  Image RowLabel(int n) { return Area(250, 40 * n, 130, 15); }
+  bool RowIsRed(int n) {
+    const Image label = RowLabel(n);
+    return label.Count(IsRed) > 5 && label.Count(IsBlue) == 0;
+  }
+  bool RowIsBlue(int n) {
+    const Image label = RowLabel(n);
+    return label.Count(IsBlue) > 5 && label.Count(IsRed) == 0;
+  }
+  Image ScoreBox() { return Area(210, 315, 80, 25); }
+  Image Field(Point centre) { return Area(centre.x - 22, centre.y - 13, 45, 26); }
+  Image PercentOfLine(int i) { return Area(220, kLineY[static_cast<std::size_t>(i)], 58, 15); }
+  bool LineIsBlue(int i) {
+    const Image percent = PercentOfLine(i);
+    return percent.Count(IsBlue) > 5 && percent.Count(IsRed) == 0;
+  }
+  bool LinesAreEmpty() {
+    for (const int y : kLineY) {
+      if (Area(220, y, 160, 18).Count([](const Rgb& c) { return !(c == kPanel); }) != 0) return false;
+    }
+    return true;
+  }
+
+  // Clicks into a field and waits until it has the focus (its caret shows, its text is cleaned):
+  // under a window manager a click can reach the window after keys typed later.
+  void FocusField(Point field) {
+    const Image before = Field(field);
+    Click(field);
+    EXPECT_TRUE(WaitFor([&] { return !(Field(field) == before); })) << "the field took no focus";
+  }
+
+  // Focuses a field and types over what it then shows.
+  void EnterValue(Point field, const std::string& typed) {
+    FocusField(field);
+    x_->Key(XK_End);
+    for (int i = 0; i < 8; ++i) x_->Key(XK_BackSpace);
+    x_->Type(typed);
+  }
+
+  std::unique_ptr<XSession> x_;
+  Process app_;
+  Window window_ = 0;
+  int originX_ = 0, originY_ = 0, width_ = 0, height_ = 0;
+
+ private:
+  std::string shotPrefix_;
+  int shots_ = 0;
+};
+
+}  // namespace quindo::xtest
