@@ -4,21 +4,9 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/win32_vocabulary.h"
 
 namespace quindo {
-
-// What the frame and caption of a captioned top-level window without a sizing border take from
-// its outer size: 3 pixels of fixed frame on each side and a caption of 19 above the client
-// area, so that a 400 x 520 window has a client area of 394 x 495, as Wine gives it. The 16 x 39
-// of a Windows 10 sizing frame (8 pixels each side) would leave 384 pixels, too few for what the
-// program draws at the right: its widest volume text, at x 280 in the 14-pixel panel font, inks
-// up to x 386 in IPAPGothic. Windows' documentation defines the fixed frame (SM_CXFIXEDFRAME)
-// and the padded border of captioned windows (SM_CXPADDEDBORDER, 4 pixels by default) but gives
-// no pixel sizes of this frame on Windows 10 or 11; Wine's is the one measured.
-inline constexpr int kFixedFrameWidth = 6;
-inline constexpr int kFixedFrameHeight = 25;
-inline constexpr int kFixedFrameLeft = kFixedFrameWidth / 2;
-inline constexpr int kFixedFrameTop = kFixedFrameHeight - kFixedFrameWidth / 2;
 
 class Backend {
  public:

@@ -67,23 +67,6 @@ void SendToWindowManager(Window target, const char* type, long d0, long d1 = 0, 
 
 }  // namespace
 
-COLORREF SystemColour(int index) {
-  switch (index) {
-    case 4:   // COLOR_MENU
-    case 15:  // COLOR_BTNFACE
-      return kButtonFace;
-    case 5:   // COLOR_WINDOW
-    case 20:  // COLOR_BTNHIGHLIGHT
-      return 0x00FFFFFF;
-    case 16:  // COLOR_BTNSHADOW
-      return 0x00A0A0A0;
-    case 17:  // COLOR_GRAYTEXT
-      return 0x006D6D6D;
-    default:
-      return 0x00000000;
-  }
-}
-
 void MarkAsOurs(Window xid) {
   const long pid = static_cast<long>(getpid());
   XChangeProperty(fl_display, xid, XInternAtom(fl_display, "_NET_WM_PID", False), XA_CARDINAL, 32,
@@ -202,7 +185,7 @@ int FltkBackend::GetSystemMetrics(int index) {
   return 0;
 }
 
-COLORREF FltkBackend::GetSysColor(int index) { return SystemColour(index); }
+COLORREF FltkBackend::GetSysColor(int index) { return emulation::DefaultSystemColour(index); }
 
 // ---- classes and windows ----
 
@@ -257,7 +240,7 @@ void FltkBackend::MakeUnmappedXid(WindowRecord& record) {
   const COLORREF background =
       BrushColour(record.windowClass != nullptr ? record.windowClass->background : nullptr,
                   &knownBrush);
-  const COLORREF face = knownBrush ? background : kButtonFace;
+  const COLORREF face = knownBrush ? background : emulation::DefaultSystemColour(COLOR_BTNFACE);
   window->SetBackground(static_cast<uchar>(face & 0xFF), static_cast<uchar>((face >> 8) & 0xFF),
                         static_cast<uchar>((face >> 16) & 0xFF));
 
@@ -312,12 +295,11 @@ HWND FltkBackend::CreateTopLevel(const ClassRecord& windowClass, const char* win
   record.textCp932 = windowName != nullptr ? windowName : "";
   record.labelUtf8 = Cp932ToUtf8(record.textCp932);
 
-  const bool captioned = (style & WS_CAPTION) == WS_CAPTION;
   int clientWidth =
-      width == CW_USEDEFAULT ? kDefaultClientWidth : width - (captioned ? kFixedFrameWidth : 0);
+      width == CW_USEDEFAULT ? kDefaultClientWidth : emulation::ClientWidthOf(style, width);
   int clientHeight = (width == CW_USEDEFAULT || height == CW_USEDEFAULT)
                          ? kDefaultClientHeight
-                         : height - (captioned ? kFixedFrameHeight : 0);
+                         : emulation::ClientHeightOf(style, height);
   clientWidth = std::clamp(clientWidth, 1, 8192);
   clientHeight = std::clamp(clientHeight, 1, 8192);
 
@@ -607,10 +589,8 @@ LRESULT FltkBackend::DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LP
       if (record->window != nullptr) record->window->label(record->labelUtf8.c_str());
       return 1;
     }
-    case WM_GETTEXTLENGTH:
-      return static_cast<LRESULT>(record->textCp932.size());
     default:
-      return 0;
+      return emulation::AnswerTextQuery(record->textCp932, message, wParam, lParam).value_or(0);
   }
 }
 
@@ -626,9 +606,8 @@ LRESULT FltkBackend::SendMessageA(HWND handle, UINT message, WPARAM wParam, LPAR
       return 1;
     }
     case WM_GETTEXTLENGTH:
-      return static_cast<LRESULT>(ControlTextCp932(*record).size());
     case WM_GETTEXT:
-      return GetWindowTextA(handle, reinterpret_cast<char*>(lParam), static_cast<int>(wParam));
+      return *emulation::AnswerTextQuery(ControlTextCp932(*record), message, wParam, lParam);
     case WM_SETFONT: {
       GdiObject* font = FindGdi(reinterpret_cast<HGDIOBJ>(wParam));
       record->font = (font != nullptr && font->kind == GdiObject::Kind::Font)
@@ -664,15 +643,9 @@ int FltkBackend::GetWindowTextLengthA(HWND handle) {
 
 int FltkBackend::GetWindowTextA(HWND handle, char* buffer, int bufferSize) {
   WindowRecord* record = Find(handle);
-  if (record == nullptr || record->kind == WindowKind::Foreign || buffer == nullptr ||
-      bufferSize <= 0) {
-    return 0;
-  }
-  const std::string text = ControlTextCp932(*record);
-  const std::size_t count = std::min(text.size(), static_cast<std::size_t>(bufferSize - 1));
-  std::memcpy(buffer, text.data(), count);
-  buffer[count] = '\0';
-  return static_cast<int>(count);
+  const bool hasText = record != nullptr && record->kind != WindowKind::Foreign;
+  return emulation::CopyWindowText(hasText ? ControlTextCp932(*record) : std::string(), buffer,
+                                   bufferSize);
 }
 
 LONG FltkBackend::GetWindowLongA(HWND handle, int index) {
@@ -754,11 +727,10 @@ BOOL FltkBackend::SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int 
     if (record != nullptr && record->control != nullptr) {
       // A control moves and resizes inside its parent.
       Fl_Widget* control = record->control;
-      const int nx = (flags & SWP_NOMOVE) != 0 ? control->x() : x;
-      const int ny = (flags & SWP_NOMOVE) != 0 ? control->y() : y;
-      const int nw = (flags & SWP_NOSIZE) != 0 ? control->w() : std::max(cx, 0);
-      const int nh = (flags & SWP_NOSIZE) != 0 ? control->h() : std::max(cy, 0);
-      control->resize(nx, ny, nw, nh);
+      const RECT now{control->x(), control->y(), control->x() + control->w(),
+                     control->y() + control->h()};
+      const RECT moved = emulation::MovedControlRect(now, x, y, cx, cy, flags);
+      control->resize(moved.left, moved.top, moved.right - moved.left, moved.bottom - moved.top);
       if (record->parent != nullptr && record->parent->window != nullptr) record->parent->window->redraw();
       return 1;
     }
@@ -779,9 +751,8 @@ BOOL FltkBackend::SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int 
   TopWindow* window = record->window;
   if (window == nullptr) return 0;
   if ((flags & SWP_NOSIZE) == 0) {
-    const bool captioned = (record->style & WS_CAPTION) == WS_CAPTION;
-    const int width = std::clamp(cx - (captioned ? kFixedFrameWidth : 0), 1, 8192);
-    const int height = std::clamp(cy - (captioned ? kFixedFrameHeight : 0), 1, 8192);
+    const int width = std::clamp(emulation::ClientWidthOf(record->style, cx), 1, 8192);
+    const int height = std::clamp(emulation::ClientHeightOf(record->style, cy), 1, 8192);
     window->size_range(width, height, width, height);
     window->size(width, height);
   }
@@ -796,7 +767,7 @@ BOOL FltkBackend::SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int 
   if (zOrder) {
     if (insertAfter == HWND_TOPMOST) SetAbove(xid, true);
     if (insertAfter == HWND_NOTOPMOST) SetAbove(xid, false);
-    if (insertAfter == reinterpret_cast<HWND>(1)) {  // HWND_BOTTOM
+    if (insertAfter == HWND_BOTTOM) {
       XLowerWindow(fl_display, xid);
     } else if (record->mapped) {
       XRaiseWindow(fl_display, xid);
@@ -811,10 +782,9 @@ BOOL FltkBackend::SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int 
 BOOL FltkBackend::ShowWindow(HWND handle, int command) {
   WindowRecord* record = Find(handle);
   if (record == nullptr) return 0;
-  constexpr int kHide = 0, kShowMinimised = 2, kMinimise = 6, kShowMinNoActive = 7;
   if (record->kind == WindowKind::Foreign) {
-    if (command == kHide) return 0;
-    if (command == kMinimise || command == kShowMinimised || command == kShowMinNoActive) {
+    if (command == SW_HIDE) return 0;
+    if (emulation::MinimisesWindow(command)) {
       XIconifyWindow(fl_display, record->xid, fl_screen);
     } else {
       // Mapping an iconic window asks the window manager to restore it (ICCCM 4.1.4);
@@ -826,7 +796,7 @@ BOOL FltkBackend::ShowWindow(HWND handle, int command) {
   }
   if (record->kind != WindowKind::TopLevel) {
     const bool wasVisible = record->control->visible() != 0;
-    if (command == kHide) {
+    if (command == SW_HIDE) {
       record->style &= ~WS_VISIBLE;
     } else {
       record->style |= WS_VISIBLE;
@@ -835,9 +805,9 @@ BOOL FltkBackend::ShowWindow(HWND handle, int command) {
     return wasVisible ? 1 : 0;
   }
   const bool wasVisible = record->mapped;
-  if (command == kHide) {
+  if (command == SW_HIDE) {
     UnmapTopLevel(*record);
-  } else if (command == kMinimise || command == kShowMinimised || command == kShowMinNoActive) {
+  } else if (emulation::MinimisesWindow(command)) {
     if (!record->mapped) MapTopLevel(*record);
     if (record->window != nullptr) record->window->iconize();
   } else {
@@ -914,17 +884,13 @@ const char* FltkBackend::GetCommandLineA() { return commandLine_.c_str(); }
 
 // ---- the named object ----
 
-HANDLE FltkBackend::CreateFileMappingA(HANDLE file, void*, DWORD, DWORD sizeHigh, DWORD sizeLow,
-                                       const char* name) {
-  const std::uint64_t size = (static_cast<std::uint64_t>(sizeHigh) << 32) | sizeLow;
-  if (file != INVALID_HANDLE_VALUE || size == 0 || size > kMaxMappingSize) {
-    lastError_ = ERROR_INVALID_PARAMETER;
-    return nullptr;
-  }
+HANDLE FltkBackend::CreateFileMappingA(HANDLE file, void*, DWORD protect, DWORD sizeHigh,
+                                       DWORD sizeLow, const char* name) {
+  lastError_ = emulation::RefusedMapping(file, protect, sizeHigh, sizeLow);
+  if (lastError_ != ERROR_SUCCESS) return nullptr;
   auto mapping = std::make_unique<MappingRecord>();
-  mapping->size = static_cast<std::size_t>(size);
-  lastError_ = ERROR_SUCCESS;
-  if (name == nullptr) {
+  mapping->size = sizeLow;
+  if (!emulation::NamesAnObject(name)) {
     mapping->anonymous.assign(mapping->size, 0);
   } else {
     mapping->named = true;
@@ -948,16 +914,17 @@ DWORD FltkBackend::GetLastError() { return lastError_; }
 void* FltkBackend::MapViewOfFile(HANDLE handle, DWORD, DWORD offsetHigh, DWORD offsetLow,
                                  std::size_t bytes) {
   const auto it = mappings_.find(reinterpret_cast<MappingRecord*>(handle));
-  if (it == mappings_.end() || offsetHigh != 0 || offsetLow != 0) {
-    lastError_ = ERROR_INVALID_PARAMETER;
+  if (it == mappings_.end()) {
+    lastError_ = ERROR_INVALID_HANDLE;
     return nullptr;
   }
   MappingRecord& mapping = *it->second;
-  const std::size_t count = bytes == 0 ? mapping.size : bytes;
-  if (count > mapping.size) {
-    lastError_ = ERROR_ACCESS_DENIED;
+  const emulation::ViewRange range = emulation::ViewOf(mapping.size, offsetHigh, offsetLow, bytes);
+  if (range.error != ERROR_SUCCESS) {
+    lastError_ = range.error;
     return nullptr;
   }
+  const std::size_t count = range.bytes;
   ViewRecord view;
   view.mapping = &mapping;
   view.bytes.assign(count, 0);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/emulation.h"
 #include "platform/fltk/fltk_controls.h"
 #include "platform/named_object.h"
 #include "platform/fltk/toolkit_options.h"
@@ -28,36 +29,18 @@
 namespace quindo::fltk {
 
 // The outer sizes the program gives a captioned window are turned into client sizes by
-// kFixedFrameWidth and kFixedFrameHeight (platform/backend.h).
+// emulation::ClientWidthOf and ClientHeightOf (platform/emulation.h).
 inline constexpr int kDefaultClientWidth = 640, kDefaultClientHeight = 480;
 
-inline constexpr COLORREF kButtonFace = 0x00F0F0F0;
-inline constexpr UINT WM_GETTEXT = 0x000D;
-inline constexpr UINT WM_GETTEXTLENGTH = 0x000E;
-inline constexpr UINT WM_GETFONT = 0x0031;
-inline constexpr UINT BM_CLICK = 0x00F5;
-inline constexpr UINT SWP_NOZORDER = 0x0004;
-inline constexpr UINT SWP_NOACTIVATE = 0x0010;
-inline constexpr UINT SWP_HIDEWINDOW = 0x0080;
-inline constexpr DWORD WS_DISABLED = 0x08000000;
-inline constexpr DWORD ES_RIGHT = 0x0002;
+// The bits of a static control's and a button's style that say how its text is aligned.
 inline constexpr DWORD SS_TYPE_MASK = 0x0003;
-inline constexpr DWORD BS_ALIGN_MASK = 0x0300, BS_RIGHT = 0x0200;
-inline constexpr int GWL_EXSTYLE = -20;
-inline constexpr int GWL_ID = -12;
-inline constexpr DWORD ERROR_ACCESS_DENIED = 5;
-inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;
-inline constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
-inline constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
-inline constexpr std::uint64_t kMaxMappingSize = 1u << 20;
+inline constexpr DWORD BS_ALIGN_MASK = 0x0300;
 inline constexpr int kMaxFontSize = 512;
 inline constexpr long kXEventMask =
     ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | KeymapStateMask |
     FocusChangeMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask |
     PropertyChangeMask | PointerMotionMask;
 
-// The Windows 10 defaults of the system colours the program may ask for; the rest are black.
-COLORREF SystemColour(int index);
 // _NET_WM_PID with WM_CLIENT_MACHINE: which process a window belongs to.
 void MarkAsOurs(Window xid);
 // Asks the window manager to activate the window (EWMH), as for a direct user action.

@@ -67,8 +67,13 @@ int FltkBackend::MessageBoxA(HWND owner, const char* text, const char* caption, 
   auto* box = new MessageBoxWindow(Cp932ToUtf8(text != nullptr ? text : ""), font.face, font.size);
   const std::string title = Cp932ToUtf8(caption != nullptr ? caption : "\x83\x47\x83\x89\x81\x5B");  // エラー
   box->label(title.c_str());
-  box->xclass("NORMAL0");
   const WindowRecord* ownerRecord = FindTopLevel(owner);
+  // The box carries the class of the window it belongs to (the program's, as it registered it),
+  // so that the window manager groups the two; a box of no window carries the program's first.
+  const ClassRecord* boxClass = ownerRecord != nullptr && ownerRecord->windowClass != nullptr
+                                    ? ownerRecord->windowClass
+                                    : (classes_.empty() ? nullptr : classes_.front().get());
+  if (boxClass != nullptr) box->xclass(boxClass->name.c_str());
   if (ownerRecord != nullptr && ownerRecord->window != nullptr) {
     const TopWindow* ownerWindow = ownerRecord->window;
     box->position(ownerWindow->x() + (ownerWindow->w() - box->w()) / 2,

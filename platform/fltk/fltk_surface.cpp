@@ -96,10 +96,9 @@ FaceAndSize FltkBackend::FontOf(HGDIOBJ font) const {
 
 COLORREF FltkBackend::BrushColour(HBRUSH brush, bool* known) const {
   *known = false;
-  const auto value = reinterpret_cast<std::uintptr_t>(brush);
-  if (value >= 1 && value <= 31) {  // (HBRUSH)(COLOR_xxx + 1): a system colour
+  if (const auto index = emulation::SystemColourOfBrush(brush)) {
     *known = true;
-    return SystemColour(static_cast<int>(value - 1));
+    return emulation::DefaultSystemColour(*index);
   }
   const GdiObject* object = FindGdi(brush);
   if (object == nullptr || object->kind != GdiObject::Kind::Brush) return 0;
@@ -122,7 +121,7 @@ HDC FltkBackend::GetDC(HWND handle) {
       BrushColour(record->windowClass != nullptr ? record->windowClass->background : nullptr, &known);
   {
     fl_begin_offscreen(dc->pixmap);
-    SetFlColour(known ? background : kButtonFace);
+    SetFlColour(known ? background : emulation::DefaultSystemColour(COLOR_BTNFACE));
     fl_rectf(0, 0, dc->width, dc->height);
     fl_end_offscreen();
   }
@@ -188,7 +187,7 @@ HGDIOBJ FltkBackend::SelectObject(HDC handle, HGDIOBJ object) {
 
 COLORREF FltkBackend::SetTextColor(HDC handle, COLORREF colour) {
   DcRecord* dc = FindDc(handle);
-  if (dc == nullptr) return 0xFFFFFFFF;  // CLR_INVALID
+  if (dc == nullptr) return CLR_INVALID;
   const COLORREF previous = dc->textColour;
   dc->textColour = colour & 0x00FFFFFF;
   return previous;
@@ -196,7 +195,7 @@ COLORREF FltkBackend::SetTextColor(HDC handle, COLORREF colour) {
 
 COLORREF FltkBackend::SetBkColor(HDC handle, COLORREF colour) {
   DcRecord* dc = FindDc(handle);
-  if (dc == nullptr) return 0xFFFFFFFF;
+  if (dc == nullptr) return CLR_INVALID;
   const COLORREF previous = dc->bkColour;
   dc->bkColour = colour & 0x00FFFFFF;
   return previous;

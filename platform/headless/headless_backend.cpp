@@ -1,16 +1,9 @@
 // The in-memory backend as a whole: made with its options, its module and system values, and
 // the command line it was given.
+#include "platform/emulation.h"
 #include "platform/headless/headless_state.h"
 
 namespace quindo::headless {
-namespace {
-
-// Win32 values that the shell does not name but a window answers to.
-constexpr int COLOR_WINDOW = 5;
-constexpr int COLOR_WINDOWTEXT = 8;
-constexpr int COLOR_BTNTEXT = 18;
-
-}  // namespace
 
 HeadlessBackend::HeadlessBackend(Options options) : state_(std::make_unique<State>()) {
   state_->self = this;
@@ -44,16 +37,8 @@ int HeadlessBackend::GetSystemMetrics(int index) {
 }
 
 COLORREF HeadlessBackend::GetSysColor(int index) {
-  switch (index) {
-    case COLOR_BTNFACE:
-      return state_->options.buttonFace;
-    case COLOR_WINDOW:
-      return 0x00FFFFFF;
-    case COLOR_WINDOWTEXT:
-    case COLOR_BTNTEXT:
-    default:
-      return 0x00000000;
-  }
+  return index == COLOR_BTNFACE ? state_->options.buttonFace
+                                : emulation::DefaultSystemColour(index);
 }
 
 const char* HeadlessBackend::GetCommandLineA() { return state_->options.commandLine.c_str(); }

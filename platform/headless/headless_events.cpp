@@ -10,9 +10,6 @@
 namespace quindo::headless {
 namespace {
 
-// Win32 values that the shell does not name but a window answers to.
-constexpr WPARAM MK_LBUTTON = 0x0001;
-constexpr DWORD ES_READONLY = 0x0800;
 // A handler that keeps pulling the focus back cannot hold a focus change in a loop for ever.
 constexpr int kFocusRounds = 32;
 

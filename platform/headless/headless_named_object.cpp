@@ -1,17 +1,9 @@
 // Named objects shared by the instances of one named-object space, as processes of one user
 // share them: who created an object, its bytes and the views of it.
+#include "platform/emulation.h"
 #include "platform/headless/headless_state.h"
 
 namespace quindo::headless {
-namespace {
-
-// Win32 values that the shell does not name but a window answers to.
-constexpr DWORD ERROR_INVALID_HANDLE = 6;
-constexpr DWORD ERROR_INVALID_PARAMETER = 87;
-constexpr DWORD ERROR_ACCESS_DENIED = 5;
-constexpr std::size_t kLargestNamedObject = 1 << 20;
-
-}  // namespace
 
 std::shared_ptr<NamedObject> HeadlessBackend::State::MappedObject(HANDLE mapping) const {
   for (const Mapping& m : mappings) {
@@ -58,16 +50,10 @@ HANDLE HeadlessBackend::CreateFileMappingA(HANDLE file, void*, DWORD protect, DW
     s.lastError = ERROR_ACCESS_DENIED;
     return nullptr;
   }
-  if (file != INVALID_HANDLE_VALUE) {
-    s.lastError = ERROR_INVALID_HANDLE;
-    return nullptr;
-  }
-  if (protect != PAGE_READWRITE || sizeHigh != 0 || sizeLow == 0 || sizeLow > kLargestNamedObject) {
-    s.lastError = ERROR_INVALID_PARAMETER;
-    return nullptr;
-  }
+  s.lastError = emulation::RefusedMapping(file, protect, sizeHigh, sizeLow);
+  if (s.lastError != ERROR_SUCCESS) return nullptr;
   std::shared_ptr<NamedObject> object;
-  if (name != nullptr && name[0] != '\0') {
+  if (emulation::NamesAnObject(name)) {
     std::weak_ptr<NamedObject>& entry = s.space->objects[name];
     object = entry.lock();
     if (object) {
@@ -95,12 +81,19 @@ void* HeadlessBackend::MapViewOfFile(HANDLE mapping, DWORD, DWORD offsetHigh, DW
   State& s = *state_;
   if (s.options.failMapView) return nullptr;
   std::shared_ptr<NamedObject> object = s.MappedObject(mapping);
-  if (!object || offsetHigh != 0 || offsetLow >= object->bytes.size()) return nullptr;
-  const std::size_t available = object->bytes.size() - offsetLow;
-  if (bytes > available) return nullptr;
+  if (!object) {
+    s.lastError = ERROR_INVALID_HANDLE;
+    return nullptr;
+  }
+  const emulation::ViewRange range =
+      emulation::ViewOf(object->bytes.size(), offsetHigh, offsetLow, bytes);
+  if (range.error != ERROR_SUCCESS) {
+    s.lastError = range.error;
+    return nullptr;
+  }
   State::View view;
-  view.data = object->bytes.data() + offsetLow;
-  view.size = bytes == 0 ? available : bytes;
+  view.data = object->bytes.data();
+  view.size = range.bytes;
   view.object = std::move(object);
   s.views.push_back(view);
   return view.data;

@@ -19,9 +19,6 @@
 
 namespace quindo::headless {
 
-// Values of the Win32 vocabulary that the shell does not name but a window answers to.
-constexpr DWORD WS_DISABLED = 0x08000000;
-
 // Every handle this process hands out, whichever backend made it: a 32-bit value, so that a
 // window handle survives HandleToULong/ULongToHandle.
 inline std::atomic<std::uint32_t> g_nextHandle{0x00010000};

@@ -1,12 +1,10 @@
 // The kept surface: the window's one DC and the paint DCs, fonts and brushes, the state of the
 // surface, fills and texts, and what of them is still on the surface.
+#include "platform/emulation.h"
 #include "platform/headless/headless_state.h"
 
 namespace quindo::headless {
 namespace {
-
-// Win32 values that the shell does not name but a window answers to.
-constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
 bool Holds(const RECT& r, int x, int y) {
   return r.left <= x && x < r.right && r.top <= y && y < r.bottom;
@@ -46,9 +44,7 @@ std::optional<COLORREF> HeadlessBackend::State::BrushColour(HBRUSH brush) const 
     if (brushes[*index].deleted) return std::nullopt;
     return brushes[*index].colour;
   }
-  if (HandleValue(brush) == static_cast<std::uintptr_t>(COLOR_BTNFACE + 1)) {
-    return options.buttonFace;
-  }
+  if (const auto index = emulation::SystemColourOfBrush(brush)) return self->GetSysColor(*index);
   return std::nullopt;
 }
 

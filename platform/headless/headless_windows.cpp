@@ -1,23 +1,11 @@
 // The main window and its controls as records: classes, creation and destruction, texts, styles,
 // position and showing, and the calls that reach another instance's window.
+#include "platform/emulation.h"
 #include "platform/headless/headless_state.h"
 #include "platform/text_encoding.h"
 
 namespace quindo::headless {
 namespace {
-
-// Win32 values that the shell does not name but a window answers to.
-constexpr UINT WM_GETTEXT = 0x000D;
-constexpr UINT WM_GETTEXTLENGTH = 0x000E;
-constexpr int GWL_ID = -12;
-constexpr UINT SWP_NOZORDER = 0x0004;
-constexpr UINT SWP_HIDEWINDOW = 0x0080;
-constexpr int SW_HIDE = 0;
-constexpr int SW_SHOWMINIMIZED = 2;
-constexpr int SW_MINIMIZE = 6;
-constexpr int SW_SHOWMINNOACTIVE = 7;
-constexpr int SW_RESTORE = 9;
-constexpr int SW_FORCEMINIMIZE = 11;
 
 // Where and how large a window made with CW_USEDEFAULT starts.
 constexpr int kDefaultX = 24;
@@ -77,8 +65,8 @@ ControlRecord* HeadlessBackend::State::ControlById(int id) {
 
 RECT HeadlessBackend::State::Client() const {
   RECT r;
-  r.right = std::max(0, main.width - kFixedFrameWidth);
-  r.bottom = std::max(0, main.height - kFixedFrameHeight);
+  r.right = emulation::ClientWidthOf(main.style, main.width);
+  r.bottom = emulation::ClientHeightOf(main.style, main.height);
   return r;
 }
 
@@ -98,16 +86,14 @@ void HeadlessBackend::State::SetVisible(bool visible) {
 }
 
 void HeadlessBackend::State::ApplyShow(int command) {
+  if (emulation::MinimisesWindow(command)) {
+    main.minimised = true;
+    SetVisible(true);
+    return;
+  }
   switch (command) {
     case SW_HIDE:
       SetVisible(false);
-      return;
-    case SW_SHOWMINIMIZED:
-    case SW_MINIMIZE:
-    case SW_SHOWMINNOACTIVE:
-    case SW_FORCEMINIMIZE:
-      main.minimised = true;
-      SetVisible(true);
       return;
     case SW_SHOWNORMAL:
     case SW_RESTORE:
@@ -325,6 +311,12 @@ LRESULT HeadlessBackend::DefWindowProcA(HWND window, UINT message, WPARAM wParam
         return 1;
       }
       return 0;
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+      if (s.IsMain(window)) {
+        return *emulation::AnswerTextQuery(s.main.title, message, wParam, lParam);
+      }
+      return 0;
     default:
       return 0;
   }
@@ -348,12 +340,8 @@ LRESULT HeadlessBackend::SendMessageA(HWND window, UINT message, WPARAM wParam, 
     case WM_SETFONT:
       control->font = reinterpret_cast<HFONT>(wParam);
       return 0;
-    case WM_GETTEXTLENGTH:
-      return static_cast<LRESULT>(control->text.size());
-    case WM_GETTEXT:
-      return GetWindowTextA(window, reinterpret_cast<char*>(lParam), static_cast<int>(wParam));
     default:
-      return 0;
+      return emulation::AnswerTextQuery(control->text, message, wParam, lParam).value_or(0);
   }
 }
 
@@ -373,21 +361,13 @@ int HeadlessBackend::GetWindowTextLengthA(HWND window) {
 
 int HeadlessBackend::GetWindowTextA(HWND window, char* buffer, int bufferSize) {
   State& s = *state_;
-  if (buffer == nullptr || bufferSize <= 0) return 0;
-  const std::string* text = nullptr;
+  std::string_view text;
   if (s.IsMain(window)) {
-    text = &s.main.title;
+    text = s.main.title;
   } else if (const ControlRecord* control = s.ControlByHandle(window)) {
-    text = &control->text;
+    text = control->text;
   }
-  if (text == nullptr) {
-    buffer[0] = '\0';
-    return 0;
-  }
-  const std::size_t copied = std::min(text->size(), static_cast<std::size_t>(bufferSize - 1));
-  std::copy_n(text->data(), copied, buffer);
-  buffer[copied] = '\0';
-  return static_cast<int>(copied);
+  return emulation::CopyWindowText(text, buffer, bufferSize);
 }
 
 LONG HeadlessBackend::GetWindowLongA(HWND window, int index) {
@@ -423,16 +403,7 @@ BOOL HeadlessBackend::SetWindowPos(HWND window, HWND insertAfter, int x, int y, 
     return 1;
   }
   if (ControlRecord* control = s.ControlByHandle(window)) {
-    const int width = control->rect.right - control->rect.left;
-    const int height = control->rect.bottom - control->rect.top;
-    if ((flags & SWP_NOMOVE) == 0) {
-      control->rect.left = x;
-      control->rect.top = y;
-    }
-    const int newWidth = (flags & SWP_NOSIZE) == 0 ? cx : width;
-    const int newHeight = (flags & SWP_NOSIZE) == 0 ? cy : height;
-    control->rect.right = control->rect.left + newWidth;
-    control->rect.bottom = control->rect.top + newHeight;
+    control->rect = emulation::MovedControlRect(control->rect, x, y, cx, cy, flags);
     if ((flags & SWP_SHOWWINDOW) != 0) control->style |= WS_VISIBLE;
     if ((flags & SWP_HIDEWINDOW) != 0) control->style &= ~WS_VISIBLE;
     return 1;

@@ -12,13 +12,12 @@
 #include <vector>
 #include <utility>
 
+#include "platform/emulation.h"
 #include "platform/win32/win32_system.h"
 
 namespace quindo::win32 {
 namespace {
 
-inline constexpr UINT WM_GETTEXT = 0x000D;
-inline constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 inline constexpr UINT kCfText = CF_TEXT;
 
 template <typename T>
@@ -40,15 +39,6 @@ std::intptr_t Deliver(Procedure procedure, Handle window, std::uint32_t message,
                       std::uintptr_t wParam, std::intptr_t lParam) {
   const auto program = reinterpret_cast<WNDPROC>(procedure);
   return program(As<HWND__>(window), message, wParam, lParam);
-}
-
-// Copies at most size-1 bytes of `text` and a NUL; returns the bytes copied.
-int CopyOut(const std::string& text, char* buffer, int size) {
-  if (buffer == nullptr || size <= 0) return 0;
-  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size) - 1);
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
-  return static_cast<int>(n);
 }
 
 int LengthOf(const std::string& text) {
@@ -171,11 +161,10 @@ class Win32Backend final : public Backend {
     switch (message) {
       case WM_SETTEXT:
         return SetWindowTextCp932(H(window), TextOf(reinterpret_cast<const char*>(lParam))) ? 1 : 0;
+      // Windows keeps the texts in Unicode: the cp932 answer is made on this side.
       case WM_GETTEXT:
-        return CopyOut(WindowTextCp932(H(window)), reinterpret_cast<char*>(lParam),
-                       static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF)));
       case WM_GETTEXTLENGTH:
-        return LengthOf(WindowTextCp932(H(window)));
+        return *emulation::AnswerTextQuery(WindowTextCp932(H(window)), message, wParam, lParam);
       default:
         return Send(H(window), message, wParam, lParam);
     }
@@ -183,7 +172,7 @@ class Win32Backend final : public Backend {
   HWND GetDlgItem(HWND parent, int id) override { return As<HWND__>(DialogItem(H(parent), id)); }
   int GetWindowTextLengthA(HWND window) override { return LengthOf(WindowTextCp932(H(window))); }
   int GetWindowTextA(HWND window, char* buffer, int bufferSize) override {
-    return CopyOut(WindowTextCp932(H(window)), buffer, bufferSize);
+    return emulation::CopyWindowText(WindowTextCp932(H(window)), buffer, bufferSize);
   }
   LONG GetWindowLongA(HWND window, int index) override { return WindowLong(H(window), index); }
   LONG SetWindowLongA(HWND window, int index, LONG value) override {

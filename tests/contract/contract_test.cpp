@@ -26,7 +26,6 @@ constexpr COLORREF kGreen = 0x0000FF00;
 constexpr COLORREF kBlue = 0x00FF0000;
 constexpr COLORREF kCyan = 0x00FFFF00;
 constexpr int kQuitCode = 7;
-constexpr WPARAM kLeftButton = 0x0001;  // MK_LBUTTON
 constexpr double kPatience = 10.0;      // seconds for an event to come back through a server
 
 // The title and captions, cp932.
@@ -360,6 +359,28 @@ TEST_P(BackendContract, GetWindowTextCopiesAtMostOneByteLessThanTheBuffer) {
   EXPECT_STREQ(untouched, "xxx") << "a buffer of no bytes is not written";
 }
 
+// WM_GETTEXTLENGTH and WM_GETTEXT answer as GetWindowTextLengthA and GetWindowTextA do: from a
+// control, and through DefWindowProcA from the window itself.
+TEST_P(BackendContract, WmGetTextAnswersAsGetWindowTextFromAControlAndFromTheWindow) {
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  const HWND field = shown.control(IDC_AGE_EDIT);
+  const std::string fieldText = "\x94\x4E\x97\xEE" "45";  // 年齢45
+  SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(fieldText.c_str()));
+  for (const auto& [window, text] : {std::pair<HWND, std::string>{field, fieldText},
+                                     std::pair<HWND, std::string>{shown.window(), kTitle}}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0), static_cast<LRESULT>(text.size()));
+    char buffer[32];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(SendMessageA(window, WM_GETTEXT, 5, reinterpret_cast<LPARAM>(buffer)), 4);
+    EXPECT_EQ(std::string(buffer), text.substr(0, 4)) << "at most one byte less than the buffer";
+    EXPECT_EQ(SendMessageA(window, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer)),
+              static_cast<LRESULT>(text.size()));
+    EXPECT_EQ(std::string(buffer), text);
+  }
+}
+
 // --- Notifications -------------------------------------------------------------------------------
 
 TEST_P(BackendContract, SettingAFieldsTextSendsEnChangeBeforeItReturnsWithTheNewTextInPlace) {
@@ -504,7 +525,7 @@ TEST_P(BackendContract, APressOnTheSurfaceReachesTheProcedureWithItsClientPoint)
       const auto lParam = static_cast<std::uintptr_t>(g_seen[i].lParam);
       EXPECT_EQ(LOWORD(lParam), at.x);
       EXPECT_EQ(HIWORD(lParam), at.y);
-      EXPECT_EQ(g_seen[i].wParam & kLeftButton, kLeftButton);
+      EXPECT_EQ(g_seen[i].wParam & MK_LBUTTON, MK_LBUTTON);
       break;
     }
     EXPECT_TRUE(CommandsSince(mark).empty()) << "a press on the surface is no control's";
@@ -958,6 +979,30 @@ TEST_P(BackendContract, TheNamedObjectSaysFirstOrAlreadyExistedAndKeepsItsEightB
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << "another name is another object";
   EXPECT_EQ(MapViewOfFile(first, FILE_MAP_WRITE, 0, 0, 9), nullptr) << "a view beyond the object";
+}
+
+// What a named object refuses, with the error that Windows gives: a file handle that is no open
+// handle, an object of no bytes, a view beyond the object. An empty name names no object: each
+// call with it makes one of its own.
+TEST_P(BackendContract, TheNamedObjectRefusesWhatWindowsRefusesWithItsError) {
+  const auto notOpen = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(0x0BADF00C));
+  EXPECT_EQ(CreateFileMappingA(notOpen, nullptr, PAGE_READWRITE, 0, 8, "QuindoRefused"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE) << "a file handle that is no open handle";
+  EXPECT_EQ(
+      CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 0, "QuindoRefused"),
+      nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << "an object of no bytes";
+
+  const HANDLE object =
+      CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, "QuindoRefused");
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(MapViewOfFile(object, FILE_MAP_WRITE, 0, 0, 9), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << "a view beyond the object";
+
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NE(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, ""), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << "an empty name, call " << i;
+  }
 }
 
 TEST_P(BackendContract, TheScreenSizeAndTheButtonFaceAreTheSystems) {

@@ -36,7 +36,7 @@ class HeadlessProbe final : public Probe {
   }
 
   void ClickControl(HWND, HWND control, const RECT&) override {
-    const int id = GetWindowLongA(control, kGwlId);
+    const int id = GetWindowLongA(control, GWL_ID);
     const headless::ControlRecord* record = backend_.Control(id);
     if (record == nullptr) return;
     if (record->className == "EDIT") {
@@ -47,7 +47,7 @@ class HeadlessProbe final : public Probe {
   }
 
   void TypeInto(HWND, HWND control, const RECT&, const std::string& text) override {
-    backend_.TypeText(GetWindowLongA(control, kGwlId), text);
+    backend_.TypeText(GetWindowLongA(control, GWL_ID), text);
   }
   std::optional<bool> InputMethodComposesFor(HWND) override { return std::nullopt; }
 
@@ -69,7 +69,7 @@ class HeadlessProbe final : public Probe {
   void RightClickAt(HWND, int x, int y) override { backend_.RightClickAt(x, y); }
 
   void RightClickControl(HWND, HWND control, const RECT&) override {
-    backend_.RightClickControl(static_cast<int>(GetWindowLongA(control, kGwlId)));
+    backend_.RightClickControl(static_cast<int>(GetWindowLongA(control, GWL_ID)));
   }
 
   void AnswerNextPopupMenu(bool choose) override {
@@ -91,8 +91,6 @@ class HeadlessProbe final : public Probe {
   }
 
  private:
-  static constexpr int kGwlId = -12;
-
   headless::HeadlessBackend backend_;
   AnsweredBox answered_;
   bool menuShown_ = false;

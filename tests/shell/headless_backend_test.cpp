@@ -302,7 +302,7 @@ TEST_F(HeadlessBackendTest, DisabledOrHiddenControlsTakeNoInput) {
   const HWND window = MakeWindow();
   const HWND field = AddControl(window, "EDIT", 1000, 0, "");
   const HWND button = AddControl(window, "BUTTON", 1006, 0, "calc");
-  SetWindowLongA(field, GWL_STYLE, GetWindowLongA(field, GWL_STYLE) | 0x08000000);  // WS_DISABLED
+  SetWindowLongA(field, GWL_STYLE, GetWindowLongA(field, GWL_STYLE) | WS_DISABLED);
   ShowWindow(button, 0);                                                          // SW_HIDE
   const std::size_t mark = recorder.log.size();
   backend.TypeText(1000, "5");
