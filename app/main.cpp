@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/backends.h"
 #include "app/report.h"
 #include "batch/batch.h"
 #include "platform/batch_files.h"
@@ -16,11 +17,8 @@
 #include "platform/backend.h"
 #include "platform/process_command_line.h"
 #include "platform/standard_streams.h"
-#if defined(_WIN32)
-#include "platform/win32/win32_backend.h"
+#if defined(QUINDO_CONSOLE_TWIN)
 #include "platform/os/win32/window_program.h"
-#elif defined(QUINDO_HAVE_WINDOW)
-#include "platform/fltk/fltk_backend.h"
 #endif
 
 namespace {
@@ -156,14 +154,8 @@ int main(int argc, char** argv) {
   // quindo.com, typed at a prompt: the window is quindo.exe's, and the prompt comes back at once.
   return quindo::win32::StartWindowProgram() ? 0 : 2;
 #endif
-#if defined(_WIN32)
-  // Windows always has a desktop to show the window on: no display to refuse.
-  std::unique_ptr<quindo::Backend> backend = quindo::win32::MakeWin32Backend(commandLine);
-#elif defined(QUINDO_HAVE_WINDOW)
-  std::unique_ptr<quindo::Backend> backend = quindo::fltk::MakeFltkBackend(commandLine);
-#else
-  std::unique_ptr<quindo::Backend> backend;
-#endif
+  // Windows always has a desktop to show the window on; FLTK needs the X display.
+  const std::unique_ptr<quindo::Backend> backend = quindo::MakeWindowBackend(commandLine);
   if (!backend) {
     const char* display = std::getenv("DISPLAY");
     std::fprintf(stderr,

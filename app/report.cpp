@@ -6,12 +6,12 @@
 #include <optional>
 #include <string_view>
 
+#include "app/backends.h"
 #include "shell/app_state.h"
 #include "shell/entry.h"
 #include "shell/shown_window.h"
 #include "shell/texts.h"
 #include "shell/window_display.h"
-#include "platform/headless/headless_backend.h"
 #include "platform/text_encoding.h"
 
 namespace quindo {
@@ -81,15 +81,15 @@ std::string TextReport(const WindowDisplay& shown) {
 }  // namespace
 
 std::string RunReport(ReportFormat format, const std::string& commandLine) {
-  headless::Options options;
-  options.commandLine = commandLine;
-  headless::HeadlessBackend backend(options);
+  const std::unique_ptr<Backend> backend = MakeBackend(kHeadlessBackendName, commandLine);
   Backend* previous = ActiveBackend();
-  SetActiveBackend(&backend);
+  SetActiveBackend(backend.get());
   ResetAppState();
   std::string out;
   if (StartUp() == StartOutcome::Running) {
-    backend.PumpPending();
+    // The paint that showing the window asks for, delivered as the loop would.
+    MSG message;
+    if (backend->GetMessageA(&message, nullptr, 0, 0) > 0) backend->DispatchMessageA(&message);
     const WindowDisplay shown = WindowDisplayOfState();
     out = format == ReportFormat::Json ? JsonReport(shown) : TextReport(shown);
   }

@@ -12,6 +12,12 @@ HeadlessBackend::HeadlessBackend(Options options) : state_(std::make_unique<Stat
   state_->JoinSpace(std::make_shared<NamedObjectSpace>());
 }
 
+std::unique_ptr<Backend> MakeHeadlessBackend(std::string commandLine) {
+  Options options;
+  options.commandLine = std::move(commandLine);
+  return std::make_unique<HeadlessBackend>(std::move(options));
+}
+
 HeadlessBackend::~HeadlessBackend() {
   if (state_->space) state_->space->Leave(this);
 }

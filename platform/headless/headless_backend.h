@@ -118,6 +118,10 @@ struct Options {
 // instance that created or opened it is alive.
 class NamedObjectSpace;
 
+// The backend of the table of backends (app/backends.h): a HeadlessBackend with the default
+// options and `commandLine` (cp932) as what GetCommandLineA gives.
+std::unique_ptr<Backend> MakeHeadlessBackend(std::string commandLine);
+
 class HeadlessBackend final : public Backend {
  public:
   explicit HeadlessBackend(Options options = {});

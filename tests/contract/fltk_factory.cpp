@@ -15,7 +15,7 @@
 #include <optional>
 #include <thread>
 
-#include "platform/fltk/fltk_backend.h"
+#include "app/backends.h"
 #include "platform/text_encoding.h"
 #include "tests/contract/contract.h"
 #include "tests/support/x_session_environment.h"
@@ -296,7 +296,7 @@ class FltkProbe final : public Probe {
 
 std::unique_ptr<Probe> MakeFltkProbe() {
   if (Session() == nullptr) return nullptr;
-  std::unique_ptr<Backend> backend = fltk::MakeFltkBackend("/usr/bin/quindo");
+  std::unique_ptr<Backend> backend = MakeBackend("fltk", "/usr/bin/quindo");
   if (!backend) return nullptr;
   return std::make_unique<FltkProbe>(std::move(backend));
 }

@@ -2,6 +2,7 @@
 // on the kept surface, the boxes it opened) and drives it with its own scripted events.
 #include <memory>
 
+#include "app/backends.h"
 #include "platform/headless/headless_backend.h"
 #include "tests/contract/contract.h"
 
@@ -12,6 +13,10 @@ constexpr COLORREF kNothingDrawn = 0xFFFFFFFF;
 
 class HeadlessProbe final : public Probe {
  public:
+  // The table's in-memory backend, driven through its own events.
+  explicit HeadlessProbe(std::unique_ptr<headless::HeadlessBackend> backend)
+      : owned_(std::move(backend)), backend_(*owned_) {}
+
   Backend* backend() override { return &backend_; }
 
   bool Pump(const std::function<bool()>& done, double) override {
@@ -91,12 +96,19 @@ class HeadlessProbe final : public Probe {
   }
 
  private:
-  headless::HeadlessBackend backend_;
+  std::unique_ptr<headless::HeadlessBackend> owned_;
+  headless::HeadlessBackend& backend_;
   AnsweredBox answered_;
   bool menuShown_ = false;
 };
 
-std::unique_ptr<Probe> MakeHeadlessProbe() { return std::make_unique<HeadlessProbe>(); }
+std::unique_ptr<Probe> MakeHeadlessProbe() {
+  std::unique_ptr<Backend> made = MakeBackend(kHeadlessBackendName, "/usr/bin/quindo");
+  auto* backend = dynamic_cast<headless::HeadlessBackend*>(made.get());
+  if (backend == nullptr) return nullptr;
+  made.release();
+  return std::make_unique<HeadlessProbe>(std::unique_ptr<headless::HeadlessBackend>(backend));
+}
 
 // The in-memory screen is the default of headless::Options.
 INSTANTIATE_TEST_SUITE_P(Headless, BackendContract,

@@ -2,7 +2,7 @@
 // stage): the probe reads the window's pixels in-process and acts through the window's messages.
 #include <memory>
 
-#include "platform/win32/win32_backend.h"
+#include "app/backends.h"
 #include "tests/contract/contract.h"
 #include "tests/contract/win32_probe.h"
 
@@ -21,7 +21,7 @@ win32probe::Handle H(HWND window) { return reinterpret_cast<win32probe::Handle>(
 
 class Win32Probe final : public Probe {
  public:
-  Win32Probe() : backend_(win32::MakeWin32Backend("quindo_contract_win32_tests.exe")) {}
+  Win32Probe() : backend_(MakeBackend("win32", "quindo_contract_win32_tests.exe")) {}
   ~Win32Probe() override {
     win32probe::MessageBoxAnswered();
     win32probe::PopupMenuAnswered();
