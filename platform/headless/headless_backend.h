@@ -1,6 +1,25 @@
 // An in-memory backend: windows, controls, the kept surface, message boxes and named objects
 // live in plain records, every operation is recorded, and a test (or the report) drives it with
 // the events a real window would deliver. It draws no pixels and needs no display.
+//
+// Of the backend contract (tests/contract/) it implements all of it:
+//  [x] the top-level window and its EDIT, STATIC and BUTTON controls, WM_CREATE inside creation
+//  [x] window texts as cp932 (a field holds what Unicode holds), GetWindowTextA, WM_GETTEXT
+//  [x] the notifications in Windows' order: EN_CHANGE inside WM_SETTEXT, a button's focus first
+//  [x] typing with ES_NUMBER, presses, right-clicks, popup menus and the clipboard
+//  [x] the kept surface and its state, fonts and brushes, the erase and paint when uncovered
+//  [x] the modal message box, the loop's end, the close with a field focused
+//  [x] the named object, the screen size and button face, handles that cross instances
+// Where it differs from a real window system:
+//  - it draws no pixels: the surface is a log of operations and what of them still shows;
+//  - events come only from the calls below (ClickButton, TypeText, ...): GetMessageA gives -1
+//    when nothing is pending rather than waiting; without a handler a message box closes at
+//    once and a popup menu is dismissed; no input method composes;
+//  - one top-level window at a time; CW_USEDEFAULT places it at (24, 24), 640 x 480;
+//  - the screen, the button face, the command line and the local time are its Options, and it
+//    chooses no face (SetProgramTexts is only kept);
+//  - named objects and other instances are other HeadlessBackends of this process that share
+//    one space (ShareNamedObjectsWith), not other processes.
 #pragma once
 
 #include <cstdint>

@@ -7,15 +7,17 @@
 //   INSTANTIATE_TEST_SUITE_P(Name, BackendContract,
 //                            ::testing::Values(BackendFactory{"Name", MakeNameProbe, {w, h}}));
 //
-// To add a backend (say Win32 under Wine):
-//   1. write tests/contract/win32_factory.cpp: a class derived from Probe whose operations read
-//      what the backend shows (e.g. GetPixel/BitBlt on the window in-process for ColourAt and
-//      TextShownIn) and act as the user would (BM_CLICK, SetFocus and WM_CHAR or WM_SETTEXT,
-//      WM_LBUTTONDOWN through the window's own queue, a thread that finds the box and sends it
-//      IDOK), and the INSTANTIATE line above with the screen size the backend will report;
-//   2. add one executable in tests/contract/CMakeLists.txt: contract_test.cpp and that file,
-//      linked with the backend's library and GTest::gtest_main, discovered with
-//      gtest_discover_tests (and whatever emulator or label its runner needs).
+// The three backends of app/backends.h run it: headless_factory.cpp (the ordinary test run),
+// fltk_factory.cpp (in a private Xvfb) and win32_factory.cpp (a Windows program, under Wine in the
+// Windows stage). Each factory makes its backend from that table. To add a backend:
+//   1. list it in app/backends.h;
+//   2. write tests/contract/<name>_factory.cpp: a class derived from Probe whose operations read
+//      what the backend shows (the pixels of the window, or a recorder's records) and act as the
+//      user would (the window system's own input, or the recorder's scripted events), and the
+//      INSTANTIATE line above with the screen size the backend will report;
+//   3. add one executable in tests/contract/CMakeLists.txt: contract_test.cpp and that file,
+//      linked with quindo_backends and GTest::gtest_main, and a test of it (with whatever server,
+//      emulator or label its runner needs).
 // A case that one backend cannot pass is a difference to mend in that backend, not a case to
 // leave out; the probe only reads and drives, it never decides what a case expects.
 #pragma once

@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/app_state.h"
-
 namespace quindo::contract {
 namespace {
 
@@ -45,27 +43,37 @@ constexpr DWORD kLabel = WS_CHILD | WS_VISIBLE | SS_RIGHT;
 constexpr DWORD kCalc = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_CENTER;
 constexpr DWORD kFactor = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_LEFT;
 
+// The cases' window has the size and the fourteen controls of the program's own (identifiers,
+// classes, styles and places), written out here: the contract reaches a backend through the
+// platform seam alone, and a backend gives an identifier no meaning.
+constexpr int kWindowWidth = 400, kWindowHeight = 520;
+enum ControlId : int {
+  kAgeField = 1000, kHeightField, kVcField, kAgeLabel, kVcLabel, kHeightLabel, kCalcButton,
+  kSexButton, kSteroidButton, kAeHistoryButton, kPreopVcButton, kUipIpfButton, kKl6Button,
+  kSurgeryButton,
+};
+
 constexpr RECT Place(int x, int y, int width, int height) {
   return RECT{x, y, x + width, y + height};
 }
 
-// The shell's fourteen controls: their identifiers, classes, styles and places.
+// The fourteen controls.
 constexpr std::array<ControlLayout, 14> kControls = {{
-    {IDC_AGE_EDIT, "EDIT", "**", kEdit, WS_EX_CLIENTEDGE, Place(65, 375, 45, 26)},
-    {IDC_HEIGHT_EDIT, "EDIT", "***", kEdit, WS_EX_CLIENTEDGE, Place(65, 404, 45, 26)},
-    {IDC_VC_EDIT, "EDIT", "***", kEdit, WS_EX_CLIENTEDGE, Place(65, 433, 45, 26)},
-    {IDC_AGE_LABEL, "STATIC", "\x94\x4E\x97\xEE", kLabel, 0, Place(10, 380, 50, 18)},      // 年齢
-    {IDC_VC_LABEL, "STATIC", "VC", kLabel, 0, Place(10, 438, 50, 18)},
-    {IDC_HEIGHT_LABEL, "STATIC", "\x90\x67\x92\xB7", kLabel, 0, Place(10, 409, 50, 18)},   // 身長
-    {IDC_VC_CALC_BUTTON, "BUTTON", "%VC \x8C\x76\x8E\x5A", kCalc, 0, Place(115, 408, 82, 23)},
-    {IDC_SEX_BUTTON, "BUTTON", "\x90\xAB\x95\xCA", kFactor, 0, Place(60, 40, 147, 21)},  // 性別
-    {IDC_STEROID_BUTTON, "BUTTON", "steroid", kFactor, 0, Place(60, 80, 147, 21)},
-    {IDC_AE_HISTORY_BUTTON, "BUTTON", "AE", kFactor, 0, Place(60, 120, 147, 21)},
-    {IDC_PREOP_VC_BUTTON, "BUTTON", "%VC", kFactor, 0, Place(60, 160, 147, 21)},
-    {IDC_UIP_IPF_BUTTON, "BUTTON", "UIP/IPF", kFactor, 0, Place(60, 200, 147, 21)},
-    {IDC_KL6_BUTTON, "BUTTON", "KL-6", kFactor, 0, Place(60, 240, 147, 21)},
+    {kAgeField, "EDIT", "**", kEdit, WS_EX_CLIENTEDGE, Place(65, 375, 45, 26)},
+    {kHeightField, "EDIT", "***", kEdit, WS_EX_CLIENTEDGE, Place(65, 404, 45, 26)},
+    {kVcField, "EDIT", "***", kEdit, WS_EX_CLIENTEDGE, Place(65, 433, 45, 26)},
+    {kAgeLabel, "STATIC", "\x94\x4E\x97\xEE", kLabel, 0, Place(10, 380, 50, 18)},      // 年齢
+    {kVcLabel, "STATIC", "VC", kLabel, 0, Place(10, 438, 50, 18)},
+    {kHeightLabel, "STATIC", "\x90\x67\x92\xB7", kLabel, 0, Place(10, 409, 50, 18)},   // 身長
+    {kCalcButton, "BUTTON", "%VC \x8C\x76\x8E\x5A", kCalc, 0, Place(115, 408, 82, 23)},
+    {kSexButton, "BUTTON", "\x90\xAB\x95\xCA", kFactor, 0, Place(60, 40, 147, 21)},  // 性別
+    {kSteroidButton, "BUTTON", "steroid", kFactor, 0, Place(60, 80, 147, 21)},
+    {kAeHistoryButton, "BUTTON", "AE", kFactor, 0, Place(60, 120, 147, 21)},
+    {kPreopVcButton, "BUTTON", "%VC", kFactor, 0, Place(60, 160, 147, 21)},
+    {kUipIpfButton, "BUTTON", "UIP/IPF", kFactor, 0, Place(60, 200, 147, 21)},
+    {kKl6Button, "BUTTON", "KL-6", kFactor, 0, Place(60, 240, 147, 21)},
     // 術式
-    {IDC_SURGERY_BUTTON, "BUTTON", "\x8F\x70\x8E\xAE", kFactor, 0, Place(60, 280, 147, 21)},
+    {kSurgeryButton, "BUTTON", "\x8F\x70\x8E\xAE", kFactor, 0, Place(60, 280, 147, 21)},
 }};
 
 const ControlLayout& LayoutOf(int id) {
@@ -199,7 +207,7 @@ class ShownWindow {
  public:
   explicit ShownWindow(Probe& probe) : probe_(probe) {
     window_ = CreateWindowExA(0, kClassName, kTitle, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 50,
-                              60, kMainWindowWidth, kMainWindowHeight, nullptr, 0,
+                              60, kWindowWidth, kWindowHeight, nullptr, 0,
                               GetModuleHandleA(nullptr), nullptr);
     if (window_ == nullptr) return;
     SetWindowPos(window_, HWND_TOP, 50, 60, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
@@ -242,7 +250,7 @@ TEST_P(BackendContract, CreatesTheWindowWithItsFourteenControlsInsideWmCreate) {
     return 0;
   };
   const HWND window = CreateWindowExA(0, kClassName, kTitle, WS_CAPTION | WS_SYSMENU, 50, 60,
-                                      kMainWindowWidth, kMainWindowHeight, nullptr, 0,
+                                      kWindowWidth, kWindowHeight, nullptr, 0,
                                       GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(window, nullptr);
   ASSERT_FALSE(g_seen.empty());
@@ -269,8 +277,8 @@ TEST_P(BackendContract, AWindowClosedInsideWmCreateIsNullAndLeavesTheQuitMessage
     SendMessageA(window, WM_CLOSE, 0, 0);
     return 0;
   };
-  const HWND window = CreateWindowExA(0, kClassName, kTitle, WS_CAPTION, 0, 0, kMainWindowWidth,
-                                      kMainWindowHeight, nullptr, 0, nullptr, nullptr);
+  const HWND window = CreateWindowExA(0, kClassName, kTitle, WS_CAPTION, 0, 0, kWindowWidth,
+                                      kWindowHeight, nullptr, 0, nullptr, nullptr);
   EXPECT_EQ(window, nullptr);
   std::vector<UINT> order;
   for (const Seen& s : g_seen) order.push_back(s.message);
@@ -298,7 +306,7 @@ TEST_P(BackendContract, WindowTextsGoInAndComeOutAsTheSameCp932Bytes) {
       {"long, double-byte", Repeat("\x8C\x76\x8E\x5A", 5000)},     // 計算, 20000 bytes
       {"long, mixed", Repeat("VC \x90\x67\x92\xB7 170 ", 2500)},   // 35000 bytes
   };
-  for (const int id : {IDC_AGE_EDIT, IDC_AGE_LABEL, IDC_VC_CALC_BUTTON}) {
+  for (const int id : {kAgeField, kAgeLabel, kCalcButton}) {
     for (const auto& [name, text] : texts) {
       SCOPED_TRACE(std::string(name) + " in " + LayoutOf(id).className);
       const HWND control = shown.control(id);
@@ -329,7 +337,7 @@ TEST_P(BackendContract, FieldTextsCp932CannotRoundTripComeBackAsTheFieldHoldsThe
       {"NEC-selected IBM extension", "\xED\x40" "1", "\xFA\x5C" "1"},  // 纊
       {"long, every other byte lost", Repeat("\x80" "5", 4000), Repeat("?5", 4000)},
   };
-  const HWND field = shown.control(IDC_HEIGHT_EDIT);
+  const HWND field = shown.control(kHeightField);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.in.c_str()));
@@ -341,7 +349,7 @@ TEST_P(BackendContract, FieldTextsCp932CannotRoundTripComeBackAsTheFieldHoldsThe
 TEST_P(BackendContract, GetWindowTextCopiesAtMostOneByteLessThanTheBuffer) {
   ShownWindow shown(probe());
   ASSERT_TRUE(shown.ok());
-  const HWND field = shown.control(IDC_AGE_EDIT);
+  const HWND field = shown.control(kAgeField);
   SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("\x94\x4E\x97\xEE" "45"));
   struct Case {
     int size;
@@ -364,7 +372,7 @@ TEST_P(BackendContract, GetWindowTextCopiesAtMostOneByteLessThanTheBuffer) {
 TEST_P(BackendContract, WmGetTextAnswersAsGetWindowTextFromAControlAndFromTheWindow) {
   ShownWindow shown(probe());
   ASSERT_TRUE(shown.ok());
-  const HWND field = shown.control(IDC_AGE_EDIT);
+  const HWND field = shown.control(kAgeField);
   const std::string fieldText = "\x94\x4E\x97\xEE" "45";  // 年齢45
   SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(fieldText.c_str()));
   for (const auto& [window, text] : {std::pair<HWND, std::string>{field, fieldText},
@@ -386,7 +394,7 @@ TEST_P(BackendContract, WmGetTextAnswersAsGetWindowTextFromAControlAndFromTheWin
 TEST_P(BackendContract, SettingAFieldsTextSendsEnChangeBeforeItReturnsWithTheNewTextInPlace) {
   ShownWindow shown(probe());
   ASSERT_TRUE(shown.ok());
-  const HWND field = shown.control(IDC_VC_EDIT);
+  const HWND field = shown.control(kVcField);
   std::vector<std::string> textsDuringChange;
   std::vector<HWND> senders;
   g_react = [&](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
@@ -398,7 +406,7 @@ TEST_P(BackendContract, SettingAFieldsTextSendsEnChangeBeforeItReturnsWithTheNew
   };
   std::size_t mark = g_seen.size();
   SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("2800"));
-  EXPECT_EQ(CommandsSince(mark), (std::vector<Command>{{IDC_VC_EDIT, EN_CHANGE}}));
+  EXPECT_EQ(CommandsSince(mark), (std::vector<Command>{{kVcField, EN_CHANGE}}));
   EXPECT_EQ(textsDuringChange, std::vector<std::string>{"2800"});
   EXPECT_EQ(senders, std::vector<HWND>{field}) << "the notification names its control";
 
@@ -406,14 +414,14 @@ TEST_P(BackendContract, SettingAFieldsTextSendsEnChangeBeforeItReturnsWithTheNew
   mark = g_seen.size();
   SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("2800"));
   SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
-  EXPECT_EQ(CommandsSince(mark), (std::vector<Command>{{IDC_VC_EDIT, EN_CHANGE},
-                                                      {IDC_VC_EDIT, EN_CHANGE}}));
+  EXPECT_EQ(CommandsSince(mark), (std::vector<Command>{{kVcField, EN_CHANGE},
+                                                      {kVcField, EN_CHANGE}}));
   EXPECT_EQ(textsDuringChange.back(), "");
 
   // Labels and buttons do not notify.
   mark = g_seen.size();
-  SendMessageA(shown.control(IDC_AGE_LABEL), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("x"));
-  SendMessageA(shown.control(IDC_SEX_BUTTON), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("y"));
+  SendMessageA(shown.control(kAgeLabel), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("x"));
+  SendMessageA(shown.control(kSexButton), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("y"));
   EXPECT_TRUE(CommandsSince(mark).empty());
 }
 
@@ -421,27 +429,27 @@ TEST_P(BackendContract, AButtonTakesTheFocusFromAFieldBeforeItClicks) {
   ShownWindow shown(probe());
   ASSERT_TRUE(shown.ok());
   std::size_t mark = g_seen.size();
-  shown.Click(IDC_AGE_EDIT);
+  shown.Click(kAgeField);
   ASSERT_TRUE(shown.AwaitCommands(mark, 1));
-  EXPECT_EQ(CommandsSince(mark), (std::vector<Command>{{IDC_AGE_EDIT, EN_SETFOCUS}}));
+  EXPECT_EQ(CommandsSince(mark), (std::vector<Command>{{kAgeField, EN_SETFOCUS}}));
 
   mark = g_seen.size();
-  shown.Click(IDC_HEIGHT_EDIT);
+  shown.Click(kHeightField);
   ASSERT_TRUE(shown.AwaitCommands(mark, 2));
-  EXPECT_EQ(CommandsSince(mark), (std::vector<Command>{{IDC_AGE_EDIT, EN_KILLFOCUS},
-                                                      {IDC_HEIGHT_EDIT, EN_SETFOCUS}}));
+  EXPECT_EQ(CommandsSince(mark), (std::vector<Command>{{kAgeField, EN_KILLFOCUS},
+                                                      {kHeightField, EN_SETFOCUS}}));
 
   mark = g_seen.size();
-  shown.Click(IDC_VC_CALC_BUTTON);
+  shown.Click(kCalcButton);
   ASSERT_TRUE(shown.AwaitCommands(mark, 2));
-  EXPECT_EQ(CommandsSince(mark), (std::vector<Command>{{IDC_HEIGHT_EDIT, EN_KILLFOCUS},
-                                                      {IDC_VC_CALC_BUTTON, BN_CLICKED}}));
+  EXPECT_EQ(CommandsSince(mark), (std::vector<Command>{{kHeightField, EN_KILLFOCUS},
+                                                      {kCalcButton, BN_CLICKED}}));
 
   mark = g_seen.size();
-  shown.Click(IDC_SEX_BUTTON);
+  shown.Click(kSexButton);
   ASSERT_TRUE(shown.AwaitCommands(mark, 1));
-  EXPECT_EQ(CommandsSince(mark), (std::vector<Command>{{IDC_SEX_BUTTON, BN_CLICKED}}));
-  EXPECT_EQ(reinterpret_cast<HWND>(g_seen.back().lParam), shown.control(IDC_SEX_BUTTON));
+  EXPECT_EQ(CommandsSince(mark), (std::vector<Command>{{kSexButton, BN_CLICKED}}));
+  EXPECT_EQ(reinterpret_cast<HWND>(g_seen.back().lParam), shown.control(kSexButton));
 }
 
 // Typed text reaches the field one character at a time; a field with ES_NUMBER refuses a typed
@@ -451,25 +459,25 @@ TEST_P(BackendContract, AButtonTakesTheFocusFromAFieldBeforeItClicks) {
 TEST_P(BackendContract, TypedTextReachesTheFieldAndDigitsOnlyRefusesTheRest) {
   ShownWindow shown(probe());
   ASSERT_TRUE(shown.ok());
-  const HWND field = shown.control(IDC_VC_EDIT);
+  const HWND field = shown.control(kVcField);
   SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
   const LONG style = GetWindowLongA(field, GWL_STYLE);
   EXPECT_EQ(SetWindowLongA(field, GWL_STYLE, style | static_cast<LONG>(ES_NUMBER)), style);
   EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(field, GWL_STYLE)) & ES_NUMBER, ES_NUMBER);
 
   const std::size_t mark = g_seen.size();
-  shown.Type(IDC_VC_EDIT, "2x8.0-");
+  shown.Type(kVcField, "2x8.0-");
   ASSERT_TRUE(probe().Pump([&] { return WindowText(field) == "28.0"; }, kPatience))
       << WindowText(field);
   std::vector<Command> changes;
   for (const Command& c : CommandsSince(mark)) {
     if (c.code == EN_CHANGE) changes.push_back(c);
   }
-  EXPECT_EQ(changes, std::vector<Command>(4, Command{IDC_VC_EDIT, EN_CHANGE}));
+  EXPECT_EQ(changes, std::vector<Command>(4, Command{kVcField, EN_CHANGE}));
 
-  const HWND plain = shown.control(IDC_AGE_EDIT);
+  const HWND plain = shown.control(kAgeField);
   SendMessageA(plain, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
-  shown.Type(IDC_AGE_EDIT, "4.5-");
+  shown.Type(kAgeField, "4.5-");
   EXPECT_TRUE(probe().Pump([&] { return WindowText(plain) == "4.5-"; }, kPatience))
       << WindowText(plain);
 }
@@ -480,7 +488,7 @@ TEST_P(BackendContract, TypedTextReachesTheFieldAndDigitsOnlyRefusesTheRest) {
 TEST_P(BackendContract, DigitsOnlyTakesFullWidthDigitsAsAsciiAndRefusesDel) {
   ShownWindow shown(probe());
   ASSERT_TRUE(shown.ok());
-  const HWND field = shown.control(IDC_VC_EDIT);
+  const HWND field = shown.control(kVcField);
   const LONG style = GetWindowLongA(field, GWL_STYLE);
   SetWindowLongA(field, GWL_STYLE, style | static_cast<LONG>(ES_NUMBER));
   EXPECT_EQ(probe().InputMethodComposesFor(field).value_or(false), false);
@@ -498,7 +506,7 @@ TEST_P(BackendContract, DigitsOnlyTakesFullWidthDigitsAsAsciiAndRefusesDel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.held);
     SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
-    shown.Type(IDC_VC_EDIT, c.typed);
+    shown.Type(kVcField, c.typed);
     EXPECT_TRUE(probe().Pump([&] { return WindowText(field) == c.held; }, kPatience))
         << WindowText(field);
   }
@@ -506,9 +514,9 @@ TEST_P(BackendContract, DigitsOnlyTakesFullWidthDigitsAsAsciiAndRefusesDel) {
   EXPECT_NE(probe().InputMethodComposesFor(field).value_or(true), false)
       << "a plain field keeps the input method";
 
-  const HWND plain = shown.control(IDC_AGE_EDIT);
+  const HWND plain = shown.control(kAgeField);
   SendMessageA(plain, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
-  shown.Type(IDC_AGE_EDIT, "\x82\x56");
+  shown.Type(kAgeField, "\x82\x56");
   EXPECT_TRUE(probe().Pump([&] { return WindowText(plain) == "\x82\x56"; }, kPatience))
       << WindowText(plain);
 }
@@ -562,12 +570,12 @@ TEST_P(BackendContract, ARightClickReachesTheProcedureAsAContextMenuWithItsScree
   EXPECT_EQ(screenY(menus[1]) - screenY(menus[0]), -30);
 
   const std::size_t mark = g_seen.size();
-  probe().RightClickControl(shown.window(), shown.control(IDC_STEROID_BUTTON),
-                            LayoutOf(IDC_STEROID_BUTTON).place);
+  probe().RightClickControl(shown.window(), shown.control(kSteroidButton),
+                            LayoutOf(kSteroidButton).place);
   ASSERT_TRUE(probe().Pump([&] { return Count(WM_CONTEXTMENU, mark) > 0; }, kPatience));
   for (std::size_t i = mark; i < g_seen.size(); ++i) {
     if (g_seen[i].message != WM_CONTEXTMENU) continue;
-    EXPECT_EQ(reinterpret_cast<HWND>(g_seen[i].wParam), shown.control(IDC_STEROID_BUTTON));
+    EXPECT_EQ(reinterpret_cast<HWND>(g_seen[i].wParam), shown.control(kSteroidButton));
   }
   EXPECT_TRUE(CommandsSince(mark).empty()) << "a right-click clicks no button";
 }
@@ -757,7 +765,7 @@ TEST_P(BackendContract, FontsAndBrushesAreMadeSelectedAndDeleted) {
   EXPECT_EQ(TextOutA(dc, 250, 300, "17-95", 5), 1);
   EXPECT_TRUE(probe().TextShownIn(shown.window(), RECT{250, 300, 350, 330}, kBlue))
       << "text in a made font";
-  SendMessageA(shown.control(IDC_AGE_EDIT), WM_SETFONT, reinterpret_cast<WPARAM>(second), 0);
+  SendMessageA(shown.control(kAgeField), WM_SETFONT, reinterpret_cast<WPARAM>(second), 0);
 
   EXPECT_EQ(DeleteObject(nullptr), 0);
   if (original != nullptr) SelectObject(dc, original);
@@ -817,7 +825,7 @@ TEST_P(BackendContract, AMessageBoxIsModalReturnsIdOkAndTheLoopGoesOnUntilClose)
   int paintsInside = 0;
   g_react = [&](HWND w, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
     if (message == WM_PAINT && inside) ++paintsInside;
-    if (message == WM_COMMAND && wParam == MAKEWPARAM(IDC_VC_CALC_BUTTON, BN_CLICKED)) {
+    if (message == WM_COMMAND && wParam == MAKEWPARAM(kCalcButton, BN_CLICKED)) {
       inside = true;
       result = MessageBoxA(w, "17-95 \x82\xC5\x82\xB7", caption, MB_OK);  // です
       inside = false;
@@ -826,7 +834,7 @@ TEST_P(BackendContract, AMessageBoxIsModalReturnsIdOkAndTheLoopGoesOnUntilClose)
     return std::nullopt;
   };
   probe().AnswerNextMessageBox(window, caption);
-  shown.Click(IDC_VC_CALC_BUTTON);
+  shown.Click(kCalcButton);
   ASSERT_TRUE(probe().Pump([&] { return result != 0; }, 2 * kPatience)) << "the box never closed";
   EXPECT_EQ(result, IDOK);
   const AnsweredBox box = probe().MessageBoxAnswered();
@@ -843,7 +851,7 @@ TEST_P(BackendContract, AMessageBoxIsModalReturnsIdOkAndTheLoopGoesOnUntilClose)
   EXPECT_EQ(message.wParam, static_cast<WPARAM>(kQuitCode));
   EXPECT_EQ(Count(WM_CLOSE, mark), 1);
   EXPECT_EQ(Count(WM_DESTROY, mark), 1);
-  EXPECT_EQ(GetDlgItem(window, IDC_AGE_EDIT), nullptr) << "the controls went with the window";
+  EXPECT_EQ(GetDlgItem(window, kAgeField), nullptr) << "the controls went with the window";
 }
 
 // --- Closing ------------------------------------------------------------------------------------
@@ -882,15 +890,15 @@ TEST_P(BackendContract, ClosingLeavesTheFocusedFieldAndWaitsForItsBoxBeforeWmDes
     const HWND window = shown.window();
     if (c.fieldFocused) {
       const std::size_t focusMark = g_seen.size();
-      shown.Click(IDC_AGE_EDIT);
+      shown.Click(kAgeField);
       ASSERT_TRUE(shown.AwaitCommands(focusMark, 1));
-      ASSERT_EQ(CommandsSince(focusMark), (std::vector<Command>{{IDC_AGE_EDIT, EN_SETFOCUS}}));
+      ASSERT_EQ(CommandsSince(focusMark), (std::vector<Command>{{kAgeField, EN_SETFOCUS}}));
     }
     const std::size_t mark = g_seen.size();
     std::optional<std::size_t> boxReturnedAt;
     int result = 0;
     g_react = [&](HWND w, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
-      if (message != WM_COMMAND || wParam != MAKEWPARAM(IDC_AGE_EDIT, EN_KILLFOCUS) ||
+      if (message != WM_COMMAND || wParam != MAKEWPARAM(kAgeField, EN_KILLFOCUS) ||
           !c.boxFromTheField) {
         return std::nullopt;
       }
@@ -921,13 +929,13 @@ TEST_P(BackendContract, ClosingLeavesTheFocusedFieldAndWaitsForItsBoxBeforeWmDes
     EXPECT_EQ(got, 0) << "the loop ends with WM_QUIT";
     EXPECT_EQ(message.wParam, static_cast<WPARAM>(kQuitCode));
     EXPECT_EQ(Count(WM_DESTROY, mark), 1);
-    EXPECT_EQ(GetDlgItem(window, IDC_AGE_EDIT), nullptr) << "the controls went with the window";
+    EXPECT_EQ(GetDlgItem(window, kAgeField), nullptr) << "the controls went with the window";
 
     std::optional<std::size_t> leftAt, destroyedAt;
     for (std::size_t i = mark; i < g_seen.size(); ++i) {
       const Seen& seen = g_seen[i];
       if (seen.message == WM_DESTROY && !destroyedAt) destroyedAt = i;
-      if (seen.message == WM_COMMAND && seen.wParam == MAKEWPARAM(IDC_AGE_EDIT, EN_KILLFOCUS)) {
+      if (seen.message == WM_COMMAND && seen.wParam == MAKEWPARAM(kAgeField, EN_KILLFOCUS)) {
         EXPECT_FALSE(leftAt.has_value()) << "the field was left twice";
         leftAt = i;
       }
