@@ -1,5 +1,6 @@
-// The records and the class of the FLTK backend, shared by the files that implement it (windows
-// and messages, the kept surface, the message box); nothing outside platform/fltk includes it.
+// The records and the class of the FLTK backend, shared by the files that implement it, one for
+// each concern (fltk_backend, windows, events, surface, message box, loop, named object, menus);
+// nothing outside platform/fltk includes it.
 #pragma once
 
 // FLTK's X11 internals (Fl_X, fl_xid) are needed to give a window its X id early.
@@ -215,12 +216,15 @@ class FltkBackend final : public Backend, public ControlEvents {
   unsigned MessageBoxCount() const override { return messageBoxCount_; }
 
  private:
+  // --- The backend as a whole (fltk_backend.cpp): the lookups of its records ----------------
   WindowRecord* Find(HWND window) const;
   WindowRecord* FindTopLevel(HWND window) const;
   DcRecord* FindDc(HDC dc) const;
   GdiObject* FindGdi(HGDIOBJ object) const;
-  const ClassRecord* FindClass(const char* name) const;
+  bool IsLiveWidget(const Fl_Widget* widget) const;
 
+  // --- Windows and controls (fltk_windows.cpp) ----------------------------------------------
+  const ClassRecord* FindClass(const char* name) const;
   HWND CreateTopLevel(const ClassRecord& windowClass, const char* windowName, DWORD style,
                       DWORD exStyle, int x, int y, int width, int height);
   HWND CreateControl(WindowKind kind, WindowRecord& parent, const char* text, DWORD style,
@@ -234,8 +238,6 @@ class FltkBackend final : public Backend, public ControlEvents {
   void ApplyControlFont(WindowRecord& record);
   void SetControlText(WindowRecord& record, const std::string& cp932);
   std::string ControlTextCp932(const WindowRecord& record) const;
-  void Notify(WindowRecord& control, UINT code);
-  LRESULT Deliver(WindowRecord& record, UINT message, WPARAM wParam, LPARAM lParam);
   void MapTopLevel(WindowRecord& record);
   // Tells the window manager the program's own position (USPosition, also at 0, 0) as that of
   // the frame's top-left corner (north-west gravity), as a Windows program places its window.
@@ -243,14 +245,23 @@ class FltkBackend final : public Backend, public ControlEvents {
   void UnmapTopLevel(WindowRecord& record);
   void ForeignToFront(WindowRecord& record, bool activate);
 
+  // --- The loop (fltk_loop.cpp): the calls into a window's procedure, the burials -----------
+  LRESULT Deliver(WindowRecord& record, UINT message, WPARAM wParam, LPARAM lParam);
+  void Notify(WindowRecord& control, UINT code);
+  void BuryDeadRecords();
+
+  // --- The surface, fonts and brushes (fltk_surface.cpp) ------------------------------------
   FaceAndSize MakeFaceAndSize(const LOGFONTA& logFont);
   Fl_Font FaceSlot(const std::string& family, bool bold, bool italic);
   int CellHeightToSize(Fl_Font face, long long cellHeight);
   FaceAndSize FontOf(HGDIOBJ font) const;
   COLORREF BrushColour(HBRUSH brush, bool* known) const;
   void SurfaceChanged(DcRecord& dc, int x, int y, int width, int height);
-  bool IsLiveWidget(const Fl_Widget* widget) const;
-  void BuryDeadRecords();
+
+  // --- The message box and the owner's focus (fltk_message_box.cpp) -------------------------
+  static int DispatchEvent(int event, Fl_Window* window);
+  static int NoteXEvent(void* xevent, void* data);
+  static void EndFocusSettling(void* data);
 
   std::string commandLine_;
   DWORD lastError_ = 0;
@@ -280,9 +291,6 @@ class FltkBackend final : public Backend, public ControlEvents {
   std::map<std::string, Fl_Font> faceSlots_;
   std::map<Fl_Font, int> cellAt100_;
   HGDIOBJ systemFont_ = nullptr;
-  static int DispatchEvent(int event, Fl_Window* window);
-  static int NoteXEvent(void* xevent, void* data);
-  static void EndFocusSettling(void* data);
   static FltkBackend* active_;  // the one that FLTK's event dispatch reports to
 
   int paintDepth_ = 0;

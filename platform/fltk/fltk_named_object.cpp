@@ -1,0 +1,86 @@
+// The named object: memory of the process alone, or the guard file shared by the user's
+// processes (platform/named_object.h), and the views of it that are written back on a flush.
+#include "platform/fltk/fltk_backend_impl.h"
+
+#include <algorithm>
+
+#include "platform/text_encoding.h"
+
+namespace quindo::fltk {
+
+HANDLE FltkBackend::CreateFileMappingA(HANDLE file, void*, DWORD protect, DWORD sizeHigh,
+                                       DWORD sizeLow, const char* name) {
+  lastError_ = emulation::RefusedMapping(file, protect, sizeHigh, sizeLow);
+  if (lastError_ != ERROR_SUCCESS) return nullptr;
+  auto mapping = std::make_unique<MappingRecord>();
+  mapping->size = sizeLow;
+  if (!emulation::NamesAnObject(name)) {
+    mapping->anonymous.assign(mapping->size, 0);
+  } else {
+    mapping->named = true;
+    const std::string directory = NamedObjectDirectory();
+    const NamedObjectOutcome outcome =
+        directory.empty() ? NamedObjectOutcome::Failed
+                          : OpenNamedObject(directory, Cp932ToUtf8(name), mapping->size, &mapping->object);
+    if (outcome == NamedObjectOutcome::Failed) {
+      lastError_ = ERROR_ACCESS_DENIED;
+      return nullptr;
+    }
+    if (outcome == NamedObjectOutcome::Existed) lastError_ = ERROR_ALREADY_EXISTS;
+  }
+  const HANDLE handle = reinterpret_cast<HANDLE>(mapping.get());
+  mappings_.emplace(mapping.get(), std::move(mapping));
+  return handle;
+}
+
+DWORD FltkBackend::GetLastError() { return lastError_; }
+
+void* FltkBackend::MapViewOfFile(HANDLE handle, DWORD, DWORD offsetHigh, DWORD offsetLow,
+                                 std::size_t bytes) {
+  const auto it = mappings_.find(reinterpret_cast<MappingRecord*>(handle));
+  if (it == mappings_.end()) {
+    lastError_ = ERROR_INVALID_HANDLE;
+    return nullptr;
+  }
+  MappingRecord& mapping = *it->second;
+  const emulation::ViewRange range = emulation::ViewOf(mapping.size, offsetHigh, offsetLow, bytes);
+  if (range.error != ERROR_SUCCESS) {
+    lastError_ = range.error;
+    return nullptr;
+  }
+  const std::size_t count = range.bytes;
+  ViewRecord view;
+  view.mapping = &mapping;
+  view.bytes.assign(count, 0);
+  if (mapping.named) {
+    ReadNamedObject(mapping.object, view.bytes.data(), count);
+  } else {
+    std::copy_n(mapping.anonymous.begin(), count, view.bytes.begin());
+  }
+  unsigned char* base = view.bytes.data();
+  views_.emplace(base, std::move(view));
+  return base;
+}
+
+BOOL FltkBackend::FlushViewOfFile(const void* address, std::size_t) {
+  const auto* byte = static_cast<const unsigned char*>(address);
+  auto it = views_.upper_bound(byte);
+  if (it == views_.begin()) return 0;
+  --it;
+  ViewRecord& view = it->second;
+  if (byte >= it->first + view.bytes.size()) return 0;
+  MappingRecord& mapping = *view.mapping;
+  if (mapping.named) return WriteNamedObject(mapping.object, view.bytes.data(), view.bytes.size()) ? 1 : 0;
+  std::copy(view.bytes.begin(), view.bytes.end(), mapping.anonymous.begin());
+  return 1;
+}
+
+BOOL FltkBackend::UnmapViewOfFile(const void* address) {
+  const auto it = views_.find(static_cast<const unsigned char*>(address));
+  if (it == views_.end()) return 0;
+  FlushViewOfFile(address, 0);
+  views_.erase(it);
+  return 1;
+}
+
+}  // namespace quindo::fltk
