@@ -24,7 +24,8 @@ int OnXConnectionLost(Display*) {
 
 }  // namespace
 
-FltkBackend::FltkBackend(std::string commandLine) : commandLine_(std::move(commandLine)) {
+FltkBackend::FltkBackend(std::string commandLine) {
+  state_.commandLine = std::move(commandLine);
   active_ = this;
   Fl::event_dispatch(DispatchEvent);
   Fl::add_system_handler(NoteXEvent, this);
@@ -37,8 +38,8 @@ FltkBackend::FltkBackend(std::string commandLine) : commandLine_(std::move(comma
   font->stock = true;
   font->logFont.lfHeight = -12;
   font->font = MakeFaceAndSize(font->logFont);
-  systemFont_ = reinterpret_cast<HGDIOBJ>(font.get());
-  gdi_.emplace(font.get(), std::move(font));
+  state_.systemFont = reinterpret_cast<HGDIOBJ>(font.get());
+  state_.gdi.emplace(font.get(), std::move(font));
 }
 
 FltkBackend::~FltkBackend() {
@@ -46,26 +47,26 @@ FltkBackend::~FltkBackend() {
   Fl::remove_system_handler(NoteXEvent);
   Fl::remove_timeout(EndFocusSettling, this);
   if (active_ == this) active_ = nullptr;
-  for (auto& [key, record] : windows_) {
+  for (auto& [key, record] : state_.windows) {
     if (record->kind != WindowKind::TopLevel || record->window == nullptr) continue;
     record->window->Detach();
     delete record->window;
     record->window = nullptr;
   }
-  for (auto& [key, dc] : dcs_) {
+  for (auto& [key, dc] : state_.dcs) {
     if (dc->pixmap != 0) XFreePixmap(fl_display, dc->pixmap);
   }
-  for (Fl_Widget* widget : deadWidgets_) delete widget;
-  deadWidgets_.clear();
-  for (auto& [key, mapping] : mappings_) CloseNamedObject(&mapping->object);
+  for (Fl_Widget* widget : state_.deadWidgets) delete widget;
+  state_.deadWidgets.clear();
+  for (auto& [key, mapping] : state_.mappings) CloseNamedObject(&mapping->object);
   XSync(fl_display, False);
 }
 
 // ---- lookups ----
 
 WindowRecord* FltkBackend::Find(HWND window) const {
-  const auto it = windows_.find(reinterpret_cast<WindowRecord*>(window));
-  return it == windows_.end() ? nullptr : it->second.get();
+  const auto it = state_.windows.find(reinterpret_cast<WindowRecord*>(window));
+  return it == state_.windows.end() ? nullptr : it->second.get();
 }
 
 WindowRecord* FltkBackend::FindTopLevel(HWND window) const {
@@ -74,18 +75,18 @@ WindowRecord* FltkBackend::FindTopLevel(HWND window) const {
 }
 
 DcRecord* FltkBackend::FindDc(HDC dc) const {
-  const auto it = dcs_.find(reinterpret_cast<DcRecord*>(dc));
-  return it == dcs_.end() ? nullptr : it->second.get();
+  const auto it = state_.dcs.find(reinterpret_cast<DcRecord*>(dc));
+  return it == state_.dcs.end() ? nullptr : it->second.get();
 }
 
 GdiObject* FltkBackend::FindGdi(HGDIOBJ object) const {
-  const auto it = gdi_.find(reinterpret_cast<GdiObject*>(object));
-  return it == gdi_.end() ? nullptr : it->second.get();
+  const auto it = state_.gdi.find(reinterpret_cast<GdiObject*>(object));
+  return it == state_.gdi.end() ? nullptr : it->second.get();
 }
 
 bool FltkBackend::IsLiveWidget(const Fl_Widget* widget) const {
   if (widget == nullptr) return false;
-  for (const auto& [key, record] : windows_) {
+  for (const auto& [key, record] : state_.windows) {
     if (record->window == widget || record->control == widget) return true;
   }
   return false;
@@ -95,13 +96,15 @@ bool FltkBackend::IsLiveWidget(const Fl_Widget* widget) const {
 
 HINSTANCE FltkBackend::GetModuleHandleA(const char* moduleName) {
   if (moduleName != nullptr) return nullptr;
-  return reinterpret_cast<HINSTANCE>(&dummyInstance_);
+  return reinterpret_cast<HINSTANCE>(&state_.dummyInstance);
 }
 
-HICON FltkBackend::LoadIconA(HINSTANCE, std::uintptr_t) { return reinterpret_cast<HICON>(&dummyIcon_); }
+HICON FltkBackend::LoadIconA(HINSTANCE, std::uintptr_t) {
+  return reinterpret_cast<HICON>(&state_.dummyIcon);
+}
 
 HCURSOR FltkBackend::LoadCursorA(HINSTANCE, std::uintptr_t) {
-  return reinterpret_cast<HCURSOR>(&dummyIcon_);
+  return reinterpret_cast<HCURSOR>(&state_.dummyIcon);
 }
 
 int FltkBackend::GetSystemMetrics(int index) {
@@ -112,7 +115,7 @@ int FltkBackend::GetSystemMetrics(int index) {
 
 COLORREF FltkBackend::GetSysColor(int index) { return emulation::DefaultSystemColour(index); }
 
-const char* FltkBackend::GetCommandLineA() { return commandLine_.c_str(); }
+const char* FltkBackend::GetCommandLineA() { return state_.commandLine.c_str(); }
 
 std::unique_ptr<Backend> MakeFltkBackend(std::string commandLine) {
   if (fl_display == nullptr) {

@@ -127,6 +127,65 @@ HWND AsHwnd(T* record) {
   return reinterpret_cast<HWND>(record);
 }
 
+struct MenuItem {
+  std::uintptr_t id;
+  std::string labelUtf8;
+};
+
+// Everything the backend holds, in one record; each of its files keeps its part of it.
+struct FltkState {
+  // The backend as a whole (fltk_backend.cpp).
+  std::string commandLine;
+  int dummyInstance = 0;
+  int dummyIcon = 0;
+  DWORD lastError = 0;  // what GetLastError gives: the error of the last call that set one
+
+  // Windows and controls (fltk_windows.cpp).
+  std::vector<std::unique_ptr<ClassRecord>> classes;
+  ATOM nextAtom = 0xC000;
+  std::unordered_map<WindowRecord*, std::unique_ptr<WindowRecord>> windows;
+  std::unordered_map<unsigned long, WindowRecord*> foreign;
+
+  // The loop (fltk_loop.cpp): the queue, and what is buried once FLTK is done with it.
+  std::deque<MSG> queue;
+  std::vector<std::unique_ptr<WindowRecord>> deadRecords;
+  std::vector<Fl_Widget*> deadWidgets;
+
+  // The surface, fonts and brushes (fltk_surface.cpp).
+  std::unordered_map<DcRecord*, std::unique_ptr<DcRecord>> dcs;
+  std::unordered_map<GdiObject*, std::unique_ptr<GdiObject>> gdi;
+  std::string programTexts;  // cp932: what every face chosen from now on must cover
+  std::u32string programCharacters;  // the characters of programTexts that draw ink
+  std::map<std::string, std::string> resolvedFamilies;  // by face asked for (UTF-8)
+  std::map<std::string, Fl_Font> faceSlots;
+  std::map<Fl_Font, int> cellAt100;
+  HGDIOBJ systemFont = nullptr;
+  int paintDepth = 0;
+
+  // The named object (fltk_named_object.cpp).
+  std::unordered_map<MappingRecord*, std::unique_ptr<MappingRecord>> mappings;
+  std::map<const unsigned char*, ViewRecord> views;
+
+  // Menus and the clipboard (fltk_menus.cpp).
+  std::map<HMENU, std::vector<MenuItem>> menus;
+  HMENU nextMenu = 1;
+  std::map<std::uintptr_t, std::vector<char>> globals;  // GlobalAlloc'd memory, by handle
+  std::uintptr_t nextGlobal = 0x1000;
+  bool clipboardOpen = false;
+  HWND clipboardOwner = nullptr;
+
+  // The message box and the owner's focus (fltk_message_box.cpp).
+  int modalDepth = 0;
+  bool focusSettling = false;  // a box closed; the window manager has not yet refocused the owner
+  // The X event FLTK is handling now is a focus change of the pointer's pseudo focus
+  // (NotifyPointer). Noted when the event arrives, while it still exists.
+  bool pointerOnlyFocus = false;
+  // The X event FLTK is handling now is a focus change that a keyboard grab makes (NotifyGrab,
+  // NotifyUngrab): the window manager holds the keys for a binding (Alt+F4), the focus stays.
+  bool grabOnlyFocus = false;
+  unsigned messageBoxCount = 0;
+};
+
 class FltkBackend final : public Backend, public ControlEvents {
  public:
   explicit FltkBackend(std::string commandLine);
@@ -213,7 +272,7 @@ class FltkBackend final : public Backend, public ControlEvents {
   void OnEditFocus(EditControl& edit, bool gained) override;
   void OnEditChange(EditControl& edit) override;
   void OnButtonClick(ButtonControl& button) override;
-  unsigned MessageBoxCount() const override { return messageBoxCount_; }
+  unsigned MessageBoxCount() const override { return state_.messageBoxCount; }
 
  private:
   // --- The backend as a whole (fltk_backend.cpp): the lookups of its records ----------------
@@ -263,49 +322,8 @@ class FltkBackend final : public Backend, public ControlEvents {
   static int NoteXEvent(void* xevent, void* data);
   static void EndFocusSettling(void* data);
 
-  std::string commandLine_;
-  DWORD lastError_ = 0;
-  std::deque<MSG> queue_;
-  std::vector<std::unique_ptr<ClassRecord>> classes_;
-  std::unordered_map<WindowRecord*, std::unique_ptr<WindowRecord>> windows_;
-  std::unordered_map<unsigned long, WindowRecord*> foreign_;
-  std::vector<std::unique_ptr<WindowRecord>> deadRecords_;
-  std::vector<Fl_Widget*> deadWidgets_;
-  std::unordered_map<DcRecord*, std::unique_ptr<DcRecord>> dcs_;
-  std::unordered_map<GdiObject*, std::unique_ptr<GdiObject>> gdi_;
-  std::unordered_map<MappingRecord*, std::unique_ptr<MappingRecord>> mappings_;
-  std::map<const unsigned char*, ViewRecord> views_;
-  struct MenuItem {
-    std::uintptr_t id;
-    std::string labelUtf8;
-  };
-  std::map<HMENU, std::vector<MenuItem>> menus_;
-  HMENU nextMenu_ = 1;
-  std::map<std::uintptr_t, std::vector<char>> globals_;  // GlobalAlloc'd memory, by handle
-  std::uintptr_t nextGlobal_ = 0x1000;
-  bool clipboardOpen_ = false;
-  HWND clipboardOwner_ = nullptr;
-  std::string programTexts_;  // cp932: what every face chosen from now on must cover
-  std::u32string programCharacters_;  // the characters of programTexts_ that draw ink
-  std::map<std::string, std::string> resolvedFamilies_;  // by face asked for (UTF-8)
-  std::map<std::string, Fl_Font> faceSlots_;
-  std::map<Fl_Font, int> cellAt100_;
-  HGDIOBJ systemFont_ = nullptr;
+  FltkState state_;
   static FltkBackend* active_;  // the one that FLTK's event dispatch reports to
-
-  int paintDepth_ = 0;
-  int modalDepth_ = 0;
-  bool focusSettling_ = false;  // a box closed; the window manager has not yet refocused the owner
-  // The X event FLTK is handling now is a focus change of the pointer's pseudo focus
-  // (NotifyPointer). Noted when the event arrives, while it still exists.
-  bool pointerOnlyFocus_ = false;
-  // The X event FLTK is handling now is a focus change that a keyboard grab makes (NotifyGrab,
-  // NotifyUngrab): the window manager holds the keys for a binding (Alt+F4), the focus stays.
-  bool grabOnlyFocus_ = false;
-  unsigned messageBoxCount_ = 0;
-  ATOM nextAtom_ = 0xC000;
-  int dummyInstance_ = 0;
-  int dummyIcon_ = 0;
 };
 
 }  // namespace quindo::fltk

@@ -8,9 +8,9 @@ void FltkBackend::OnExpose(TopWindow& window) {
   auto* record = static_cast<WindowRecord*>(window.owner());
   if (record == nullptr || record->destroyed) return;
   record->updatePending = true;
-  ++paintDepth_;
+  ++state_.paintDepth;
   Deliver(*record, WM_PAINT, 0, 0);
-  --paintDepth_;
+  --state_.paintDepth;
   if (!record->destroyed) record->updatePending = false;
 }
 
@@ -32,7 +32,7 @@ void FltkBackend::OnEditFocus(EditControl& edit, bool gained) {
   auto* record = static_cast<WindowRecord*>(edit.owner());
   // While a message box is up the focus moves for the box's sake only; the fields are told
   // nothing, and the focus comes back where it was when the box closes.
-  if (record == nullptr || record->destroyed || modalDepth_ > 0) return;
+  if (record == nullptr || record->destroyed || state_.modalDepth > 0) return;
   if (gained == record->focusNotified) return;
   record->focusNotified = gained;
   Notify(*record, gained ? EN_SETFOCUS : EN_KILLFOCUS);

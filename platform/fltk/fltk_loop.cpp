@@ -18,18 +18,18 @@ void FltkBackend::Notify(WindowRecord& control, UINT code) {
 }
 
 void FltkBackend::BuryDeadRecords() {
-  for (Fl_Widget* widget : deadWidgets_) delete widget;
-  deadWidgets_.clear();
-  deadRecords_.clear();
+  for (Fl_Widget* widget : state_.deadWidgets) delete widget;
+  state_.deadWidgets.clear();
+  state_.deadRecords.clear();
 }
 
 BOOL FltkBackend::GetMessageA(MSG* message, HWND, UINT, UINT) {
   if (message == nullptr) return -1;
   BuryDeadRecords();
   for (;;) {
-    if (!queue_.empty()) {
-      *message = queue_.front();
-      queue_.pop_front();
+    if (!state_.queue.empty()) {
+      *message = state_.queue.front();
+      state_.queue.pop_front();
       return message->message == WM_QUIT ? 0 : 1;
     }
     if (Fl::first_window() == nullptr) return -1;  // no window is left to bring a message
@@ -51,7 +51,7 @@ void FltkBackend::PostQuitMessage(int exitCode) {
   MSG quit;
   quit.message = WM_QUIT;
   quit.wParam = static_cast<WPARAM>(static_cast<std::intptr_t>(exitCode));
-  queue_.push_back(quit);
+  state_.queue.push_back(quit);
 }
 
 }  // namespace quindo::fltk

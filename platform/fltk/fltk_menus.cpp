@@ -41,24 +41,24 @@ void FltkBackend::OnContextMenu(TopWindow& window, int x, int y, int rootX, int 
 }
 
 HMENU FltkBackend::CreatePopupMenu() {
-  const HMENU menu = nextMenu_++;
-  menus_[menu] = {};
+  const HMENU menu = state_.nextMenu++;
+  state_.menus[menu] = {};
   return menu;
 }
 
 BOOL FltkBackend::AppendMenuA(HMENU menu, UINT /*flags*/, std::uintptr_t id, const char* text) {
-  const auto found = menus_.find(menu);
-  if (found == menus_.end()) return 0;
+  const auto found = state_.menus.find(menu);
+  if (found == state_.menus.end()) return 0;
   found->second.push_back({id, Cp932ToUtf8(text != nullptr ? text : "")});
   return 1;
 }
 
 int FltkBackend::TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int /*reserved*/, HWND owner,
                                 const RECT* /*rect*/) {
-  const auto found = menus_.find(menu);
-  if (found == menus_.end() || found->second.empty()) return 0;
+  const auto found = state_.menus.find(menu);
+  if (found == state_.menus.end() || found->second.empty()) return 0;
   const std::vector<MenuItem> entries = found->second;  // the menu may be destroyed meanwhile
-  const FaceAndSize font = FontOf(systemFont_);
+  const FaceAndSize font = FontOf(state_.systemFont);
   std::vector<Fl_Menu_Item> items(entries.size() + 1);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     Fl_Menu_Item& item = items[i];
@@ -71,13 +71,13 @@ int FltkBackend::TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int /*rese
   }
   items.back() = Fl_Menu_Item{};
 
-  ++modalDepth_;
+  ++state_.modalDepth;
   Fl::pushed(nullptr);
   // FLTK places a popup relative to the window of the event being handled.
   const int originX = Fl::event_x_root() - Fl::event_x();
   const int originY = Fl::event_y_root() - Fl::event_y();
   const Fl_Menu_Item* chosen = items.front().popup(x - originX, y - originY);
-  --modalDepth_;
+  --state_.modalDepth;
   if (chosen == nullptr) return 0;
   const auto id = reinterpret_cast<std::uintptr_t>(chosen->user_data_);
   if ((flags & TPM_RETURNCMD) != 0) return static_cast<int>(id);
@@ -88,20 +88,20 @@ int FltkBackend::TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int /*rese
   return 1;
 }
 
-BOOL FltkBackend::DestroyMenu(HMENU menu) { return menus_.erase(menu) != 0 ? 1 : 0; }
+BOOL FltkBackend::DestroyMenu(HMENU menu) { return state_.menus.erase(menu) != 0 ? 1 : 0; }
 
 BOOL FltkBackend::OpenClipboard(HWND owner) {
-  if (clipboardOpen_ && owner != clipboardOwner_) return 0;  // another window holds it
-  clipboardOpen_ = true;
-  clipboardOwner_ = owner;
+  if (state_.clipboardOpen && owner != state_.clipboardOwner) return 0;  // another window holds it
+  state_.clipboardOpen = true;
+  state_.clipboardOwner = owner;
   return 1;
 }
 
-BOOL FltkBackend::EmptyClipboard() { return clipboardOpen_ ? 1 : 0; }
+BOOL FltkBackend::EmptyClipboard() { return state_.clipboardOpen ? 1 : 0; }
 
 HANDLE FltkBackend::SetClipboardData(UINT format, HANDLE data) {
-  const auto found = globals_.find(reinterpret_cast<std::uintptr_t>(data));
-  if (!clipboardOpen_ || format != CF_TEXT || found == globals_.end()) return nullptr;
+  const auto found = state_.globals.find(reinterpret_cast<std::uintptr_t>(data));
+  if (!state_.clipboardOpen || format != CF_TEXT || found == state_.globals.end()) return nullptr;
   const std::vector<char>& bytes = found->second;
   const auto end = std::find(bytes.begin(), bytes.end(), '\0');
   const std::string utf8 = Cp932ToUtf8(std::string_view(bytes.data(), static_cast<std::size_t>(end - bytes.begin())));
@@ -109,13 +109,13 @@ HANDLE FltkBackend::SetClipboardData(UINT format, HANDLE data) {
   // (the middle button). The text is offered on both.
   Fl::copy(utf8.c_str(), static_cast<int>(utf8.size()), 1);
   Fl::copy(utf8.c_str(), static_cast<int>(utf8.size()), 0);
-  globals_.erase(found);  // the clipboard owns the memory now
+  state_.globals.erase(found);  // the clipboard owns the memory now
   return data;
 }
 
 BOOL FltkBackend::CloseClipboard() {
-  if (!clipboardOpen_) return 0;
-  clipboardOpen_ = false;
+  if (!state_.clipboardOpen) return 0;
+  state_.clipboardOpen = false;
   XFlush(fl_display);
   return 1;
 }
@@ -123,19 +123,19 @@ BOOL FltkBackend::CloseClipboard() {
 HANDLE FltkBackend::GlobalAlloc(UINT /*flags*/, std::size_t bytes) {
   constexpr std::size_t kMostBytes = std::size_t{1} << 26;
   if (bytes == 0 || bytes > kMostBytes) return nullptr;
-  const std::uintptr_t handle = nextGlobal_;
-  nextGlobal_ += 8;
-  globals_[handle] = std::vector<char>(bytes, '\0');
+  const std::uintptr_t handle = state_.nextGlobal;
+  state_.nextGlobal += 8;
+  state_.globals[handle] = std::vector<char>(bytes, '\0');
   return reinterpret_cast<HANDLE>(handle);
 }
 
 void* FltkBackend::GlobalLock(HANDLE memory) {
-  const auto found = globals_.find(reinterpret_cast<std::uintptr_t>(memory));
-  return found == globals_.end() ? nullptr : found->second.data();
+  const auto found = state_.globals.find(reinterpret_cast<std::uintptr_t>(memory));
+  return found == state_.globals.end() ? nullptr : found->second.data();
 }
 
 BOOL FltkBackend::GlobalUnlock(HANDLE memory) {
-  return globals_.count(reinterpret_cast<std::uintptr_t>(memory)) != 0 ? 1 : 0;
+  return state_.globals.count(reinterpret_cast<std::uintptr_t>(memory)) != 0 ? 1 : 0;
 }
 
 void FltkBackend::Sleep(DWORD milliseconds) {

@@ -22,14 +22,14 @@ namespace quindo::fltk {
 int FltkBackend::DispatchEvent(int event, Fl_Window* window) {
   FltkBackend* self = active_;
   if (self != nullptr && event == FL_UNFOCUS && dynamic_cast<TopWindow*>(window) != nullptr &&
-      (self->modalDepth_ > 0 || self->focusSettling_ || self->grabOnlyFocus_)) {
+      (self->state_.modalDepth > 0 || self->state_.focusSettling || self->state_.grabOnlyFocus)) {
     return 1;
   }
   // The owner has the focus again once the manager gives it for real, not as the pseudo focus
   // of the window under the pointer (NotifyPointer) that comes and goes in between.
-  if (self != nullptr && event == FL_FOCUS && self->focusSettling_ && !self->pointerOnlyFocus_ &&
-      dynamic_cast<TopWindow*>(window) != nullptr) {
-    self->focusSettling_ = false;
+  if (self != nullptr && event == FL_FOCUS && self->state_.focusSettling &&
+      !self->state_.pointerOnlyFocus && dynamic_cast<TopWindow*>(window) != nullptr) {
+    self->state_.focusSettling = false;
     Fl::remove_timeout(EndFocusSettling, self);
   }
   return Fl::handle_(event, window);
@@ -42,19 +42,19 @@ int FltkBackend::NoteXEvent(void* xevent, void* data) {
   const auto* event = static_cast<const XEvent*>(xevent);
   const bool focusChange = event->type == FocusIn || event->type == FocusOut;
   auto* self = static_cast<FltkBackend*>(data);
-  self->pointerOnlyFocus_ = focusChange && event->xfocus.detail == NotifyPointer;
-  self->grabOnlyFocus_ =
+  self->state_.pointerOnlyFocus = focusChange && event->xfocus.detail == NotifyPointer;
+  self->state_.grabOnlyFocus =
       focusChange && (event->xfocus.mode == NotifyGrab || event->xfocus.mode == NotifyUngrab);
   return 0;
 }
 
 void FltkBackend::EndFocusSettling(void* data) {
-  static_cast<FltkBackend*>(data)->focusSettling_ = false;
+  static_cast<FltkBackend*>(data)->state_.focusSettling = false;
 }
 
 int FltkBackend::MessageBoxA(HWND owner, const char* text, const char* caption, UINT) {
-  ++messageBoxCount_;
-  ++modalDepth_;
+  ++state_.messageBoxCount;
+  ++state_.modalDepth;
   // A press in progress is cancelled: its release must not click anything behind the box.
   Fl::pushed(nullptr);
   Fl_Widget* previousFocus = Fl::focus();
@@ -62,7 +62,7 @@ int FltkBackend::MessageBoxA(HWND owner, const char* text, const char* caption, 
   int previousRevert = RevertToPointerRoot;
   XGetInputFocus(fl_display, &previousXFocus, &previousRevert);
 
-  const FaceAndSize font = FontOf(systemFont_);
+  const FaceAndSize font = FontOf(state_.systemFont);
   Fl_Group::current(nullptr);
   auto* box = new MessageBoxWindow(Cp932ToUtf8(text != nullptr ? text : ""), font.face, font.size);
   const std::string title = Cp932ToUtf8(caption != nullptr ? caption : "\x83\x47\x83\x89\x81\x5B");  // エラー
@@ -72,7 +72,8 @@ int FltkBackend::MessageBoxA(HWND owner, const char* text, const char* caption, 
   // so that the window manager groups the two; a box of no window carries the program's first.
   const ClassRecord* boxClass = ownerRecord != nullptr && ownerRecord->windowClass != nullptr
                                     ? ownerRecord->windowClass
-                                    : (classes_.empty() ? nullptr : classes_.front().get());
+                                    : state_.classes.empty() ? nullptr
+                                                             : state_.classes.front().get();
   if (boxClass != nullptr) box->xclass(boxClass->name.c_str());
   if (ownerRecord != nullptr && ownerRecord->window != nullptr) {
     const TopWindow* ownerWindow = ownerRecord->window;
@@ -115,7 +116,7 @@ int FltkBackend::MessageBoxA(HWND owner, const char* text, const char* caption, 
   box->hide();
   delete box;
   if (managed) {
-    focusSettling_ = true;
+    state_.focusSettling = true;
     Fl::remove_timeout(EndFocusSettling, this);
     Fl::add_timeout(1.5, EndFocusSettling, this);
   }
@@ -128,7 +129,7 @@ int FltkBackend::MessageBoxA(HWND owner, const char* text, const char* caption, 
     previousFocus->redraw();
   }
   Fl::flush();
-  --modalDepth_;
+  --state_.modalDepth;
   return IDOK;
 }
 

@@ -10,8 +10,8 @@ namespace quindo::fltk {
 
 HANDLE FltkBackend::CreateFileMappingA(HANDLE file, void*, DWORD protect, DWORD sizeHigh,
                                        DWORD sizeLow, const char* name) {
-  lastError_ = emulation::RefusedMapping(file, protect, sizeHigh, sizeLow);
-  if (lastError_ != ERROR_SUCCESS) return nullptr;
+  state_.lastError = emulation::RefusedMapping(file, protect, sizeHigh, sizeLow);
+  if (state_.lastError != ERROR_SUCCESS) return nullptr;
   auto mapping = std::make_unique<MappingRecord>();
   mapping->size = sizeLow;
   if (!emulation::NamesAnObject(name)) {
@@ -23,29 +23,29 @@ HANDLE FltkBackend::CreateFileMappingA(HANDLE file, void*, DWORD protect, DWORD 
         directory.empty() ? NamedObjectOutcome::Failed
                           : OpenNamedObject(directory, Cp932ToUtf8(name), mapping->size, &mapping->object);
     if (outcome == NamedObjectOutcome::Failed) {
-      lastError_ = ERROR_ACCESS_DENIED;
+      state_.lastError = ERROR_ACCESS_DENIED;
       return nullptr;
     }
-    if (outcome == NamedObjectOutcome::Existed) lastError_ = ERROR_ALREADY_EXISTS;
+    if (outcome == NamedObjectOutcome::Existed) state_.lastError = ERROR_ALREADY_EXISTS;
   }
   const HANDLE handle = reinterpret_cast<HANDLE>(mapping.get());
-  mappings_.emplace(mapping.get(), std::move(mapping));
+  state_.mappings.emplace(mapping.get(), std::move(mapping));
   return handle;
 }
 
-DWORD FltkBackend::GetLastError() { return lastError_; }
+DWORD FltkBackend::GetLastError() { return state_.lastError; }
 
 void* FltkBackend::MapViewOfFile(HANDLE handle, DWORD, DWORD offsetHigh, DWORD offsetLow,
                                  std::size_t bytes) {
-  const auto it = mappings_.find(reinterpret_cast<MappingRecord*>(handle));
-  if (it == mappings_.end()) {
-    lastError_ = ERROR_INVALID_HANDLE;
+  const auto it = state_.mappings.find(reinterpret_cast<MappingRecord*>(handle));
+  if (it == state_.mappings.end()) {
+    state_.lastError = ERROR_INVALID_HANDLE;
     return nullptr;
   }
   MappingRecord& mapping = *it->second;
   const emulation::ViewRange range = emulation::ViewOf(mapping.size, offsetHigh, offsetLow, bytes);
   if (range.error != ERROR_SUCCESS) {
-    lastError_ = range.error;
+    state_.lastError = range.error;
     return nullptr;
   }
   const std::size_t count = range.bytes;
@@ -58,14 +58,14 @@ void* FltkBackend::MapViewOfFile(HANDLE handle, DWORD, DWORD offsetHigh, DWORD o
     std::copy_n(mapping.anonymous.begin(), count, view.bytes.begin());
   }
   unsigned char* base = view.bytes.data();
-  views_.emplace(base, std::move(view));
+  state_.views.emplace(base, std::move(view));
   return base;
 }
 
 BOOL FltkBackend::FlushViewOfFile(const void* address, std::size_t) {
   const auto* byte = static_cast<const unsigned char*>(address);
-  auto it = views_.upper_bound(byte);
-  if (it == views_.begin()) return 0;
+  auto it = state_.views.upper_bound(byte);
+  if (it == state_.views.begin()) return 0;
   --it;
   ViewRecord& view = it->second;
   if (byte >= it->first + view.bytes.size()) return 0;
@@ -76,10 +76,10 @@ BOOL FltkBackend::FlushViewOfFile(const void* address, std::size_t) {
 }
 
 BOOL FltkBackend::UnmapViewOfFile(const void* address) {
-  const auto it = views_.find(static_cast<const unsigned char*>(address));
-  if (it == views_.end()) return 0;
+  const auto it = state_.views.find(static_cast<const unsigned char*>(address));
+  if (it == state_.views.end()) return 0;
   FlushViewOfFile(address, 0);
-  views_.erase(it);
+  state_.views.erase(it);
   return 1;
 }
 

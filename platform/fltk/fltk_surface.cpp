@@ -23,14 +23,14 @@ void SetFlColour(COLORREF colour) {
 Fl_Font FltkBackend::FaceSlot(const std::string& family, bool bold, bool italic) {
   const char style = bold && italic ? 'P' : bold ? 'B' : italic ? 'I' : ' ';
   const std::string name = std::string(1, style) + family;
-  const auto found = faceSlots_.find(name);
-  if (found != faceSlots_.end()) return found->second;
+  const auto found = state_.faceSlots.find(name);
+  if (found != state_.faceSlots.end()) return found->second;
   // FLTK keeps the name's pointer for the life of the process.
   static std::deque<std::string> names;
   names.push_back(name);
-  const auto slot = static_cast<Fl_Font>(FL_FREE_FONT + static_cast<int>(faceSlots_.size()));
+  const auto slot = static_cast<Fl_Font>(FL_FREE_FONT + static_cast<int>(state_.faceSlots.size()));
   Fl::set_font(slot, names.back().c_str());
-  faceSlots_.emplace(name, slot);
+  state_.faceSlots.emplace(name, slot);
   return slot;
 }
 
@@ -39,15 +39,15 @@ Fl_Font FltkBackend::FaceSlot(const std::string& family, bool bold, bool italic)
 // rounding of the metrics to whole pixels costs little.
 int FltkBackend::CellHeightToSize(Fl_Font face, long long cellHeight) {
   int atHundred = 0;
-  const auto found = cellAt100_.find(face);
-  if (found != cellAt100_.end()) {
+  const auto found = state_.cellAt100.find(face);
+  if (found != state_.cellAt100.end()) {
     atHundred = found->second;
   } else {
     if (TextDrawing::available) {
       fl_font(face, 100);
       atHundred = fl_height();
     }
-    cellAt100_.emplace(face, atHundred);
+    state_.cellAt100.emplace(face, atHundred);
   }
   const long long cell = std::clamp<long long>(cellHeight, 1, kMaxFontSize);
   if (atHundred <= 0) return static_cast<int>(cell);
@@ -57,13 +57,13 @@ int FltkBackend::CellHeightToSize(Fl_Font face, long long cellHeight) {
 FaceAndSize FltkBackend::MakeFaceAndSize(const LOGFONTA& logFont) {
   const std::string faceCp932(logFont.lfFaceName, strnlen(logFont.lfFaceName, sizeof logFont.lfFaceName));
   const std::string requested = Cp932ToUtf8(faceCp932);
-  auto resolved = resolvedFamilies_.find(requested);
-  if (resolved == resolvedFamilies_.end()) {
+  auto resolved = state_.resolvedFamilies.find(requested);
+  if (resolved == state_.resolvedFamilies.end()) {
     std::string family;
-    if (programCharacters_.empty()) {
+    if (state_.programCharacters.empty()) {
       family = ResolveFontFamily(requested);
     } else {
-      const FaceChoice choice = ChooseFontFamily(requested, programCharacters_);
+      const FaceChoice choice = ChooseFontFamily(requested, state_.programCharacters);
       if (choice.missing > 0) {
         std::fprintf(stderr,
                      "quindo: no installed face has every character of the window; the face "
@@ -72,7 +72,7 @@ FaceAndSize FltkBackend::MakeFaceAndSize(const LOGFONTA& logFont) {
       }
       family = choice.family;
     }
-    resolved = resolvedFamilies_.emplace(requested, std::move(family)).first;
+    resolved = state_.resolvedFamilies.emplace(requested, std::move(family)).first;
   }
   FaceAndSize chosen;
   chosen.face = FaceSlot(resolved->second, logFont.lfWeight >= 600, logFont.lfItalic != 0);
@@ -90,7 +90,9 @@ FaceAndSize FltkBackend::MakeFaceAndSize(const LOGFONTA& logFont) {
 
 FaceAndSize FltkBackend::FontOf(HGDIOBJ font) const {
   const GdiObject* object = FindGdi(font);
-  if (object == nullptr || object->kind != GdiObject::Kind::Font) object = FindGdi(systemFont_);
+  if (object == nullptr || object->kind != GdiObject::Kind::Font) {
+    object = FindGdi(state_.systemFont);
+  }
   return object != nullptr ? object->font : FaceAndSize{};
 }
 
@@ -114,7 +116,7 @@ HDC FltkBackend::GetDC(HWND handle) {
   dc->window = record;
   dc->width = record->window->w();
   dc->height = record->window->h();
-  dc->font = systemFont_;
+  dc->font = state_.systemFont;
   dc->pixmap = fl_create_offscreen(dc->width, dc->height);
   bool known = false;
   const COLORREF background =
@@ -128,17 +130,17 @@ HDC FltkBackend::GetDC(HWND handle) {
   record->window->SetSurface(dc->pixmap);
   record->dc = dc.get();
   const HDC handleDc = reinterpret_cast<HDC>(dc.get());
-  dcs_.emplace(dc.get(), std::move(dc));
+  state_.dcs.emplace(dc.get(), std::move(dc));
   return handleDc;
 }
 
 void FltkBackend::SetProgramTexts(const char* text, int length) {
   if (text == nullptr || length <= 0) return;
-  programTexts_.append(text, static_cast<std::size_t>(length));
-  programCharacters_ = InkedCharacters(Cp932ToUtf8(programTexts_));
-  resolvedFamilies_.clear();  // chosen without these texts: each face is checked again
+  state_.programTexts.append(text, static_cast<std::size_t>(length));
+  state_.programCharacters = InkedCharacters(Cp932ToUtf8(state_.programTexts));
+  state_.resolvedFamilies.clear();  // chosen without these texts: each face is checked again
   // The stock font, made before the texts were known, shows the message boxes and the menu.
-  if (GdiObject* stock = FindGdi(systemFont_); stock != nullptr) {
+  if (GdiObject* stock = FindGdi(state_.systemFont); stock != nullptr) {
     stock->font = MakeFaceAndSize(stock->logFont);
   }
 }
@@ -151,7 +153,7 @@ HFONT FltkBackend::CreateFontIndirectA(const LOGFONTA* logFont) {
   object->logFont.lfFaceName[sizeof object->logFont.lfFaceName - 1] = '\0';
   object->font = MakeFaceAndSize(object->logFont);
   const HFONT handle = reinterpret_cast<HFONT>(object.get());
-  gdi_.emplace(object.get(), std::move(object));
+  state_.gdi.emplace(object.get(), std::move(object));
   return handle;
 }
 
@@ -160,7 +162,7 @@ HBRUSH FltkBackend::CreateSolidBrush(COLORREF colour) {
   object->kind = GdiObject::Kind::Brush;
   object->colour = colour & 0x00FFFFFF;
   const HBRUSH handle = reinterpret_cast<HBRUSH>(object.get());
-  gdi_.emplace(object.get(), std::move(object));
+  state_.gdi.emplace(object.get(), std::move(object));
   return handle;
 }
 
@@ -168,10 +170,10 @@ BOOL FltkBackend::DeleteObject(HGDIOBJ handle) {
   GdiObject* object = FindGdi(handle);
   if (object == nullptr) return 0;
   if (object->stock) return 1;
-  for (const auto& [key, dc] : dcs_) {
+  for (const auto& [key, dc] : state_.dcs) {
     if (dc->font == handle || dc->brush == handle) return 0;  // still selected into a DC
   }
-  gdi_.erase(object);
+  state_.gdi.erase(object);
   return 1;
 }
 
@@ -215,7 +217,7 @@ void FltkBackend::SurfaceChanged(DcRecord& dc, int x, int y, int width, int heig
   window->damage(FL_DAMAGE_USER1, x, y, width, height);
   // What is drawn shows at once, as on a Win32 window DC; inside a repaint the copy that
   // follows it shows everything together.
-  if (paintDepth_ == 0) Fl::flush();
+  if (state_.paintDepth == 0) Fl::flush();
 }
 
 int FltkBackend::FillRect(HDC handle, const RECT* rect, HBRUSH brush) {

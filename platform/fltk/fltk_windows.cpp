@@ -80,7 +80,7 @@ FltkBackend* FltkBackend::active_ = nullptr;
 
 const ClassRecord* FltkBackend::FindClass(const char* name) const {
   if (name == nullptr) return nullptr;
-  for (const auto& windowClass : classes_) {
+  for (const auto& windowClass : state_.classes) {
     if (EqualsIgnoringCase(windowClass->name, name)) return windowClass.get();
   }
   return nullptr;
@@ -89,11 +89,11 @@ const ClassRecord* FltkBackend::FindClass(const char* name) const {
 ATOM FltkBackend::RegisterClassExA(const WNDCLASSEXA* windowClass) {
   if (windowClass == nullptr || windowClass->lpszClassName == nullptr ||
       windowClass->lpszClassName[0] == '\0' || windowClass->lpfnWndProc == nullptr) {
-    lastError_ = ERROR_INVALID_PARAMETER;
+    state_.lastError = ERROR_INVALID_PARAMETER;
     return 0;
   }
   if (FindClass(windowClass->lpszClassName) != nullptr) {
-    lastError_ = ERROR_CLASS_ALREADY_EXISTS;
+    state_.lastError = ERROR_CLASS_ALREADY_EXISTS;
     return 0;
   }
   auto record = std::make_unique<ClassRecord>();
@@ -101,8 +101,8 @@ ATOM FltkBackend::RegisterClassExA(const WNDCLASSEXA* windowClass) {
   record->style = windowClass->style;
   record->procedure = windowClass->lpfnWndProc;
   record->background = windowClass->hbrBackground;
-  classes_.push_back(std::move(record));
-  return nextAtom_++;
+  state_.classes.push_back(std::move(record));
+  return state_.nextAtom++;
 }
 
 HWND FltkBackend::CreateWindowExA(DWORD exStyle, const char* className, const char* windowName,
@@ -214,7 +214,7 @@ HWND FltkBackend::CreateTopLevel(const ClassRecord& windowClass, const char* win
   ApplyPlacement(record);
 
   const HWND handle = AsHwnd(&record);
-  windows_.emplace(&record, std::move(owned));
+  state_.windows.emplace(&record, std::move(owned));
   const LRESULT created = Deliver(record, WM_CREATE, 0, 0);
   if (record.destroyed) return nullptr;
   if (created == -1) {
@@ -236,7 +236,7 @@ HWND FltkBackend::CreateControl(WindowKind kind, WindowRecord& parent, const cha
   record.exStyle = exStyle;
   record.id = id;
   record.parent = &parent;
-  record.font = systemFont_;
+  record.font = state_.systemFont;
   width = std::max(width, 0);
   height = std::max(height, 0);
 
@@ -267,7 +267,7 @@ HWND FltkBackend::CreateControl(WindowKind kind, WindowRecord& parent, const cha
   ApplyControlStyle(record);
   ApplyControlFont(record);
   const HWND handle = AsHwnd(&record);
-  windows_.emplace(&record, std::move(owned));
+  state_.windows.emplace(&record, std::move(owned));
   SetControlText(record, text != nullptr ? text : "");
   record.control->redraw();
   return handle;
@@ -364,36 +364,36 @@ void FltkBackend::DestroyRecord(WindowRecord& record) {
   if (record.kind == WindowKind::TopLevel && record.window != nullptr) {
     record.window->Detach();
     record.window->hide();
-    deadWidgets_.push_back(record.window);
+    state_.deadWidgets.push_back(record.window);
     record.window = nullptr;
   }
   if (record.dc != nullptr) {
-    const auto it = dcs_.find(record.dc);
-    if (it != dcs_.end()) {
+    const auto it = state_.dcs.find(record.dc);
+    if (it != state_.dcs.end()) {
       if (it->second->pixmap != 0) XFreePixmap(fl_display, it->second->pixmap);
-      dcs_.erase(it);
+      state_.dcs.erase(it);
     }
     record.dc = nullptr;
   }
   for (WindowRecord* child : record.children) {
-    const auto it = windows_.find(child);
-    if (it != windows_.end()) {
-      deadRecords_.push_back(std::move(it->second));
-      windows_.erase(it);
+    const auto it = state_.windows.find(child);
+    if (it != state_.windows.end()) {
+      state_.deadRecords.push_back(std::move(it->second));
+      state_.windows.erase(it);
     }
   }
   record.children.clear();
-  const auto it = windows_.find(&record);
-  if (it != windows_.end()) {
-    deadRecords_.push_back(std::move(it->second));
-    windows_.erase(it);
+  const auto it = state_.windows.find(&record);
+  if (it != state_.windows.end()) {
+    state_.deadRecords.push_back(std::move(it->second));
+    state_.windows.erase(it);
   }
 }
 
 BOOL FltkBackend::DestroyWindow(HWND handle) {
   WindowRecord* record = Find(handle);
   if (record == nullptr || record->kind == WindowKind::Foreign) {
-    lastError_ = ERROR_INVALID_WINDOW_HANDLE;
+    state_.lastError = ERROR_INVALID_WINDOW_HANDLE;
     return 0;
   }
   if (record->kind != WindowKind::TopLevel) {
@@ -410,11 +410,11 @@ BOOL FltkBackend::DestroyWindow(HWND handle) {
     if (auto* edit = dynamic_cast<EditControl*>(record->control)) edit->Detach();
     if (auto* button = dynamic_cast<ButtonControl*>(record->control)) button->Detach();
     record->control->hide();
-    deadWidgets_.push_back(record->control);
+    state_.deadWidgets.push_back(record->control);
     record->destroyed = true;
-    const auto it = windows_.find(record);
-    deadRecords_.push_back(std::move(it->second));
-    windows_.erase(it);
+    const auto it = state_.windows.find(record);
+    state_.deadRecords.push_back(std::move(it->second));
+    state_.windows.erase(it);
     return 1;
   }
   // A close asked for while the window is being destroyed (from the box a field's check shows
@@ -435,7 +435,7 @@ void FltkBackend::LeaveBeforeDestroy(WindowRecord& record) {
   // full before WM_DESTROY. Taking FLTK's focus notifies the field through OnEditFocus.
   if (record.window != nullptr && record.window->contains(Fl::focus())) Fl::focus(nullptr);
   for (WindowRecord* child : std::vector<WindowRecord*>(record.children)) {
-    if (child->kind != WindowKind::Edit || !child->focusNotified || modalDepth_ > 0) continue;
+    if (child->kind != WindowKind::Edit || !child->focusNotified || state_.modalDepth > 0) continue;
     child->focusNotified = false;
     Notify(*child, EN_KILLFOCUS);
   }
@@ -490,7 +490,7 @@ LRESULT FltkBackend::SendMessageA(HWND handle, UINT message, WPARAM wParam, LPAR
       GdiObject* font = FindGdi(reinterpret_cast<HGDIOBJ>(wParam));
       record->font = (font != nullptr && font->kind == GdiObject::Kind::Font)
                          ? reinterpret_cast<HGDIOBJ>(wParam)
-                         : systemFont_;
+                         : state_.systemFont;
       ApplyControlFont(*record);
       return 0;
     }
@@ -711,17 +711,17 @@ std::uint32_t FltkBackend::HandleToULong(HWND handle) {
 
 HWND FltkBackend::ULongToHandle(std::uint32_t value) {
   if (value == 0) return nullptr;
-  for (const auto& [key, record] : windows_) {
+  for (const auto& [key, record] : state_.windows) {
     if (record->kind == WindowKind::TopLevel && record->xid == value) return AsHwnd(record.get());
   }
-  const auto found = foreign_.find(value);
-  if (found != foreign_.end()) return AsHwnd(found->second);
+  const auto found = state_.foreign.find(value);
+  if (found != state_.foreign.end()) return AsHwnd(found->second);
   auto owned = std::make_unique<WindowRecord>();
   owned->kind = WindowKind::Foreign;
   owned->xid = value;
   WindowRecord* record = owned.get();
-  windows_.emplace(record, std::move(owned));
-  foreign_.emplace(value, record);
+  state_.windows.emplace(record, std::move(owned));
+  state_.foreign.emplace(value, record);
   return AsHwnd(record);
 }
 
