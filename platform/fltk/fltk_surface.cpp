@@ -18,6 +18,14 @@ void SetFlColour(COLORREF colour) {
            static_cast<uchar>((colour >> 16) & 0xFF));
 }
 
+// Sets one colour of a DC's state; the previous one, or CLR_INVALID for a DC that is none.
+COLORREF ChangeColour(DcRecord* dc, COLORREF DcRecord::*field, COLORREF colour) {
+  if (dc == nullptr) return CLR_INVALID;
+  const COLORREF previous = dc->*field;
+  dc->*field = colour & 0x00FFFFFF;
+  return previous;
+}
+
 }  // namespace
 
 Fl_Font FltkBackend::FaceSlot(const std::string& family, bool bold, bool italic) {
@@ -188,19 +196,11 @@ HGDIOBJ FltkBackend::SelectObject(HDC handle, HGDIOBJ object) {
 }
 
 COLORREF FltkBackend::SetTextColor(HDC handle, COLORREF colour) {
-  DcRecord* dc = FindDc(handle);
-  if (dc == nullptr) return CLR_INVALID;
-  const COLORREF previous = dc->textColour;
-  dc->textColour = colour & 0x00FFFFFF;
-  return previous;
+  return ChangeColour(FindDc(handle), &DcRecord::textColour, colour);
 }
 
 COLORREF FltkBackend::SetBkColor(HDC handle, COLORREF colour) {
-  DcRecord* dc = FindDc(handle);
-  if (dc == nullptr) return CLR_INVALID;
-  const COLORREF previous = dc->bkColour;
-  dc->bkColour = colour & 0x00FFFFFF;
-  return previous;
+  return ChangeColour(FindDc(handle), &DcRecord::bkColour, colour);
 }
 
 int FltkBackend::SetBkMode(HDC handle, int mode) {
