@@ -9,6 +9,9 @@ namespace {
 
 // The one ANSI text a 32-bit length can hold: a larger WM_GETTEXT size is read as this.
 constexpr WPARAM kLargestTextBuffer = 0x7FFFFFFF;
+constexpr std::size_t kLargestGlobalBlock = std::size_t{1} << 26;
+
+std::uintptr_t ValueOf(HANDLE handle) { return reinterpret_cast<std::uintptr_t>(handle); }
 
 }  // namespace
 
@@ -94,5 +97,36 @@ ViewRange ViewOf(std::size_t size, DWORD offsetHigh, DWORD offsetLow, std::size_
   if (bytes > size) return ViewRange{0, ERROR_ACCESS_DENIED};
   return ViewRange{bytes == 0 ? size : bytes, ERROR_SUCCESS};
 }
+
+HANDLE GlobalMemory::Allocate(std::size_t bytes) {
+  if (bytes == 0 || bytes > kLargestGlobalBlock) return nullptr;
+  std::uintptr_t handle = 0;
+  if (nextHandle_ != nullptr) {
+    handle = nextHandle_();
+  } else {
+    handle = next_;
+    next_ += 8;
+  }
+  blocks_[handle] = std::vector<char>(bytes, '\0');
+  return reinterpret_cast<HANDLE>(handle);
+}
+
+void* GlobalMemory::Lock(HANDLE memory) {
+  const auto found = blocks_.find(ValueOf(memory));
+  return found == blocks_.end() ? nullptr : found->second.data();
+}
+
+BOOL GlobalMemory::Unlock(HANDLE memory) const {
+  return blocks_.count(ValueOf(memory)) != 0 ? 1 : 0;
+}
+
+std::optional<std::string> GlobalMemory::Text(HANDLE memory) const {
+  const auto found = blocks_.find(ValueOf(memory));
+  if (found == blocks_.end()) return std::nullopt;
+  const std::vector<char>& bytes = found->second;
+  return std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), '\0'));
+}
+
+void GlobalMemory::Release(HANDLE memory) { blocks_.erase(ValueOf(memory)); }
 
 }  // namespace quindo::emulation

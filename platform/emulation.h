@@ -1,14 +1,19 @@
 // What the backends that emulate Win32 windows (headless, FLTK) do alike, written once: a
 // window's text copied out and measured (GetWindowTextA, WM_GETTEXT, WM_GETTEXTLENGTH), the
 // client size of a captioned window, where SetWindowPos puts a control, which ShowWindow
-// commands minimise, the system colours, and what CreateFileMappingA and MapViewOfFile refuse.
-// It keeps no records: each backend keeps its own windows, views and error code. The Win32
-// backend answers the texts with it too: Windows keeps them in Unicode, the cp932 copy is ours.
+// commands minimise, the system colours, what CreateFileMappingA and MapViewOfFile refuse, and
+// the memory of GlobalAlloc. Besides that memory it keeps no records: each backend keeps its own
+// windows, views and error code. The Win32 backend answers the texts with it too (Windows keeps
+// them in Unicode, the cp932 copy is ours) and keeps its GlobalAlloc memory in it.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/backend.h"
 
@@ -63,5 +68,28 @@ struct ViewRange {
   DWORD error = ERROR_SUCCESS;
 };
 ViewRange ViewOf(std::size_t size, DWORD offsetHigh, DWORD offsetLow, std::size_t bytes);
+
+// The memory of GlobalAlloc, GlobalLock and GlobalUnlock, into which the program writes the text
+// it gives SetClipboardData: zeroed blocks of the backend's own, by handle, none of no bytes or
+// larger than 64 MiB. A backend hands the clipboard the text, never the block.
+class GlobalMemory {
+ public:
+  // Each block's handle comes from `nextHandle` when given (a backend whose handles of every kind
+  // must differ), else from 0x1000 on in steps of 8.
+  explicit GlobalMemory(std::uintptr_t (*nextHandle)() = nullptr) : nextHandle_(nextHandle) {}
+
+  HANDLE Allocate(std::size_t bytes);  // null for 0 bytes or more than 64 MiB
+  void* Lock(HANDLE memory);           // null for a handle that is no block
+  BOOL Unlock(HANDLE memory) const;
+  // The block's bytes up to its first NUL; none for a handle that is no block.
+  std::optional<std::string> Text(HANDLE memory) const;
+  // Forgets the block: SetClipboardData took its text, and the clipboard owns it from then on.
+  void Release(HANDLE memory);
+
+ private:
+  std::uintptr_t (*nextHandle_)();
+  std::uintptr_t next_ = 0x1000;
+  std::map<std::uintptr_t, std::vector<char>> blocks_;
+};
 
 }  // namespace quindo::emulation

@@ -169,8 +169,7 @@ struct FltkState {
   // Menus and the clipboard (fltk_menus.cpp).
   std::map<HMENU, std::vector<MenuItem>> menus;
   HMENU nextMenu = 1;
-  std::map<std::uintptr_t, std::vector<char>> globals;  // GlobalAlloc'd memory, by handle
-  std::uintptr_t nextGlobal = 0x1000;
+  emulation::GlobalMemory globals;
   bool clipboardOpen = false;
   HWND clipboardOwner = nullptr;
 

@@ -100,16 +100,14 @@ BOOL FltkBackend::OpenClipboard(HWND owner) {
 BOOL FltkBackend::EmptyClipboard() { return state_.clipboardOpen ? 1 : 0; }
 
 HANDLE FltkBackend::SetClipboardData(UINT format, HANDLE data) {
-  const auto found = state_.globals.find(reinterpret_cast<std::uintptr_t>(data));
-  if (!state_.clipboardOpen || format != CF_TEXT || found == state_.globals.end()) return nullptr;
-  const std::vector<char>& bytes = found->second;
-  const auto end = std::find(bytes.begin(), bytes.end(), '\0');
-  const std::string utf8 = Cp932ToUtf8(std::string_view(bytes.data(), static_cast<std::size_t>(end - bytes.begin())));
+  const std::optional<std::string> text = state_.globals.Text(data);
+  if (!state_.clipboardOpen || format != CF_TEXT || !text) return nullptr;
+  const std::string utf8 = Cp932ToUtf8(*text);
   // X11 has two places a paste reads from: the clipboard (Ctrl+V) and the primary selection
   // (the middle button). The text is offered on both.
   Fl::copy(utf8.c_str(), static_cast<int>(utf8.size()), 1);
   Fl::copy(utf8.c_str(), static_cast<int>(utf8.size()), 0);
-  state_.globals.erase(found);  // the clipboard owns the memory now
+  state_.globals.Release(data);
   return data;
 }
 
@@ -121,22 +119,12 @@ BOOL FltkBackend::CloseClipboard() {
 }
 
 HANDLE FltkBackend::GlobalAlloc(UINT /*flags*/, std::size_t bytes) {
-  constexpr std::size_t kMostBytes = std::size_t{1} << 26;
-  if (bytes == 0 || bytes > kMostBytes) return nullptr;
-  const std::uintptr_t handle = state_.nextGlobal;
-  state_.nextGlobal += 8;
-  state_.globals[handle] = std::vector<char>(bytes, '\0');
-  return reinterpret_cast<HANDLE>(handle);
+  return state_.globals.Allocate(bytes);
 }
 
-void* FltkBackend::GlobalLock(HANDLE memory) {
-  const auto found = state_.globals.find(reinterpret_cast<std::uintptr_t>(memory));
-  return found == state_.globals.end() ? nullptr : found->second.data();
-}
+void* FltkBackend::GlobalLock(HANDLE memory) { return state_.globals.Lock(memory); }
 
-BOOL FltkBackend::GlobalUnlock(HANDLE memory) {
-  return state_.globals.count(reinterpret_cast<std::uintptr_t>(memory)) != 0 ? 1 : 0;
-}
+BOOL FltkBackend::GlobalUnlock(HANDLE memory) { return state_.globals.Unlock(memory); }
 
 void FltkBackend::Sleep(DWORD milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

@@ -108,12 +108,10 @@ BOOL HeadlessBackend::EmptyClipboard() {
 
 HANDLE HeadlessBackend::SetClipboardData(UINT format, HANDLE data) {
   State& s = *state_;
-  const auto found = s.globals.find(HandleValue(data));
-  if (!s.clipboardOpen || format != CF_TEXT || found == s.globals.end()) return nullptr;
-  const std::vector<char>& bytes = found->second;
-  const auto end = std::find(bytes.begin(), bytes.end(), '\0');
-  s.clipboardText = std::string(bytes.begin(), end);
-  s.globals.erase(found);  // the clipboard owns the memory now
+  std::optional<std::string> text = s.globals.Text(data);
+  if (!s.clipboardOpen || format != CF_TEXT || !text) return nullptr;
+  s.clipboardText = std::move(text);
+  s.globals.Release(data);
   return data;
 }
 
@@ -125,21 +123,12 @@ BOOL HeadlessBackend::CloseClipboard() {
 }
 
 HANDLE HeadlessBackend::GlobalAlloc(UINT /*flags*/, std::size_t bytes) {
-  constexpr std::size_t kMostBytes = std::size_t{1} << 26;
-  if (bytes == 0 || bytes > kMostBytes) return nullptr;
-  const auto handle = NewHandle<HANDLE>();
-  state_->globals[HandleValue(handle)] = std::vector<char>(bytes, '\0');
-  return handle;
+  return state_->globals.Allocate(bytes);
 }
 
-void* HeadlessBackend::GlobalLock(HANDLE memory) {
-  const auto found = state_->globals.find(HandleValue(memory));
-  return found == state_->globals.end() ? nullptr : found->second.data();
-}
+void* HeadlessBackend::GlobalLock(HANDLE memory) { return state_->globals.Lock(memory); }
 
-BOOL HeadlessBackend::GlobalUnlock(HANDLE memory) {
-  return state_->globals.count(HandleValue(memory)) != 0 ? 1 : 0;
-}
+BOOL HeadlessBackend::GlobalUnlock(HANDLE memory) { return state_->globals.Unlock(memory); }
 
 void HeadlessBackend::Sleep(DWORD milliseconds) {
   if (state_->options.onSleep) {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/emulation.h"
 #include "platform/headless/headless_backend.h"
 
 namespace quindo::headless {
@@ -135,7 +136,7 @@ struct HeadlessBackend::State {
   std::map<std::uintptr_t, PopupMenuRecord> menus;  // by handle, until destroyed
   std::vector<PopupMenuRecord> shownMenus;
   std::function<std::uintptr_t(const PopupMenuRecord&)> menuHandler;
-  std::map<std::uintptr_t, std::vector<char>> globals;  // GlobalAlloc'd memory, by handle
+  emulation::GlobalMemory globals{NextHandleValue};
   bool clipboardOpen = false;
   HWND clipboardOwner = nullptr;
   std::optional<std::string> clipboardText;

@@ -288,29 +288,15 @@ class Win32Backend final : public Backend {
   // The program's CF_TEXT is cp932 in memory of its own (GlobalAlloc below); the system gets it as
   // Unicode text, so that it pastes right whatever the system's code page.
   HANDLE SetClipboardData(UINT format, HANDLE data) override {
-    const auto found = globals_.find(H(data));
-    if (format != kCfText || found == globals_.end()) return nullptr;
-    const std::vector<char>& bytes = found->second;
-    const auto end = std::find(bytes.begin(), bytes.end(), '\0');
-    const std::string text(bytes.begin(), end);
-    if (!SetClipboardTextCp932(text)) return nullptr;
-    globals_.erase(found);  // the clipboard owns the memory now
+    const std::optional<std::string> text = globals_.Text(data);
+    if (format != kCfText || !text || !SetClipboardTextCp932(*text)) return nullptr;
+    globals_.Release(data);
     return data;
   }
   BOOL CloseClipboard() override { return win32::CloseClipboard() ? 1 : 0; }
-  HANDLE GlobalAlloc(UINT, std::size_t bytes) override {
-    constexpr std::size_t kMostBytes = std::size_t{1} << 26;
-    if (bytes == 0 || bytes > kMostBytes) return nullptr;
-    const Handle handle = nextGlobal_;
-    nextGlobal_ += 8;
-    globals_[handle] = std::vector<char>(bytes, '\0');
-    return As<HANDLE__>(handle);
-  }
-  void* GlobalLock(HANDLE memory) override {
-    const auto found = globals_.find(H(memory));
-    return found == globals_.end() ? nullptr : found->second.data();
-  }
-  BOOL GlobalUnlock(HANDLE memory) override { return globals_.count(H(memory)) != 0 ? 1 : 0; }
+  HANDLE GlobalAlloc(UINT, std::size_t bytes) override { return globals_.Allocate(bytes); }
+  void* GlobalLock(HANDLE memory) override { return globals_.Lock(memory); }
+  BOOL GlobalUnlock(HANDLE memory) override { return globals_.Unlock(memory); }
 
   void GetLocalTime(SYSTEMTIME* time) override {
     if (time == nullptr) return;
@@ -390,8 +376,7 @@ class Win32Backend final : public Backend {
   std::string commandLine_;
   std::string programTexts_;  // cp932: what every face chosen from now on must cover
   std::map<FontFields, FontFields, ByFields> chosenFonts_;  // the font made for each one asked
-  std::map<Handle, std::vector<char>> globals_;  // GlobalAlloc'd memory, by handle
-  Handle nextGlobal_ = 0x1000;
+  emulation::GlobalMemory globals_;  // GlobalAlloc'd memory of the backend's own
 };
 
 }  // namespace
