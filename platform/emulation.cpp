@@ -15,6 +15,21 @@ std::uintptr_t ValueOf(HANDLE handle) { return reinterpret_cast<std::uintptr_t>(
 
 }  // namespace
 
+bool SameClassName(std::string_view a, std::string_view b) {
+  const auto upper = [](char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return upper(x) == upper(y); });
+}
+
+std::optional<ControlClass> ControlClassOf(std::string_view className) {
+  if (SameClassName(className, "EDIT")) return ControlClass::Edit;
+  if (SameClassName(className, "STATIC")) return ControlClass::Static;
+  if (SameClassName(className, "BUTTON")) return ControlClass::Button;
+  return std::nullopt;
+}
+
 int CopyWindowText(std::string_view text, char* buffer, int bufferSize) {
   if (buffer == nullptr || bufferSize <= 0) return 0;
   const std::size_t count = std::min(text.size(), static_cast<std::size_t>(bufferSize) - 1);

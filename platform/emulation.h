@@ -1,10 +1,11 @@
-// What the backends that emulate Win32 windows (headless, FLTK) do alike, written once: a
-// window's text copied out and measured (GetWindowTextA, WM_GETTEXT, WM_GETTEXTLENGTH), the
-// client size of a captioned window, where SetWindowPos puts a control, which ShowWindow
-// commands minimise, the system colours, what CreateFileMappingA and MapViewOfFile refuse, and
-// the memory of GlobalAlloc. Besides that memory it keeps no records: each backend keeps its own
-// windows, views and error code. The Win32 backend answers the texts with it too (Windows keeps
-// them in Unicode, the cp932 copy is ours) and keeps its GlobalAlloc memory in it.
+// What the backends that emulate Win32 windows (headless, FLTK) do alike, written once: class
+// names and the control classes, a window's text copied out and measured (GetWindowTextA,
+// WM_GETTEXT, WM_GETTEXTLENGTH), the client size of a captioned window, where SetWindowPos puts
+// a control, which ShowWindow commands minimise, the system colours, what CreateFileMappingA and
+// MapViewOfFile refuse, and the memory of GlobalAlloc. Besides that memory it keeps no records:
+// each backend keeps its own windows, views and error code. The Win32 backend answers the texts
+// with it too (Windows keeps them in Unicode, the cp932 copy is ours) and keeps its GlobalAlloc
+// memory in it.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,13 @@ namespace quindo::emulation {
 // Copies at most bufferSize-1 bytes of `text` and a NUL into `buffer`; the bytes copied (0 and
 // nothing written without a buffer).
 int CopyWindowText(std::string_view text, char* buffer, int bufferSize);
+
+// Window class names compare without regard to ASCII case, as Windows compares them.
+bool SameClassName(std::string_view a, std::string_view b);
+
+// The system's control classes that the program makes ("EDIT", "STATIC", "BUTTON", in any case).
+enum class ControlClass { Edit, Static, Button };
+std::optional<ControlClass> ControlClassOf(std::string_view className);
 
 // WM_GETTEXT (wParam the buffer's size, lParam the buffer) and WM_GETTEXTLENGTH, answered from a
 // window's text (cp932) as DefWindowProc and the controls answer them; none for another message.

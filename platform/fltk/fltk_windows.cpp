@@ -16,16 +16,6 @@
 namespace quindo::fltk {
 namespace {
 
-bool EqualsIgnoringCase(const std::string& a, const char* b) {
-  const std::size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // FLTK reads "@" in a label as the start of a symbol; "@@" shows one "@".
 std::string EscapeLabel(const std::string& utf8) {
   std::string out;
@@ -81,7 +71,7 @@ FltkBackend* FltkBackend::active_ = nullptr;
 const ClassRecord* FltkBackend::FindClass(const char* name) const {
   if (name == nullptr) return nullptr;
   for (const auto& windowClass : state_.classes) {
-    if (EqualsIgnoringCase(windowClass->name, name)) return windowClass.get();
+    if (emulation::SameClassName(windowClass->name, name)) return windowClass.get();
   }
   return nullptr;
 }
@@ -116,17 +106,11 @@ HWND FltkBackend::CreateWindowExA(DWORD exStyle, const char* className, const ch
   }
   WindowRecord* parentRecord = FindTopLevel(parent);
   if (parentRecord == nullptr || parentRecord->window == nullptr) return nullptr;
-  const std::string name = className;
-  WindowKind kind;
-  if (EqualsIgnoringCase(name, "EDIT")) {
-    kind = WindowKind::Edit;
-  } else if (EqualsIgnoringCase(name, "STATIC")) {
-    kind = WindowKind::Static;
-  } else if (EqualsIgnoringCase(name, "BUTTON")) {
-    kind = WindowKind::Button;
-  } else {
-    return nullptr;
-  }
+  const auto controlClass = emulation::ControlClassOf(className);
+  if (!controlClass) return nullptr;
+  const WindowKind kind = *controlClass == emulation::ControlClass::Edit     ? WindowKind::Edit
+                          : *controlClass == emulation::ControlClass::Static ? WindowKind::Static
+                                                                             : WindowKind::Button;
   return CreateControl(kind, *parentRecord, windowName, style, exStyle, x, y, width, height,
                        static_cast<int>(menu));
 }

@@ -13,21 +13,6 @@ constexpr int kDefaultY = 24;
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameClassName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  }
-  return true;
-}
-
-bool IsControlClass(std::string_view name) {
-  return SameClassName(name, "EDIT") || SameClassName(name, "STATIC") ||
-         SameClassName(name, "BUTTON");
-}
-
 std::string TextOf(LPARAM text) {
   const char* p = reinterpret_cast<const char*>(text);
   return p ? std::string(p) : std::string();
@@ -42,7 +27,7 @@ std::string AsEditHoldsIt(std::string_view cp932) { return Utf8ToCp932(Cp932ToUt
 const HeadlessBackend::State::WindowClass* HeadlessBackend::State::FindClass(
     std::string_view name) const {
   for (const WindowClass& c : classes) {
-    if (SameClassName(c.name, name)) return &c;
+    if (emulation::SameClassName(c.name, name)) return &c;
   }
   return nullptr;
 }
@@ -187,7 +172,7 @@ ATOM HeadlessBackend::RegisterClassExA(const WNDCLASSEXA* windowClass) {
     return 0;
   }
   const std::string name = windowClass->lpszClassName;
-  if (IsControlClass(name) || s.FindClass(name) != nullptr) return 0;
+  if (emulation::ControlClassOf(name) || s.FindClass(name) != nullptr) return 0;
   s.classes.push_back(State::WindowClass{name, windowClass->lpfnWndProc, windowClass->style,
                                          windowClass->hbrBackground});
   return static_cast<ATOM>(0xC000 + s.classes.size());
@@ -200,13 +185,13 @@ HWND HeadlessBackend::CreateWindowExA(DWORD exStyle, const char* className, cons
   if (className == nullptr) return nullptr;
   const std::string name = className;
 
-  if (IsControlClass(name)) {
+  if (const auto controlClass = emulation::ControlClassOf(name)) {
     if (!s.IsMain(parent)) return nullptr;
     ControlRecord control;
     control.id = static_cast<int>(menu);
-    control.className = SameClassName(name, "EDIT")     ? "EDIT"
-                        : SameClassName(name, "STATIC") ? "STATIC"
-                                                        : "BUTTON";
+    control.className = *controlClass == emulation::ControlClass::Edit     ? "EDIT"
+                        : *controlClass == emulation::ControlClass::Static ? "STATIC"
+                                                                           : "BUTTON";
     control.text = windowName ? windowName : "";
     if (IsEdit(control)) control.text = AsEditHoldsIt(control.text);
     control.style = style;
