@@ -1,6 +1,7 @@
 // The backend half of the Windows backend: each platform operation turned into the plain calls
 // of win32_system.h. Handles are the system's own values, cast; texts stay cp932 up to the seam.
-// May include platform/backend.h, platform/platform.h and win32_system.h; never <windows.h>.
+// May include platform/backend.h, platform/platform.h, platform/emulation.h and win32_system.h;
+// never <windows.h>.
 #include "platform/win32/win32_backend.h"
 
 #include <algorithm>

@@ -1,7 +1,8 @@
 // The system half of the Windows backend: every call of win32_system.h made with USER32, GDI32,
 // IMM32 and KERNEL32 through their W functions, cp932 converted to UTF-16 at this edge.
 // May include <windows.h>, win32_system.h, wide_text.h and the plain field_characters.h; never
-// platform/platform.h or platform/backend.h (their names clash with the system's).
+// platform/platform.h, platform/backend.h or platform/win32_vocabulary.h (their names clash with
+// the system's).
 #include "platform/win32/win32_system.h"
 
 #include <windows.h>
