@@ -58,26 +58,6 @@ class QuindoWindowTest : public QuindoScreenTest {
     ASSERT_TRUE(x_->ClientGeometry(window_, &originX_, &originY_, &width_, &height_));
   }
 
-  // A popup menu that came on screen since `before`: its window and its corner on the screen.
-  struct ShownMenu {
-    Window window = 0;
-    int x = 0, y = 0;
-  };
-  std::optional<ShownMenu> AwaitMenu(const std::vector<Window>& before) {
-    std::optional<Window> menu;
-    WaitFor([&] {
-      for (const Window w : x_->StackingOrder()) {
-        if (std::find(before.begin(), before.end(), w) == before.end() && x_->Viewable(w)) menu = w;
-      }
-      return menu.has_value();
-    });
-    if (!menu) return std::nullopt;
-    ShownMenu shown{*menu};
-    Window child = 0;
-    XTranslateCoordinates(x_->display(), *menu, x_->root(), 0, 0, &shown.x, &shown.y, &child);
-    return shown;
-  }
-
   // Returns once Quindo has handled every event sent before: a bit of the panel is covered and
   // uncovered, and its repaint is seen.
   bool Barrier() {
@@ -517,17 +497,7 @@ TEST_F(QuindoWindowTest, TheKeysOfTheMenuOpenItBelowTheScoreBox) {
     EXPECT_NEAR(menu->y, originY_ + 340, 8);
     x_->Key(XK_Escape);
     ASSERT_TRUE(WaitFor([&] { return !x_->Viewable(menu->window); })) << "the menu stayed";
-    // The next key goes to the window once the menu's grab of the keyboard has ended.
-    Display* display = x_->display();
-    ASSERT_TRUE(WaitFor([&] {
-      if (XGrabKeyboard(display, x_->root(), False, GrabModeAsync, GrabModeAsync, CurrentTime) !=
-          GrabSuccess) {
-        return false;
-      }
-      XUngrabKeyboard(display, CurrentTime);
-      XSync(display, False);
-      return true;
-    })) << "the menu kept the keyboard";
+    ASSERT_TRUE(WaitFor([&] { return KeyboardFree(); })) << "the menu kept the keyboard";
   }
 }
 
