@@ -249,16 +249,8 @@ TEST_F(QuindoExeTest, TheKeysOfTheMenuOpenItBelowTheScoreBox) {
   ASSERT_NO_FATAL_FAILURE(Start());
   for (const bool shiftF10 : {true, false}) {
     SCOPED_TRACE(shiftF10 ? "Shift+F10" : "the menu key");
-    const std::vector<Window> before = x_->StackingOrder();
-    x_->Key(shiftF10 ? XK_F10 : XK_Menu, shiftF10);
-    const std::optional<ShownMenu> menu = AwaitMenu(before);
-    ASSERT_TRUE(menu.has_value()) << "no menu";
-    EXPECT_NEAR(menu->x, originX_ + 210, 8);
-    EXPECT_NEAR(menu->y, originY_ + 340, 8);
-    x_->Key(XK_Escape);
-    ASSERT_TRUE(WaitFor([&] { return !x_->Viewable(menu->window); })) << "the menu stayed";
-    ASSERT_TRUE(WaitFor([&] { return KeyboardFree() && HasFocus(window_); }))
-        << "the window did not get the keyboard back";
+    ASSERT_NO_FATAL_FAILURE(ExpectMenuKeyOpensMenuAt(shiftF10, kBelowScoreBox));
+    ASSERT_TRUE(WaitFor([&] { return HasFocus(window_); })) << "the window lost the focus";
   }
 }
 

@@ -81,6 +81,21 @@ class QuindoScreenTest : public ::testing::Test {
     return true;
   }
 
+  // Presses Shift+F10 (`shiftF10`) or the menu key and expects a menu with its corner at the
+  // client point `at`, give or take the few pixels by which a toolkit offsets a popup; closes it
+  // with Escape and waits until the keyboard is free again.
+  void ExpectMenuKeyOpensMenuAt(bool shiftF10, Point at) {
+    const std::vector<Window> before = x_->StackingOrder();
+    x_->Key(shiftF10 ? XK_F10 : XK_Menu, shiftF10);
+    const std::optional<ShownMenu> menu = AwaitMenu(before);
+    ASSERT_TRUE(menu.has_value()) << "no menu";
+    EXPECT_NEAR(menu->x, originX_ + at.x, 8);
+    EXPECT_NEAR(menu->y, originY_ + at.y, 8);
+    x_->Key(XK_Escape);
+    ASSERT_TRUE(WaitFor([&] { return !x_->Viewable(menu->window); })) << "the menu stayed";
+    ASSERT_TRUE(WaitFor([&] { return KeyboardFree(); })) << "the menu kept the keyboard";
+  }
+
   Rgb Pixel(Point p) { return x_->Pixel(originX_ + p.x, originY_ + p.y); }
   Image Area(int x, int y, int w, int h) { return x_->Capture(originX_ + x, originY_ + y, w, h); }
   void Click(Point p, unsigned button = 1) { x_->Click(originX_ + p.x, originY_ + p.y, button); }
