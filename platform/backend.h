@@ -17,6 +17,7 @@ class Backend {
   virtual HCURSOR LoadCursorA(HINSTANCE instance, std::uintptr_t cursorId) = 0;
   virtual int GetSystemMetrics(int index) = 0;
   virtual COLORREF GetSysColor(int index) = 0;
+  virtual BOOL SystemParametersInfoA(UINT action, UINT param, void* data, UINT winIni) = 0;
 
   virtual ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) = 0;
   virtual HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowName,
@@ -33,6 +34,7 @@ class Backend {
   virtual BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy,
                             UINT flags) = 0;
   virtual BOOL ShowWindow(HWND window, int command) = 0;
+  virtual BOOL ClientToScreen(HWND window, POINT* point) = 0;
   virtual std::uint32_t HandleToULong(HWND window) = 0;
   virtual HWND ULongToHandle(std::uint32_t value) = 0;
 

@@ -29,6 +29,10 @@ COLORREF GetSysColor(int index) {
   return g_backend ? g_backend->GetSysColor(index) : 0;
 }
 
+BOOL SystemParametersInfoA(UINT action, UINT param, void* data, UINT winIni) {
+  return g_backend ? g_backend->SystemParametersInfoA(action, param, data, winIni) : 0;
+}
+
 ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
   return g_backend ? g_backend->RegisterClassExA(windowClass) : 0;
 }
@@ -75,6 +79,10 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
 
 BOOL ShowWindow(HWND window, int command) {
   return g_backend ? g_backend->ShowWindow(window, command) : 0;
+}
+
+BOOL ClientToScreen(HWND window, POINT* point) {
+  return g_backend ? g_backend->ClientToScreen(window, point) : 0;
 }
 
 std::uint32_t HandleToULong(HWND window) {

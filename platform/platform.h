@@ -156,6 +156,7 @@ inline constexpr int SW_SHOWNORMAL = 1;
 // Metrics, system colours, stock resources.
 inline constexpr int SM_CXSCREEN = 0;
 inline constexpr int SM_CYSCREEN = 1;
+inline constexpr UINT SPI_GETWORKAREA = 0x0030;
 inline constexpr int COLOR_BTNFACE = 15;
 inline constexpr std::uintptr_t IDI_APPLICATION = 32512;
 inline constexpr std::uintptr_t IDI_WINLOGO = 32517;
@@ -201,6 +202,9 @@ HICON LoadIconA(HINSTANCE instance, std::uintptr_t iconId);
 HCURSOR LoadCursorA(HINSTANCE instance, std::uintptr_t cursorId);
 int GetSystemMetrics(int index);
 COLORREF GetSysColor(int index);
+// SPI_GETWORKAREA only (`data` a RECT): the part of the screen that no taskbar or panel holds,
+// in screen pixels; the whole screen where nothing reserves a part of it.
+BOOL SystemParametersInfoA(UINT action, UINT param, void* data, UINT winIni);
 
 // Window classes and windows. CreateWindowExA of a registered class sends WM_CREATE to its
 // procedure before it returns, and returns null when the window was destroyed inside WM_CREATE.
@@ -222,6 +226,8 @@ LONG GetWindowLongA(HWND window, int index);
 LONG SetWindowLongA(HWND window, int index, LONG value);  // returns the previous value
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL ShowWindow(HWND window, int command);
+// A client point of `window` as a screen point, in place.
+BOOL ClientToScreen(HWND window, POINT* point);
 // A top-level window's handle as the 32-bit value another process can use, and back.
 std::uint32_t HandleToULong(HWND window);
 HWND ULongToHandle(std::uint32_t value);
@@ -254,7 +260,9 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 // Popup menus. TrackPopupMenu shows the menu at a screen point and, with TPM_RETURNCMD, returns
 // the identifier of the item chosen, or 0 when the menu was dismissed; it is modal like a
 // message box. A right-click on a window sends it WM_CONTEXTMENU (wParam the window clicked: a
-// child's DefWindowProc passes it to its parent; lParam the screen point).
+// child's DefWindowProc passes it to its parent; lParam the screen point). Shift+F10 or the menu
+// key sends it to the window with the keyboard focus, or to the top-level window when none of
+// its controls has it, with the point (-1, -1); an edit field shows a menu of its own instead.
 HMENU CreatePopupMenu();
 BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t id, const char* text);
 int TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);

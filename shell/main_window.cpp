@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -74,6 +75,24 @@ int WindowOrigin(int screenSize, double offset) {
   return static_cast<int>(origin);  // |origin| stays far inside int for any int screen size
 }
 
+// `origin` on one axis, moved only where the window (frame included) would leave the work area
+// [low, high): a screen less than 600 pixels high puts the title bar above it, a taskbar at the
+// top covers it, and the window can then be moved only from its system menu. A window larger
+// than the work area keeps its top-left corner, and so its title bar, inside.
+int KeptInside(int origin, int size, LONG low, LONG high) {
+  const long long farthest = static_cast<long long>(high) - size;
+  const long long kept = std::max<long long>(std::min<long long>(origin, farthest), low);
+  return static_cast<int>(kept);  // between origin and a bound of the work area
+}
+
+void PlaceWindow(int cx, int cy) {
+  RECT work{0, 0, cx, cy};
+  if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0) == 0) work = RECT{0, 0, cx, cy};
+  const int x = KeptInside(WindowOrigin(cx, 400), kMainWindowWidth, work.left, work.right);
+  const int y = KeptInside(WindowOrigin(cy, 300), kMainWindowHeight, work.top, work.bottom);
+  SetWindowPos(appState.mainWindow, HWND_TOP, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+}
+
 void OnCommand(WPARAM wParam) {
   const int id = LOWORD(wParam);
   const UINT code = HIWORD(wParam);
@@ -112,8 +131,7 @@ void FinishCreate() {
   const int cx = GetSystemMetrics(SM_CXSCREEN);
   const int cy = GetSystemMetrics(SM_CYSCREEN);
   appState.windowDc = GetDC(appState.mainWindow);
-  SetWindowPos(appState.mainWindow, HWND_TOP, WindowOrigin(cx, 400), WindowOrigin(cy, 300), 0, 0,
-               SWP_NOSIZE | SWP_SHOWWINDOW);
+  PlaceWindow(cx, cy);
   FillRect(appState.windowDc, &appState.panelRect, appState.panelBrush);
   SetBkMode(appState.windowDc, OPAQUE);
   SetBkColor(appState.windowDc, kPanelColour);
@@ -163,9 +181,8 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       OnCommand(wParam);
       return 0;
     case WM_CONTEXTMENU:
-      if (reinterpret_cast<HWND>(wParam) != window) return DefWindowProcA(window, message, wParam, lParam);
-      OnContextMenu(reinterpret_cast<HWND>(wParam), lParam);
-      return 0;
+      if (OnContextMenu(reinterpret_cast<HWND>(wParam), lParam)) return 0;
+      return DefWindowProcA(window, message, wParam, lParam);
     case WM_LBUTTONDOWN:
       OnPanelClick(static_cast<std::int16_t>(LOWORD(static_cast<std::uintptr_t>(lParam))),
                    static_cast<std::int16_t>(HIWORD(static_cast<std::uintptr_t>(lParam))));

@@ -8,8 +8,9 @@ namespace quindo {
 
 LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// WM_CREATE's set-up after the controls exist: guard, position, surface, fonts, digits-only
-// fields, command-line prefill, spline table and the first drawing of the panel.
+// WM_CREATE's set-up after the controls exist: guard, position (kept inside the work area),
+// surface, fonts, digits-only fields, command-line prefill, spline table and the first drawing
+// of the panel.
 void FinishCreate();
 
 }  // namespace quindo

@@ -9,18 +9,28 @@
 
 namespace quindo {
 
-void OnContextMenu(HWND clicked, LPARAM at) {
-  if (clicked != appState.mainWindow || appState.mainWindow == nullptr) return;
+bool OnContextMenu(HWND clicked, LPARAM at) {
+  if (appState.mainWindow == nullptr) return false;
   const auto point = static_cast<std::uintptr_t>(at);
-  const int x = static_cast<std::int16_t>(LOWORD(point));
-  const int y = static_cast<std::int16_t>(HIWORD(point));
+  POINT place{static_cast<std::int16_t>(LOWORD(point)), static_cast<std::int16_t>(HIWORD(point))};
+  // Shift+F10 or the menu key gives no point: the menu opens at the panel, just below the score
+  // box, whichever control had the focus. A click gives its point and opens the menu only on the
+  // window's own surface.
+  const bool fromKeyboard = place.x == -1 && place.y == -1;
+  if (fromKeyboard) {
+    place = POINT{appState.scoreBoxRect.left, appState.scoreBoxRect.bottom};
+    ClientToScreen(appState.mainWindow, &place);
+  } else if (clicked != appState.mainWindow) {
+    return false;
+  }
   const HMENU menu = CreatePopupMenu();
   const std::string label(kCopyResultMenuText);
   AppendMenuA(menu, MF_STRING, IDM_COPY_RESULT, label.c_str());
-  const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, x, y, 0,
-                                    appState.mainWindow, nullptr);
+  const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, place.x,
+                                    place.y, 0, appState.mainWindow, nullptr);
   DestroyMenu(menu);
   if (chosen == static_cast<int>(IDM_COPY_RESULT)) CopyResultRecord();
+  return true;
 }
 
 namespace {

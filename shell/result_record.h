@@ -12,8 +12,10 @@ namespace quindo {
 inline constexpr std::uintptr_t IDM_COPY_RESULT = 40001;
 
 // WM_CONTEXTMENU: `clicked` is the window the right-click fell on (a button or a label pass
-// theirs), `at` the screen point. Only a click on the window's own surface opens the menu.
-void OnContextMenu(HWND clicked, LPARAM at);
+// theirs), `at` the screen point, or (-1, -1) for Shift+F10 and the menu key. A click on the
+// window's own surface opens the menu at its point, the keyboard at the panel below the score
+// box; false when the message opened nothing (a click on a control).
+bool OnContextMenu(HWND clicked, LPARAM at);
 
 // Puts the record of what the window shows now, with the local date and time, on the clipboard
 // as text. When the clipboard cannot be had (another program holds it past a short wait) or

@@ -197,6 +197,7 @@ class FltkBackend final : public Backend, public ControlEvents {
   HCURSOR LoadCursorA(HINSTANCE instance, std::uintptr_t cursorId) override;
   int GetSystemMetrics(int index) override;
   COLORREF GetSysColor(int index) override;
+  BOOL SystemParametersInfoA(UINT action, UINT param, void* data, UINT winIni) override;
 
   ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) override;
   HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowName, DWORD style,
@@ -213,6 +214,7 @@ class FltkBackend final : public Backend, public ControlEvents {
   BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy,
                     UINT flags) override;
   BOOL ShowWindow(HWND window, int command) override;
+  BOOL ClientToScreen(HWND window, POINT* point) override;
   std::uint32_t HandleToULong(HWND window) override;
   HWND ULongToHandle(std::uint32_t value) override;
 
@@ -268,6 +270,7 @@ class FltkBackend final : public Backend, public ControlEvents {
                       unsigned keyFlags) override;
   void OnCloseRequest(TopWindow& window) override;
   void OnContextMenu(TopWindow& window, int x, int y, int rootX, int rootY) override;
+  void OnContextMenuKey(TopWindow& window, const Fl_Widget* focused) override;
   void OnEditFocus(EditControl& edit, bool gained) override;
   void OnEditChange(EditControl& edit) override;
   void OnButtonClick(ButtonControl& button) override;

@@ -17,6 +17,13 @@ constexpr unsigned kDoubleClickMs = 500;  // GetDoubleClickTime's default
 constexpr int kDoubleClickSlop = 2;       // half of SM_CXDOUBLECLK / SM_CYDOUBLECLK (4)
 constexpr unsigned kKeyLeftButton = 0x0001, kKeyShift = 0x0004, kKeyControl = 0x0008;
 
+// The key of the event is Shift+F10 or the menu key, which ask for a context menu.
+bool IsContextMenuKey() {
+  const int key = Fl::event_key();
+  const bool otherModifier = (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) != 0;
+  return !otherModifier && (key == FL_Menu || (key == FL_F + 10 && Fl::event_shift() != 0));
+}
+
 // Draws `text` with its top-left corner at (x, y) in the current font.
 void DrawTextTopLeft(const std::string& text, int x, int y) {
   fl_draw(text.c_str(), static_cast<int>(text.size()), x, y + fl_height() - fl_descent());
@@ -69,7 +76,9 @@ int TopWindow::handle(int event) {
       // is chosen for it.
       return 1;
     case FL_KEYBOARD:
-      // A key the focused control did not take does nothing: no Tab or arrow navigation.
+      // A key the focused control did not take does nothing (no Tab or arrow navigation), but
+      // for the keys of the context menu.
+      if (IsContextMenuKey() && owner_ != nullptr) events_->OnContextMenuKey(*this, Fl::focus());
       return 1;
     case FL_PUSH: {
       if (Fl_Window::handle(event)) {
@@ -173,6 +182,8 @@ int EditControl::handle(int event) {
       const int key = Fl::event_key();
       if (key == FL_Enter || key == FL_KP_Enter) return 1;  // a single-line edit ignores Enter
       if (key == FL_Tab) return 0;
+      // A field keeps the keys of the context menu, as a Windows edit shows a menu of its own.
+      if (IsContextMenuKey()) return 1;
       if (FilterTypedText()) return 1;
       return Fl_Input::handle(event);
     }

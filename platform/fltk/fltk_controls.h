@@ -31,6 +31,8 @@ class ControlEvents {
   // A right-button release on the window, in client pixels and on the screen: the window
   // decides whether it fell on a control.
   virtual void OnContextMenu(TopWindow& window, int x, int y, int rootX, int rootY) = 0;
+  // Shift+F10 or the menu key, which no control took: `focused` is the widget with the focus.
+  virtual void OnContextMenuKey(TopWindow& window, const Fl_Widget* focused) = 0;
   virtual void OnEditFocus(EditControl& edit, bool gained) = 0;
   virtual void OnEditChange(EditControl& edit) = 0;
   virtual void OnButtonClick(ButtonControl& button) = 0;

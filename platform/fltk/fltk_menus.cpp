@@ -40,6 +40,22 @@ void FltkBackend::OnContextMenu(TopWindow& window, int x, int y, int rootX, int 
   Deliver(*record, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(clicked), ScreenLParam(rootX, rootY));
 }
 
+void FltkBackend::OnContextMenuKey(TopWindow& window, const Fl_Widget* focused) {
+  auto* record = static_cast<WindowRecord*>(window.owner());
+  if (record == nullptr || record->destroyed) return;
+  const LPARAM keyboard = MAKELPARAM(0xFFFF, 0xFFFF);
+  for (WindowRecord* child : record->children) {
+    // A field keeps the keys to itself; a button passes them on with its own handle, as its
+    // DefWindowProc does.
+    if (child->control == nullptr || child->control != focused) continue;
+    if (child->kind != WindowKind::Edit) {
+      Deliver(*record, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(AsHwnd(child)), keyboard);
+    }
+    return;
+  }
+  Deliver(*record, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(AsHwnd(record)), keyboard);
+}
+
 HMENU FltkBackend::CreatePopupMenu() {
   const HMENU menu = state_.nextMenu++;
   state_.menus[menu] = {};

@@ -42,6 +42,13 @@ int HeadlessBackend::GetSystemMetrics(int index) {
   return 0;
 }
 
+BOOL HeadlessBackend::SystemParametersInfoA(UINT action, UINT, void* data, UINT) {
+  if (action != SPI_GETWORKAREA || data == nullptr) return 0;
+  const Options& o = state_->options;
+  *static_cast<RECT*>(data) = o.workArea.value_or(RECT{0, 0, o.screenWidth, o.screenHeight});
+  return 1;
+}
+
 COLORREF HeadlessBackend::GetSysColor(int index) {
   return index == COLOR_BTNFACE ? state_->options.buttonFace
                                 : emulation::DefaultSystemColour(index);

@@ -124,6 +124,8 @@ struct WindowPosition {
 struct Options {
   int screenWidth = 1920;
   int screenHeight = 1080;
+  // What SPI_GETWORKAREA gives: the screen less a taskbar or panel; none: the whole screen.
+  std::optional<RECT> workArea;
   COLORREF buttonFace = 0x00F0F0F0;
   std::string commandLine = "/usr/bin/quindo";  // cp932, what GetCommandLineA gives
   bool failNamedObjects = false;                 // CreateFileMappingA gives null
@@ -214,6 +216,10 @@ class HeadlessBackend final : public Backend {
   // window with the control's handle; an edit field shows a menu of its own and sends nothing.
   void RightClickAt(int x, int y);
   void RightClickControl(int id);
+  // Shift+F10 or the menu key: WM_CONTEXTMENU with the point (-1, -1) from the control with the
+  // focus, passed on as a right-click is (a field shows its own menu and sends nothing), or
+  // from the main window when no control has the focus.
+  void PressContextMenuKey();
   // While a popup menu is shown, `handler` chooses: it returns the identifier of the item
   // picked, or 0 to dismiss the menu. Without a handler every menu is dismissed.
   void SetPopupMenuHandler(std::function<std::uintptr_t(const PopupMenuRecord&)> handler);
@@ -243,6 +249,7 @@ class HeadlessBackend final : public Backend {
   HCURSOR LoadCursorA(HINSTANCE instance, std::uintptr_t cursorId) override;
   int GetSystemMetrics(int index) override;
   COLORREF GetSysColor(int index) override;
+  BOOL SystemParametersInfoA(UINT action, UINT param, void* data, UINT winIni) override;
   ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) override;
   HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowName, DWORD style,
                        int x, int y, int width, int height, HWND parent, HMENU menu,
@@ -258,6 +265,7 @@ class HeadlessBackend final : public Backend {
   BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy,
                     UINT flags) override;
   BOOL ShowWindow(HWND window, int command) override;
+  BOOL ClientToScreen(HWND window, POINT* point) override;
   std::uint32_t HandleToULong(HWND window) override;
   HWND ULongToHandle(std::uint32_t value) override;
   HDC GetDC(HWND window) override;

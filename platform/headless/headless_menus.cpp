@@ -47,6 +47,19 @@ void HeadlessBackend::RightClickControl(int id) {
                  ScreenLParam(at));
 }
 
+void HeadlessBackend::PressContextMenuKey() {
+  State& s = *state_;
+  if (!s.main.exists) return;
+  const LPARAM keyboard = MAKELPARAM(0xFFFF, 0xFFFF);
+  ControlRecord* focused = s.ControlById(s.focus);
+  if (focused == nullptr) {
+    s.CallMain(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(s.main.handle), keyboard);
+  } else if (!IsEdit(*focused)) {
+    DefWindowProcA(focused->handle, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(focused->handle),
+                   keyboard);
+  }
+}
+
 HMENU HeadlessBackend::CreatePopupMenu() {
   const auto handle = static_cast<HMENU>(NextHandleValue());
   state_->menus[static_cast<std::uintptr_t>(handle)] = PopupMenuRecord{};

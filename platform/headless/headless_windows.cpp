@@ -380,6 +380,19 @@ LONG HeadlessBackend::SetWindowLongA(HWND window, int index, LONG value) {
   return previous;
 }
 
+BOOL HeadlessBackend::ClientToScreen(HWND window, POINT* point) {
+  State& s = *state_;
+  if (point == nullptr || !s.main.exists) return 0;
+  POINT origin;
+  if (const ControlRecord* control = s.ControlByHandle(window)) {
+    origin = POINT{control->rect.left, control->rect.top};
+  } else if (!s.IsMain(window)) {
+    return 0;
+  }
+  *point = s.ClientToScreen(origin.x + point->x, origin.y + point->y);
+  return 1;
+}
+
 BOOL HeadlessBackend::SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy,
                                    UINT flags) {
   State& s = *state_;

@@ -128,6 +128,12 @@ class Win32Backend final : public Backend {
   }
   int GetSystemMetrics(int index) override { return SystemMetric(index); }
   COLORREF GetSysColor(int index) override { return SystemColour(index); }
+  BOOL SystemParametersInfoA(UINT action, UINT, void* data, UINT) override {
+    Rect work;
+    if (action != SPI_GETWORKAREA || data == nullptr || !WorkArea(&work)) return 0;
+    *static_cast<RECT*>(data) = RECT{work.left, work.top, work.right, work.bottom};
+    return 1;
+  }
 
   ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) override {
     if (windowClass == nullptr) return 0;
@@ -185,6 +191,9 @@ class Win32Backend final : public Backend {
   }
   BOOL ShowWindow(HWND window, int command) override {
     return win32::ShowWindow(H(window), command) ? 1 : 0;
+  }
+  BOOL ClientToScreen(HWND window, POINT* point) override {
+    return point != nullptr && win32::ClientToScreen(H(window), &point->x, &point->y) ? 1 : 0;
   }
   std::uint32_t HandleToULong(HWND window) override {
     return static_cast<std::uint32_t>(H(window) & 0xFFFFFFFFu);

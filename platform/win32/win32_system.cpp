@@ -156,6 +156,13 @@ int SystemMetric(int index) { return GetSystemMetrics(index); }
 
 std::uint32_t SystemColour(int index) { return GetSysColor(index); }
 
+bool WorkArea(Rect* area) {
+  RECT work{};
+  if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0) == FALSE) return false;
+  *area = Rect{work.left, work.top, work.right, work.bottom};
+  return true;
+}
+
 // ---- classes and windows ----
 
 std::uint16_t RegisterWindowClass(const WindowClassFields& fields) {
@@ -279,6 +286,14 @@ std::int32_t ChangeWindowLong(Handle window, int index, std::int32_t value) {
   SetNumeric(w, (value & ES_NUMBER) != 0);
   SetWindowLongW(w, index, value & ~static_cast<LONG>(ES_NUMBER));
   return previous;
+}
+
+bool ClientToScreen(Handle window, std::int32_t* x, std::int32_t* y) {
+  POINT point{*x, *y};
+  if (::ClientToScreen(AsWindow(window), &point) == FALSE) return false;
+  *x = point.x;
+  *y = point.y;
+  return true;
 }
 
 bool SetWindowPos(Handle window, Handle insertAfter, int x, int y, int cx, int cy,

@@ -74,6 +74,8 @@ Handle ProgramIcon(bool small);
 Handle StockCursor(std::uintptr_t id);
 int SystemMetric(int index);
 std::uint32_t SystemColour(int index);
+// The work area of the primary screen (SystemParametersInfoW with SPI_GETWORKAREA).
+bool WorkArea(Rect* area);
 
 // Classes and windows. Child controls of the classes "EDIT", "STATIC" and "BUTTON" are the
 // system's own; an edit's ES_NUMBER is kept by the backend (digits and the point as typed).
@@ -99,6 +101,7 @@ std::int32_t ChangeWindowLong(Handle window, int index, std::int32_t value);
 bool SetWindowPos(Handle window, Handle insertAfter, int x, int y, int cx, int cy,
                   std::uint32_t flags);
 bool ShowWindow(Handle window, int command);
+bool ClientToScreen(Handle window, std::int32_t* x, std::int32_t* y);
 // `value` as a window handle when it names a live top-level window of a class this process
 // registered (the guard object may hold the handle of a window that has gone); 0 otherwise.
 Handle LiveProgramWindow(std::uint32_t value);

@@ -80,6 +80,10 @@ class Probe {
   // A click of the right button: on a point of the client area, or on a control.
   virtual void RightClickAt(HWND window, int x, int y) = 0;
   virtual void RightClickControl(HWND window, HWND control, const RECT& place) = 0;
+  // Shift+F10 (`shiftF10`) or the menu key, pressed and released while the window is active,
+  // its keyboard focus where the last action left it (on the window itself, or on a button
+  // that was clicked).
+  virtual void PressContextMenuKey(HWND window, bool shiftF10) = 0;
 
   // Arranges that the next popup menu is answered while it is open: the user picks its first
   // item (`choose`) or dismisses it (Escape).
@@ -106,6 +110,7 @@ struct BackendFactory {
   const char* name;
   std::unique_ptr<Probe> (*make)();
   ScreenSize screen;  // what GetSystemMetrics must report for this backend's screen
+  RECT workArea;      // what SPI_GETWORKAREA must report: the screen less what its panels hold
 };
 
 inline std::ostream& operator<<(std::ostream& out, const BackendFactory& factory) {

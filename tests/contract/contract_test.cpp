@@ -566,6 +566,10 @@ TEST_P(BackendContract, ARightClickReachesTheProcedureAsAContextMenuWithItsScree
     return static_cast<std::int16_t>(HIWORD(static_cast<std::uintptr_t>(s.lParam)));
   };
   EXPECT_EQ(reinterpret_cast<HWND>(menus[0].wParam), shown.window());
+  POINT first{250, 470};
+  ASSERT_NE(ClientToScreen(shown.window(), &first), 0);
+  EXPECT_EQ(screenX(menus[0]), first.x) << "the point on the screen of the client point";
+  EXPECT_EQ(screenY(menus[0]), first.y);
   EXPECT_EQ(screenX(menus[1]) - screenX(menus[0]), 30);
   EXPECT_EQ(screenY(menus[1]) - screenY(menus[0]), -30);
 
@@ -578,6 +582,41 @@ TEST_P(BackendContract, ARightClickReachesTheProcedureAsAContextMenuWithItsScree
     EXPECT_EQ(reinterpret_cast<HWND>(g_seen[i].wParam), shown.control(kSteroidButton));
   }
   EXPECT_TRUE(CommandsSince(mark).empty()) << "a right-click clicks no button";
+}
+
+// Shift+F10 and the menu key reach the procedure as WM_CONTEXTMENU with the point (-1, -1): with
+// the window's own handle while none of its controls has the focus, with a focused button's (its
+// DefWindowProc passes the message on). They press and click nothing.
+TEST_P(BackendContract, TheContextMenuKeysReachTheProcedureWithNoPoint) {
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  const auto press = [&](HWND expected) {
+    for (const bool shiftF10 : {true, false}) {
+      SCOPED_TRACE(shiftF10 ? "Shift+F10" : "the menu key");
+      const std::size_t mark = g_seen.size();
+      probe().PressContextMenuKey(shown.window(), shiftF10);
+      ASSERT_TRUE(probe().Pump([&] { return Count(WM_CONTEXTMENU, mark) > 0; }, kPatience));
+      for (std::size_t i = mark; i < g_seen.size(); ++i) {
+        if (g_seen[i].message != WM_CONTEXTMENU) continue;
+        const auto point = static_cast<std::uintptr_t>(g_seen[i].lParam);
+        EXPECT_EQ(reinterpret_cast<HWND>(g_seen[i].wParam), expected);
+        EXPECT_EQ(static_cast<std::int16_t>(LOWORD(point)), -1);
+        EXPECT_EQ(static_cast<std::int16_t>(HIWORD(point)), -1);
+        break;
+      }
+      EXPECT_EQ(Count(WM_LBUTTONDOWN, mark), 0);
+      EXPECT_TRUE(CommandsSince(mark).empty()) << "a key of the menu clicks nothing";
+    }
+  };
+  {
+    SCOPED_TRACE("the window focused");
+    press(shown.window());
+  }
+  const std::size_t mark = g_seen.size();
+  shown.Click(kSexButton);
+  ASSERT_TRUE(shown.AwaitCommands(mark, 1));
+  SCOPED_TRACE("a button focused");
+  press(shown.control(kSexButton));
 }
 
 // TrackPopupMenu shows the menu at the screen point and, modal, returns the item chosen, or 0
@@ -1013,9 +1052,16 @@ TEST_P(BackendContract, TheNamedObjectRefusesWhatWindowsRefusesWithItsError) {
   }
 }
 
-TEST_P(BackendContract, TheScreenSizeAndTheButtonFaceAreTheSystems) {
+TEST_P(BackendContract, TheScreenSizeWorkAreaAndButtonFaceAreTheSystems) {
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), GetParam().screen.width);
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), GetParam().screen.height);
+  RECT work{-1, -1, -1, -1};
+  ASSERT_NE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0), 0);
+  const RECT& expected = GetParam().workArea;
+  EXPECT_EQ(work.left, expected.left);
+  EXPECT_EQ(work.top, expected.top);
+  EXPECT_EQ(work.right, expected.right);
+  EXPECT_EQ(work.bottom, expected.bottom);
   EXPECT_EQ(GetSysColor(COLOR_BTNFACE), 0x00F0F0F0u);
 }
 

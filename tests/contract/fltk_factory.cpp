@@ -4,6 +4,7 @@
 // X headers define None, which gtest also names: they come after it.
 #include <FL/Fl.H>
 #include <FL/x.H>
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <unistd.h>
 
@@ -24,6 +25,8 @@ namespace quindo::contract {
 namespace {
 
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
+// The work area that the probe publishes as a window manager with a panel at the top would.
+constexpr RECT kWorkArea{0, 24, kScreenWidth, kScreenHeight};
 // How far each channel of an antialiased glyph's pixel may stray from the text colour.
 constexpr int kGlyphTolerance = 80;
 // A text shows as more pixels of its colour than a stray edge of antialiasing gives.
@@ -198,6 +201,11 @@ class FltkProbe final : public Probe {
     Session()->Click(o.x + (place.left + place.right) / 2, o.y + (place.top + place.bottom) / 2, 3);
   }
 
+  void PressContextMenuKey(HWND window, bool shiftF10) override {
+    Session()->GiveFocus(HandleToULong(window));
+    Session()->Key(shiftF10 ? XK_F10 : XK_Menu, shiftF10);
+  }
+
   // A user on another thread: waits for a new window on screen (the menu), then clicks into its
   // first item or presses Escape.
   void AnswerNextPopupMenu(bool choose) override {
@@ -294,8 +302,19 @@ class FltkProbe final : public Probe {
   bool menuShown_ = false;
 };
 
+// _NET_WORKAREA on the root, for the one desktop, as x, y, width and height.
+void PublishWorkArea(const RECT& area) {
+  Display* display = Session()->display();
+  const long values[4] = {area.left, area.top, area.right - area.left, area.bottom - area.top};
+  XChangeProperty(display, Session()->root(), XInternAtom(display, "_NET_WORKAREA", False),
+                  XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(values),
+                  4);
+  XSync(display, False);
+}
+
 std::unique_ptr<Probe> MakeFltkProbe() {
   if (Session() == nullptr) return nullptr;
+  PublishWorkArea(kWorkArea);
   std::unique_ptr<Backend> backend = MakeBackend("fltk", "/usr/bin/quindo");
   if (!backend) return nullptr;
   return std::make_unique<FltkProbe>(std::move(backend));
@@ -303,7 +322,8 @@ std::unique_ptr<Probe> MakeFltkProbe() {
 
 constexpr ScreenSize kScreen{kScreenWidth, kScreenHeight};
 INSTANTIATE_TEST_SUITE_P(Fltk, BackendContract,
-                         ::testing::Values(BackendFactory{"Fltk", MakeFltkProbe, kScreen}));
+                         ::testing::Values(BackendFactory{"Fltk", MakeFltkProbe, kScreen,
+                                                          kWorkArea}));
 
 }  // namespace
 }  // namespace quindo::contract

@@ -76,6 +76,7 @@ class HeadlessProbe final : public Probe {
   void RightClickControl(HWND, HWND control, const RECT&) override {
     backend_.RightClickControl(static_cast<int>(GetWindowLongA(control, GWL_ID)));
   }
+  void PressContextMenuKey(HWND, bool) override { backend_.PressContextMenuKey(); }
 
   void AnswerNextPopupMenu(bool choose) override {
     menuShown_ = false;
@@ -110,10 +111,11 @@ std::unique_ptr<Probe> MakeHeadlessProbe() {
   return std::make_unique<HeadlessProbe>(std::unique_ptr<headless::HeadlessBackend>(backend));
 }
 
-// The in-memory screen is the default of headless::Options.
+// The in-memory screen is the default of headless::Options, all of it the work area.
 INSTANTIATE_TEST_SUITE_P(Headless, BackendContract,
                          ::testing::Values(BackendFactory{"Headless", MakeHeadlessProbe,
-                                                          ScreenSize{1920, 1080}}));
+                                                          ScreenSize{1920, 1080},
+                                                          RECT{0, 0, 1920, 1080}}));
 
 }  // namespace
 }  // namespace quindo::contract

@@ -10,7 +10,7 @@ namespace quindo::contract {
 namespace {
 
 // The Windows stage runs Wine on an X server of 1280 x 1024 (scripts/test-windows), and Wine's
-// screen is the X server's.
+// screen is the X server's; its window manager (openbox, with no panel) reserves none of it.
 constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
 // How far each channel of an antialiased glyph's pixel may stray from the text colour, and how
 // many such pixels a text shows at the least (more than a stray edge of antialiasing gives).
@@ -62,6 +62,9 @@ class Win32Probe final : public Probe {
   void RightClickControl(HWND, HWND control, const RECT&) override {
     win32probe::RightClickControl(H(control));
   }
+  void PressContextMenuKey(HWND window, bool shiftF10) override {
+    win32probe::PressContextMenuKey(H(window), shiftF10);
+  }
   void AnswerNextPopupMenu(bool choose) override { win32probe::AnswerNextPopupMenu(choose); }
   bool PopupMenuAnswered() override { return win32probe::PopupMenuAnswered(); }
   std::optional<std::string> ClipboardText() override { return win32probe::ClipboardText(); }
@@ -82,7 +85,8 @@ std::unique_ptr<Probe> MakeWin32Probe() { return std::make_unique<Win32Probe>();
 
 INSTANTIATE_TEST_SUITE_P(Win32, BackendContract,
                          ::testing::Values(BackendFactory{
-                             "Win32", MakeWin32Probe, ScreenSize{kScreenWidth, kScreenHeight}}));
+                             "Win32", MakeWin32Probe, ScreenSize{kScreenWidth, kScreenHeight},
+                             RECT{0, 0, kScreenWidth, kScreenHeight}}));
 
 }  // namespace
 }  // namespace quindo::contract

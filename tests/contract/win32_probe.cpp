@@ -196,6 +196,30 @@ void RightClickAt(Handle window, int x, int y) {
 
 void RightClickControl(Handle control) { RightClickAt(control, 3, 3); }
 
+void PressContextMenuKey(Handle window, bool shiftF10) {
+  SetForegroundWindow(AsWindow(window));
+  const auto key = [](WORD code, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = code;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(code, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (code == VK_APPS ? KEYEVENTF_EXTENDEDKEY : 0);
+    return input;
+  };
+  INPUT keys[4];
+  UINT count = 0;
+  if (shiftF10) {
+    keys[count++] = key(VK_SHIFT, false);
+    keys[count++] = key(VK_F10, false);
+    keys[count++] = key(VK_F10, true);
+    keys[count++] = key(VK_SHIFT, true);
+  } else {
+    keys[count++] = key(VK_APPS, false);
+    keys[count++] = key(VK_APPS, true);
+  }
+  SendInput(count, keys, sizeof(INPUT));
+}
+
 void AnswerNextPopupMenu(bool choose) {
   if (g_menuAnswerer.thread.joinable()) g_menuAnswerer.thread.join();
   g_menuAnswerer.shown = false;

@@ -44,6 +44,9 @@ void PressAltF4();
 // release's default handling sends WM_CONTEXTMENU.
 void RightClickAt(Handle window, int x, int y);
 void RightClickControl(Handle control);
+// Shift+F10 (`shiftF10`) or the Apps key pressed and released as the keyboard does it
+// (SendInput), with the window in the foreground and the focus where it is.
+void PressContextMenuKey(Handle window, bool shiftF10);
 
 // From another thread: waits for this process's next popup menu on screen, then picks its first
 // item (Down, Return) or dismisses it (Escape), as keys the menu's own loop reads.

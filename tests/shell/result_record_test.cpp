@@ -83,6 +83,38 @@ TEST_F(ResultRecordTest, OnlyTheSurfaceOpensTheMenuAndADismissedMenuCopiesNothin
   EXPECT_EQ(appState.riskFactors.factors[0].choice, 1) << "a right-click switched the sex";
 }
 
+// Shift+F10 or the menu key gives the point (-1, -1): the menu opens at the panel, just below the
+// score box, wherever the window stands, whether the window or a button has the focus; a field
+// keeps the keys for a menu of its own.
+TEST_F(ResultRecordTest, TheKeyboardOpensTheMenuBelowTheScoreBox) {
+  headless::Options options;
+  options.commandLine = "/usr/bin/quindo /Sex=M /Age=45 /Setake=170 /VC=4000";
+  options.screenWidth = 1024;
+  options.screenHeight = 600;
+  options.workArea = RECT{0, 40, 1024, 600};
+  ASSERT_EQ(Start(options), StartOutcome::Running);
+  ui().SetPopupMenuHandler([](const headless::PopupMenuRecord& menu) { return menu.items.front().first; });
+
+  ui().PressContextMenuKey();
+  ASSERT_EQ(ui().PopupMenus().size(), 1u);
+  const POINT below = ui().ClientToScreenPoint(210, 340);
+  EXPECT_EQ(ui().PopupMenus()[0].x, below.x);
+  EXPECT_EQ(ui().PopupMenus()[0].y, below.y);
+  EXPECT_EQ(below.x, 112 + kFixedFrameLeft + 210) << "the window stands at (112, 40)";
+  EXPECT_EQ(below.y, 40 + kFixedFrameTop + 340);
+  EXPECT_NE(ClipboardUtf8().find("  91.0 %  4395 : JRS2014  blue"), std::string::npos);
+
+  ui().ClickButton(IDC_STEROID_BUTTON);
+  ui().PressContextMenuKey();
+  ASSERT_EQ(ui().PopupMenus().size(), 2u) << "a focused button passes the keys on";
+  EXPECT_EQ(ui().PopupMenus()[1].x, below.x);
+  EXPECT_EQ(ui().PopupMenus()[1].y, below.y);
+
+  ui().FocusField(IDC_AGE_EDIT);
+  ui().PressContextMenuKey();
+  EXPECT_EQ(ui().PopupMenus().size(), 2u) << "a field opened the window's menu";
+}
+
 // A clipboard that another program keeps is not written over in silence: the user is told, and
 // what was there (perhaps another patient's record) is not taken for this one.
 TEST_F(ResultRecordTest, ACopyThatCannotBeMadeIsSaid) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <optional>
 #include <vector>
 
 #include "shell/main_window.h"
@@ -80,16 +81,35 @@ TEST_F(ShellTest, TheWindowHasItsTitleClassAndFonts) {
   EXPECT_EQ(ui().Surface().font, appState.panelFont);
 }
 
-TEST_F(ShellTest, PlacesTheWindowFromTheScreenSize) {
+// x = cx / 2 - 400 and y = cy / 2 - 300 (frame included), moved only where the 400 x 520 window
+// would leave the work area; a window larger than the work area keeps its title bar inside.
+TEST_F(ShellTest, PlacesTheWindowFromTheScreenSizeInsideTheWorkArea) {
   struct Case {
-    int width, height, x, y;
+    const char* name;
+    int width, height;
+    std::optional<RECT> workArea;
+    int x, y;
   };
-  for (const Case c : {Case{1920, 1080, 560, 240}, Case{1365, 768, 282, 84},
-                       Case{639, 600, -80, 0}, Case{800, 480, 0, -60}, Case{800, 600, 0, 0}}) {
-    SCOPED_TRACE(c.width);
+  const Case cases[] = {
+      {"1920x1080", 1920, 1080, std::nullopt, 560, 240},
+      {"1365x768 with a taskbar below", 1365, 768, RECT{0, 0, 1365, 728}, 282, 84},
+      {"800x600", 800, 600, std::nullopt, 0, 0},
+      {"1366x768 with a taskbar above, clear of it", 1366, 768, RECT{0, 40, 1366, 768}, 283, 84},
+      {"1024x576: the title bar above the screen", 1024, 576, std::nullopt, 112, 0},
+      {"1024x600 with a taskbar above", 1024, 600, RECT{0, 40, 1024, 600}, 112, 40},
+      {"800x600 with a taskbar at the left", 800, 600, RECT{60, 0, 800, 600}, 60, 0},
+      {"639x600", 639, 600, std::nullopt, 0, 0},
+      {"910x512 with a taskbar below: taller than the work area", 910, 512, RECT{0, 0, 910, 472},
+       55, 0},
+      {"640x480: the corner above and left of the screen", 640, 480, std::nullopt, 0, 0},
+      {"800x480 with a taskbar above", 800, 480, RECT{0, 30, 800, 480}, 0, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     headless::Options options;
     options.screenWidth = c.width;
     options.screenHeight = c.height;
+    options.workArea = c.workArea;
     ASSERT_EQ(Start(options), StartOutcome::Running);
     EXPECT_EQ(ui().Position().x, c.x);
     EXPECT_EQ(ui().Position().y, c.y);

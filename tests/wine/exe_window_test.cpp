@@ -1,7 +1,7 @@
 // The real quindo.exe under Wine in a private X server with openbox, driven from outside through
 // XTEST and read back through the server: its title, icon and client area, the first frame, the
-// score with real clicks, typing in the fields, a range message closed with Enter, a second
-// start, and the window started from cmd through the console twin quindo.com.
+// score with real clicks, typing in the fields, a range message closed with Enter, the keys of
+// the menu, a second start, and the window started from cmd through the console twin quindo.com.
 #include <gtest/gtest.h>
 // X headers define None, which gtest also names: they come after it.
 #include <X11/Xatom.h>
@@ -241,6 +241,19 @@ INSTANTIATE_TEST_SUITE_P(Ways, QuindoExeCloseTest, ::testing::Values(true, false
 
 // The second start finds the first through the named mapping, brings its minimised window back
 // in front of everything and exits 0 without a window of its own.
+// Shift+F10 and the Apps key (the X Menu key) open the window's menu at the panel, just below the
+// score box, as the window shows it on the screen; Escape closes it. (Wine makes WM_CONTEXTMENU
+// with the point (-1, -1) from these keys as Windows does; the menu follows the window wherever
+// it stands.)
+TEST_F(QuindoExeTest, TheKeysOfTheMenuOpenItBelowTheScoreBox) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  for (const bool shiftF10 : {true, false}) {
+    SCOPED_TRACE(shiftF10 ? "Shift+F10" : "the menu key");
+    ASSERT_NO_FATAL_FAILURE(ExpectMenuKeyOpensMenuAt(shiftF10, kBelowScoreBox));
+    ASSERT_TRUE(WaitFor([&] { return HasFocus(window_); })) << "the window lost the focus";
+  }
+}
+
 TEST_F(QuindoExeTest, SecondStartExitsZeroAndRaisesTheFirstWindow) {
   ASSERT_NO_FATAL_FAILURE(Start());
   const Window cover = x_->MapCover(0, 0, kScreenWidth, kScreenHeight, true);

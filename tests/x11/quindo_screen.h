@@ -25,6 +25,8 @@ constexpr Point kAgeField{87, 388};
 constexpr Point kHeightField{87, 417};
 constexpr Point kVcField{87, 446};
 constexpr Point kScoreBox{212, 317};
+// The score box's lower-left corner: where the keys of the context menu open it.
+constexpr Point kBelowScoreBox{210, 340};
 constexpr std::array<int, 3> kLineY{380, 410, 440};
 constexpr Point FactorButton(int n) { return {133, 40 * n + 10}; }
 

@@ -1,6 +1,7 @@
 // The part of a window test that reads and drives Quindo's window on an X server, whichever
 // program draws it (the FLTK window, or quindo.exe under Wine): the session, the window and its
-// client origin, waiting with a screenshot on failure, and the panel read in client coordinates.
+// client origin, waiting with a screenshot on failure, the panel read in client coordinates, and
+// the popup menus it opens.
 // Each fixture starts its own program and finds its window; this base does neither.
 #pragma once
 
@@ -8,11 +9,14 @@
 // X headers define None, which gtest also names: they come after it.
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/x_session.h"
 #include "tests/x11/quindo_screen.h"
@@ -42,6 +46,54 @@ class QuindoScreenTest : public ::testing::Test {
     int revert = 0;
     XGetInputFocus(x_->display(), &focus, &revert);
     return focus == window;
+  }
+
+  // A popup menu that came on screen since `before`: its window and its corner on the screen.
+  struct ShownMenu {
+    Window window = 0;
+    int x = 0, y = 0;
+  };
+  std::optional<ShownMenu> AwaitMenu(const std::vector<Window>& before) {
+    std::optional<Window> menu;
+    WaitFor([&] {
+      for (const Window w : x_->StackingOrder()) {
+        if (std::find(before.begin(), before.end(), w) == before.end() && x_->Viewable(w)) menu = w;
+      }
+      return menu.has_value();
+    });
+    if (!menu) return std::nullopt;
+    ShownMenu shown{*menu};
+    Window child = 0;
+    XTranslateCoordinates(x_->display(), *menu, x_->root(), 0, 0, &shown.x, &shown.y, &child);
+    return shown;
+  }
+
+  // No program holds a grab of the keyboard (a menu's, until it has closed): the next key goes
+  // to the window with the focus.
+  bool KeyboardFree() {
+    Display* display = x_->display();
+    if (XGrabKeyboard(display, x_->root(), False, GrabModeAsync, GrabModeAsync, CurrentTime) !=
+        GrabSuccess) {
+      return false;
+    }
+    XUngrabKeyboard(display, CurrentTime);
+    XSync(display, False);
+    return true;
+  }
+
+  // Presses Shift+F10 (`shiftF10`) or the menu key and expects a menu with its corner at the
+  // client point `at`, give or take the few pixels by which a toolkit offsets a popup; closes it
+  // with Escape and waits until the keyboard is free again.
+  void ExpectMenuKeyOpensMenuAt(bool shiftF10, Point at) {
+    const std::vector<Window> before = x_->StackingOrder();
+    x_->Key(shiftF10 ? XK_F10 : XK_Menu, shiftF10);
+    const std::optional<ShownMenu> menu = AwaitMenu(before);
+    ASSERT_TRUE(menu.has_value()) << "no menu";
+    EXPECT_NEAR(menu->x, originX_ + at.x, 8);
+    EXPECT_NEAR(menu->y, originY_ + at.y, 8);
+    x_->Key(XK_Escape);
+    ASSERT_TRUE(WaitFor([&] { return !x_->Viewable(menu->window); })) << "the menu stayed";
+    ASSERT_TRUE(WaitFor([&] { return KeyboardFree(); })) << "the menu kept the keyboard";
   }
 
   Rgb Pixel(Point p) { return x_->Pixel(originX_ + p.x, originY_ + p.y); }

@@ -3,6 +3,7 @@
 // between processes and closing. Input goes through XTEST; everything is read back from the server.
 #include <gtest/gtest.h>
 // X headers define None, which gtest also names: they come after it.
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <signal.h>
@@ -93,29 +94,47 @@ TEST_F(QuindoWindowTest, WindowHasItsTitleClassAndAFixedClientArea) {
 }
 
 struct Placement {
-  int screenWidth, screenHeight, x, y;
+  int screenWidth, screenHeight;
+  int workTop;  // the height of a panel at the top, published as _NET_WORKAREA; 0: none published
+  int x, y;
 };
 
 class QuindoPlacementTest : public QuindoWindowTest,
                             public ::testing::WithParamInterface<Placement> {};
 
-// Without a window manager the window lands exactly where start-up puts it: x = cx / 2 - 400,
-// y = cy / 2 - 300, off screen on small screens.
-TEST_P(QuindoPlacementTest, WindowSitsWhereStartUpPutsIt) {
+// Without a window manager nothing else moves the window: it lands exactly where start-up puts
+// it, x = cx / 2 - 400, y = cy / 2 - 300, moved only where it would leave the work area (the
+// screen, or what _NET_WORKAREA leaves of it).
+TEST_P(QuindoPlacementTest, WindowSitsWhereStartUpPutsItInsideTheWorkArea) {
   const Placement p = GetParam();
+  x_ = std::make_unique<XSession>(p.screenWidth, p.screenHeight);
+  ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
+  if (p.workTop > 0) {
+    const long area[4] = {0, p.workTop, p.screenWidth, p.screenHeight - p.workTop};
+    XChangeProperty(x_->display(), x_->root(), XInternAtom(x_->display(), "_NET_WORKAREA", False),
+                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(area),
+                    4);
+    XSync(x_->display(), False);
+  }
   ASSERT_NO_FATAL_FAILURE(Start(false, {}, p.screenWidth, p.screenHeight));
   EXPECT_EQ(originX_, p.x);
   EXPECT_EQ(originY_, p.y);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, QuindoPlacementTest,
-                         ::testing::Values(Placement{1920, 1080, 560, 240},
-                                           Placement{1365, 768, 282, 84},
-                                           Placement{800, 600, 0, 0},
-                                           Placement{640, 480, -80, -60}),
+                         ::testing::Values(Placement{1920, 1080, 0, 560, 240},
+                                           Placement{1365, 768, 0, 282, 84},
+                                           Placement{800, 600, 0, 0, 0},
+                                           Placement{640, 480, 0, 0, 0},
+                                           Placement{1024, 576, 0, 112, 0},
+                                           Placement{1024, 600, 40, 112, 40},
+                                           Placement{1366, 768, 40, 283, 84}),
                          [](const auto& info) {
                            return std::to_string(info.param.screenWidth) + "x" +
-                                  std::to_string(info.param.screenHeight);
+                                  std::to_string(info.param.screenHeight) +
+                                  (info.param.workTop > 0
+                                       ? "PanelOf" + std::to_string(info.param.workTop)
+                                       : std::string());
                          });
 
 TEST_F(QuindoWindowTest, FirstFrameShowsThePanelRowsAndScoreBox) {
@@ -462,6 +481,17 @@ std::string AfterFirstLine(const std::string& text) {
   return end == std::string::npos ? std::string() : text.substr(end + 1);
 }
 
+// Shift+F10 and the menu key open the menu at the panel, just below the score box (on the screen,
+// from the window's client area), not at the screen's corner; Escape closes it.
+TEST_F(QuindoWindowTest, TheKeysOfTheMenuOpenItBelowTheScoreBox) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  for (const bool shiftF10 : {true, false}) {
+    SCOPED_TRACE(shiftF10 ? "Shift+F10" : "the menu key");
+    x_->GiveFocus(window_);
+    ASSERT_NO_FATAL_FAILURE(ExpectMenuKeyOpensMenuAt(shiftF10, kBelowScoreBox));
+  }
+}
+
 // A right-click on the panel opens the menu; its item puts the record of the patient on the
 // clipboard and the primary selection: the text report of the same keys, under a dated title.
 TEST_F(QuindoWindowTest, TheRightClickMenuCopiesTheRecordOfTheShownPatient) {
@@ -473,19 +503,9 @@ TEST_F(QuindoWindowTest, TheRightClickMenuCopiesTheRecordOfTheShownPatient) {
 
   const std::vector<Window> before = x_->StackingOrder();
   Click({250, 470}, 3);
-  std::optional<Window> menu;
-  ASSERT_TRUE(WaitFor([&] {
-    for (const Window w : x_->StackingOrder()) {
-      if (std::find(before.begin(), before.end(), w) == before.end() && x_->Viewable(w)) menu = w;
-    }
-    return menu.has_value();
-  })) << "no menu";
-  Window root = 0, child = 0;
-  int x = 0, y = 0;
-  unsigned w = 0, h = 0, border = 0, depth = 0;
-  ASSERT_NE(XGetGeometry(x_->display(), *menu, &root, &x, &y, &w, &h, &border, &depth), 0);
-  XTranslateCoordinates(x_->display(), *menu, root, 0, 0, &x, &y, &child);
-  x_->Click(x + 12, y + 10);
+  const std::optional<ShownMenu> menu = AwaitMenu(before);
+  ASSERT_TRUE(menu.has_value()) << "no menu";
+  x_->Click(menu->x + 12, menu->y + 10);
 
   std::optional<std::string> copied;
   ASSERT_TRUE(WaitFor([&] {
