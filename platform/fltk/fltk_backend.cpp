@@ -298,6 +298,9 @@ void FltkBackend::MakeUnmappedXid(WindowRecord& record) {
     XFree(hints);
   }
   MarkAsOurs(xid);
+  // The window and its class reach the server before WM_CREATE, where the guard gives the id
+  // away: another start that looks the id up must find a window of the program's class.
+  XSync(fl_display, False);
 }
 
 HWND FltkBackend::CreateTopLevel(const ClassRecord& windowClass, const char* windowName,
@@ -866,6 +869,7 @@ HWND FltkBackend::ULongToHandle(std::uint32_t value) {
   for (const auto& [key, record] : windows_) {
     if (record->kind == WindowKind::TopLevel && record->xid == value) return AsHwnd(record.get());
   }
+  if (!OfOurClass(value)) return nullptr;
   const auto found = foreign_.find(value);
   if (found != foreign_.end()) return AsHwnd(found->second);
   auto owned = std::make_unique<WindowRecord>();

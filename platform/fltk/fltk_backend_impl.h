@@ -171,6 +171,11 @@ class FltkBackend final : public Backend, public ControlEvents {
   BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy,
                     UINT flags) override;
   BOOL ShowWindow(HWND window, int command) override;
+  BOOL ShowWindowAsync(HWND window, int command) override;
+  DWORD GetWindowThreadProcessId(HWND window, DWORD* processId) override;
+  BOOL AllowSetForegroundWindow(DWORD processId) override;
+  LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
+                              UINT timeoutMs, std::uintptr_t* result) override;
   std::uint32_t HandleToULong(HWND window) override;
   HWND ULongToHandle(std::uint32_t value) override;
 
@@ -189,6 +194,8 @@ class FltkBackend final : public Backend, public ControlEvents {
   BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) override;
 
   int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) override;
+  HWND GetWindow(HWND window, UINT command) override;
+  BOOL EndDialog(HWND box, std::intptr_t result) override;
 
   HMENU CreatePopupMenu() override;
   BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t id, const char* text) override;
@@ -259,6 +266,11 @@ class FltkBackend final : public Backend, public ControlEvents {
   void ApplyPlacement(WindowRecord& record);
   void UnmapTopLevel(WindowRecord& record);
   void ForeignToFront(WindowRecord& record, bool activate);
+  // Whether an X window is a live top-level window of a class this program registered.
+  bool OfOurClass(unsigned long xid) const;
+  // WM_COPYDATA across processes (fltk_copy_data.cpp): a request that another instance's
+  // client message announces is taken here, handed to the window's procedure and answered.
+  bool TakeCopyData(const XEvent& event);
 
   FaceAndSize MakeFaceAndSize(const LOGFONTA& logFont);
   Fl_Font FaceSlot(const std::string& family, bool bold, bool italic);
@@ -312,6 +324,9 @@ class FltkBackend final : public Backend, public ControlEvents {
   // NotifyUngrab): the window manager holds the keys for a binding (Alt+F4), the focus stays.
   bool grabOnlyFocus_ = false;
   unsigned messageBoxCount_ = 0;
+  // The message boxes open now, innermost last, with the window that owns each.
+  std::vector<std::pair<WindowRecord*, MessageBoxWindow*>> openBoxes_;
+  long copyDataSerial_ = 0;
   ATOM nextAtom_ = 0xC000;
   int dummyInstance_ = 0;
   int dummyIcon_ = 0;

@@ -42,6 +42,7 @@ int FltkBackend::NoteXEvent(void* xevent, void* data) {
   const auto* event = static_cast<const XEvent*>(xevent);
   const bool focusChange = event->type == FocusIn || event->type == FocusOut;
   auto* self = static_cast<FltkBackend*>(data);
+  if (event->type == ClientMessage && self->TakeCopyData(*event)) return 1;
   self->pointerOnlyFocus_ = focusChange && event->xfocus.detail == NotifyPointer;
   self->grabOnlyFocus_ =
       focusChange && (event->xfocus.mode == NotifyGrab || event->xfocus.mode == NotifyUngrab);
@@ -68,7 +69,7 @@ int FltkBackend::MessageBoxA(HWND owner, const char* text, const char* caption, 
   const std::string title = Cp932ToUtf8(caption != nullptr ? caption : "\x83\x47\x83\x89\x81\x5B");  // エラー
   box->label(title.c_str());
   box->xclass("NORMAL0");
-  const WindowRecord* ownerRecord = FindTopLevel(owner);
+  WindowRecord* ownerRecord = FindTopLevel(owner);
   if (ownerRecord != nullptr && ownerRecord->window != nullptr) {
     const TopWindow* ownerWindow = ownerRecord->window;
     box->position(ownerWindow->x() + (ownerWindow->w() - box->w()) / 2,
@@ -105,7 +106,9 @@ int FltkBackend::MessageBoxA(HWND owner, const char* text, const char* caption, 
     Activate(boxXid);
   }
 
+  openBoxes_.emplace_back(ownerRecord, box);
   while (!box->dismissed() && box->shown()) Fl::wait();
+  openBoxes_.pop_back();
 
   box->hide();
   delete box;
@@ -125,6 +128,24 @@ int FltkBackend::MessageBoxA(HWND owner, const char* text, const char* caption, 
   Fl::flush();
   --modalDepth_;
   return IDOK;
+}
+
+HWND FltkBackend::GetWindow(HWND window, UINT command) {
+  WindowRecord* owner = FindTopLevel(window);
+  if (command != GW_ENABLEDPOPUP || owner == nullptr) return nullptr;
+  for (auto open = openBoxes_.rbegin(); open != openBoxes_.rend(); ++open) {
+    if (open->first == owner && !open->second->dismissed()) return reinterpret_cast<HWND>(open->second);
+  }
+  return window;
+}
+
+BOOL FltkBackend::EndDialog(HWND box, std::intptr_t) {
+  for (const auto& [owner, open] : openBoxes_) {
+    if (reinterpret_cast<HWND>(open) != box || open->dismissed()) continue;
+    open->End();  // its loop ends once the event being handled now has been
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace quindo::fltk
