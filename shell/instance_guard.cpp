@@ -26,7 +26,7 @@ GuardResult InstanceGuard(HWND window, const char* objectName) {
   const HANDLE mapping =
       CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kObjectSize, objectName);
   if (mapping == nullptr) {
-    std::fputs("quindo: the single-instance guard is not available; running without it\n", stderr);
+    SayOnStandardError("quindo: the single-instance guard is not available; running without it\n");
     return {GuardOutcome::Unavailable, nullptr};
   }
   const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
@@ -36,7 +36,7 @@ GuardResult InstanceGuard(HWND window, const char* objectName) {
     // instance holds names no window this start could hand its keys to or raise, so it runs
     // unguarded rather than close with nothing shown.
     if (!existed) return GuardResult{GuardOutcome::First, mapping};
-    std::fputs("quindo: the single-instance object cannot be read; running without it\n", stderr);
+    SayOnStandardError("quindo: the single-instance object cannot be read; running without it\n");
     return GuardResult{GuardOutcome::Unavailable, nullptr};
   }
   auto* bytes = static_cast<unsigned char*>(view);
@@ -67,12 +67,16 @@ GuardResult InstanceGuard(HWND window, const char* objectName) {
   // window of this program answers to it, and a start that closed for it would never show one.
   const HWND earlierWindow = ULongToHandle(earlier);
   if (earlierWindow == nullptr) {
-    std::fputs("quindo: the single-instance object holds no window of this program (another "
-               "program uses its name); running without the guard\n",
-               stderr);
+    SayOnStandardError("quindo: the single-instance object holds no window of this program "
+                       "(another program uses its name); running without the guard\n");
     return {GuardOutcome::Unavailable, nullptr};
   }
   return {GuardOutcome::Second, nullptr, earlierWindow};
+}
+
+void SayOnStandardError(const char* line) {
+  std::fputs(line, stderr);
+  std::fflush(stderr);
 }
 
 void BringToFront(HWND window) {

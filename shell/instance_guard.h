@@ -23,6 +23,10 @@ struct GuardResult {
 
 GuardResult InstanceGuard(HWND window, const char* objectName);
 
+// Writes a line of the guard's or the second start's to standard error at once: a window program
+// ends by its window's close, or is ended, with its stream buffers unwritten.
+void SayOnStandardError(const char* line);
+
 // Shows, restores and raises another process's window, without leaving it always on top. Every
 // call is asynchronous, so that a first instance that has stopped answering cannot hold up this
 // start, and the window's process is first allowed to take the foreground itself.

@@ -1,7 +1,6 @@
 #include "shell/second_start.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "input/command_line.h"
@@ -52,9 +51,8 @@ bool HandToRunningWindow(HWND first, std::string_view commandLine) {
                             reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, kHandOverTimeoutMs,
                             &taken);
     if (answered == 0 || taken != 1) {
-      std::fputs("quindo: the running window did not take this start's keys; they are shown in "
-                 "a window of this start's own\n",
-                 stderr);
+      SayOnStandardError("quindo: the running window did not take this start's keys; they are "
+                         "shown in a window of this start's own\n");
       return false;
     }
   }

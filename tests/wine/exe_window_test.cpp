@@ -287,6 +287,36 @@ TEST_F(QuindoExeTest, SecondStartWithKeysMakesTheFirstWindowShowThem) {
   EXPECT_TRUE(app_.Running());
 }
 
+// A first instance that has stopped answering (here stopped outright) cannot hold up later starts:
+// one without keys raises it with the asynchronous calls and exits 0 at once (a ShowWindow or
+// SetWindowPos on its window would wait for it for ever); one with keys gives it its timeout,
+// then shows the keys in a window of its own and says so.
+TEST_F(QuindoExeTest, AFirstInstanceThatStoppedHoldsUpNoLaterStart) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_EQ(kill(app_.pid(), SIGSTOP), 0);
+  Process second = LaunchQuindo();
+  EXPECT_EQ(second.WaitExit(20), 0) << second.DescribeExit() << " " << second.Stderr();
+
+  Process third = LaunchQuindo({"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"});
+  std::optional<Window> own;
+  EXPECT_TRUE(WaitFor([&] {
+    for (const Window w : x_->ClientWindows(third.pid(), kQuindoTitle)) {
+      if (x_->Viewable(w)) own = w;
+    }
+    return own.has_value();
+  }, 40)) << "no window of the start with keys; " << third.DescribeExit() << " " << third.Stderr();
+  EXPECT_NE(third.Stderr().find("did not take"), std::string::npos) << third.Stderr();
+  if (own) {
+    window_ = *own;
+    ASSERT_TRUE(x_->ClientGeometry(window_, &originX_, &originY_, &width_, &height_));
+    EXPECT_TRUE(WaitFor([&] { return LineIsBlue(0) && LineIsBlue(1) && LineIsBlue(2); }))
+        << "its window does not show the keys' lines";
+  }
+  third.Kill(SIGKILL);
+  third.WaitExit(10);
+  kill(app_.pid(), SIGCONT);
+}
+
 // Another program holds a section named "AppName" with 0x12345678 in it, no window of Quindo's:
 // quindo.exe runs as the first instance without the guard (it used to exit 0 with no window) and
 // says so on standard error.
