@@ -798,6 +798,26 @@ TEST_F(QuindoWindowTest, SecondStartWithKeysMakesTheFirstWindowShowWhatAFreshSta
   EXPECT_TRUE(app_.Running());
 }
 
+// A first instance that has stopped answering (here stopped outright) holds up no later start:
+// one without keys raises it and exits 0, one with keys gives it its timeout, then shows them in
+// a window of its own and says so.
+TEST_F(QuindoWindowTest, AFirstInstanceThatStoppedHoldsUpNoLaterStart) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_EQ(kill(app_.pid(), SIGSTOP), 0);
+  Process second = x_->Launch(kQuindo);
+  EXPECT_EQ(second.WaitExit(10), 0) << second.DescribeExit() << " " << second.Stderr();
+  Process third = x_->Launch(kQuindo, {"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"});
+  const std::optional<Window> own = x_->WaitForWindow(third.pid(), kTitle);
+  EXPECT_TRUE(own.has_value()) << third.DescribeExit() << " " << third.Stderr();
+  EXPECT_NE(third.Stderr().find("did not take"), std::string::npos) << third.Stderr();
+  if (own) {
+    window_ = *own;
+    ASSERT_TRUE(x_->ClientGeometry(window_, &originX_, &originY_, &width_, &height_));
+    EXPECT_TRUE(WaitFor([&] { return LineIsBlue(0) && LineIsBlue(1) && LineIsBlue(2); }));
+  }
+  kill(app_.pid(), SIGCONT);
+}
+
 // Another program holds the guard object (locked, as a live holder does) with a word that is no
 // window of Quindo's: the start runs as the first without the guard and says so.
 TEST_F(QuindoWindowTest, AGuardObjectOfAnotherProgramLetsTheStartRunAndSaySo) {
