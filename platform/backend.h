@@ -35,6 +35,11 @@ class Backend {
                             UINT flags) = 0;
   virtual BOOL ShowWindow(HWND window, int command) = 0;
   virtual BOOL ClientToScreen(HWND window, POINT* point) = 0;
+  virtual BOOL ShowWindowAsync(HWND window, int command) = 0;
+  virtual DWORD GetWindowThreadProcessId(HWND window, DWORD* processId) = 0;
+  virtual BOOL AllowSetForegroundWindow(DWORD processId) = 0;
+  virtual LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT flags, UINT timeoutMs, std::uintptr_t* result) = 0;
   virtual std::uint32_t HandleToULong(HWND window) = 0;
   virtual HWND ULongToHandle(std::uint32_t value) = 0;
 
@@ -53,6 +58,8 @@ class Backend {
   virtual BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) = 0;
 
   virtual int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) = 0;
+  virtual HWND GetWindow(HWND window, UINT command) = 0;
+  virtual BOOL EndDialog(HWND box, std::intptr_t result) = 0;
 
   virtual HMENU CreatePopupMenu() = 0;
   virtual BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t id, const char* text) = 0;

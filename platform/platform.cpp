@@ -85,6 +85,27 @@ BOOL ClientToScreen(HWND window, POINT* point) {
   return g_backend ? g_backend->ClientToScreen(window, point) : 0;
 }
 
+BOOL ShowWindowAsync(HWND window, int command) {
+  return g_backend ? g_backend->ShowWindowAsync(window, command) : 0;
+}
+
+DWORD GetWindowThreadProcessId(HWND window, DWORD* processId) {
+  if (processId != nullptr) *processId = 0;
+  return g_backend ? g_backend->GetWindowThreadProcessId(window, processId) : 0;
+}
+
+BOOL AllowSetForegroundWindow(DWORD processId) {
+  return g_backend ? g_backend->AllowSetForegroundWindow(processId) : 0;
+}
+
+LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
+                            UINT timeoutMs, std::uintptr_t* result) {
+  if (result != nullptr) *result = 0;
+  return g_backend ? g_backend->SendMessageTimeoutA(window, message, wParam, lParam, flags,
+                                                    timeoutMs, result)
+                   : 0;
+}
+
 std::uint32_t HandleToULong(HWND window) {
   return g_backend ? g_backend->HandleToULong(window) : 0;
 }
@@ -147,6 +168,14 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
 
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
   return g_backend ? g_backend->MessageBoxA(owner, text, caption, type) : 0;
+}
+
+HWND GetWindow(HWND window, UINT command) {
+  return g_backend ? g_backend->GetWindow(window, command) : nullptr;
+}
+
+BOOL EndDialog(HWND box, std::intptr_t result) {
+  return g_backend ? g_backend->EndDialog(box, result) : 0;
 }
 
 HMENU CreatePopupMenu() { return g_backend ? g_backend->CreatePopupMenu() : 0; }

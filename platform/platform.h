@@ -67,6 +67,13 @@ struct SYSTEMTIME {
   WORD wHour = 0, wMinute = 0, wSecond = 0, wMilliseconds = 0;
 };
 
+// What WM_COPYDATA carries (lParam points at it): a number of the sender's choosing and bytes.
+struct COPYDATASTRUCT {
+  std::uintptr_t dwData = 0;
+  DWORD cbData = 0;
+  const void* lpData = nullptr;
+};
+
 struct PAINTSTRUCT {
   HDC hdc = nullptr;
   BOOL fErase = 0;
@@ -116,6 +123,7 @@ inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_QUIT = 0x0012;
 inline constexpr UINT WM_ERASEBKGND = 0x0014;
 inline constexpr UINT WM_SETFONT = 0x0030;
+inline constexpr UINT WM_COPYDATA = 0x004A;
 inline constexpr UINT WM_CONTEXTMENU = 0x007B;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
@@ -151,6 +159,7 @@ inline constexpr int GWL_STYLE = -16;
 inline constexpr UINT SWP_NOSIZE = 0x0001;
 inline constexpr UINT SWP_NOMOVE = 0x0002;
 inline constexpr UINT SWP_SHOWWINDOW = 0x0040;
+inline constexpr UINT SWP_ASYNCWINDOWPOS = 0x4000;
 inline constexpr int SW_SHOWNORMAL = 1;
 
 // Metrics, system colours, stock resources.
@@ -172,6 +181,10 @@ inline constexpr LONG FW_NORMAL = 400;
 // Message boxes.
 inline constexpr UINT MB_OK = 0x0000;
 inline constexpr int IDOK = 1;
+inline constexpr UINT GW_ENABLEDPOPUP = 6;
+
+// Sending to another process's window.
+inline constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
 
 // Popup menus and the clipboard.
 inline constexpr UINT MF_STRING = 0x0000;
@@ -228,7 +241,27 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
 BOOL ShowWindow(HWND window, int command);
 // A client point of `window` as a screen point, in place.
 BOOL ClientToScreen(HWND window, POINT* point);
-// A top-level window's handle as the 32-bit value another process can use, and back.
+// ShowWindow carried out by the thread that owns the window, without waiting for it: a window
+// of another process that has stopped answering cannot hold up the caller. SetWindowPos with
+// SWP_ASYNCWINDOWPOS does the same.
+BOOL ShowWindowAsync(HWND window, int command);
+// The process that made the window (in *processId when not null); returns its thread, 0 for a
+// window that is not live.
+DWORD GetWindowThreadProcessId(HWND window, DWORD* processId);
+// Lets process `processId` bring its own window to the foreground once, which a process that
+// was not started by the user's last input may not do otherwise.
+BOOL AllowSetForegroundWindow(DWORD processId);
+// Sends a message to a window, also of another process, and waits at most `timeoutMs` for its
+// answer (SMTO_ABORTIFHUNG: not at all when that window's thread has stopped answering). Across
+// processes only WM_COPYDATA is carried: lParam points at a COPYDATASTRUCT whose bytes the
+// receiving procedure gets a copy of, valid while it runs; wParam is the sender's window. Returns
+// 0 when the window did not answer in time or is gone, else non-zero with the procedure's
+// result in *result.
+LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
+                            UINT timeoutMs, std::uintptr_t* result);
+// A top-level window's handle as the 32-bit value another process can use, and back. The value
+// gives a handle only when it names a live top-level window of a class this program registered
+// (in this process or another instance); null for any other value.
 std::uint32_t HandleToULong(HWND window);
 HWND ULongToHandle(std::uint32_t value);
 
@@ -285,6 +318,12 @@ void GetLocalTime(SYSTEMTIME* time);
 // A modal box owned by `owner` with a caption, a text and one OK button. Paint and command
 // messages of the owner are still delivered while it is open; it returns IDOK when closed.
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
+// With GW_ENABLEDPOPUP: the open message box of `window` (the innermost one), or `window` itself
+// when it has none open. Null for any other command.
+HWND GetWindow(HWND window, UINT command);
+// Ends the open message box `box`: its MessageBoxA returns `result` as soon as the message being
+// handled now has been handled.
+BOOL EndDialog(HWND box, std::intptr_t result);
 
 // The message loop. GetMessageA gives 1 for a message, 0 for WM_QUIT and -1 when no further
 // message can come.

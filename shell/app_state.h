@@ -55,6 +55,9 @@ struct AppState {
   // Above 0 while the program itself writes a field's text: the EN_CHANGE that answers it is
   // not the user's edit.
   int programFieldWrites = 0;
+  // Counts the times a later start handed its keys to this window. A check whose message box was
+  // open meanwhile finds it changed: the value it checked belongs to inputs that are gone.
+  unsigned handedKeys = 0;
   SplineTable splineTable;
   VcPredictions predictions;
 

@@ -6,6 +6,7 @@
 
 #include "shell/app_state.h"
 #include "numtext/numtext.h"
+#include "shell/texts.h"
 #include "shell/vc_display.h"
 
 namespace quindo {
@@ -68,7 +69,7 @@ double ReadFieldValue(HWND field) {
   return value;
 }
 
-void CheckField(MeasurementField field) {
+bool CheckField(MeasurementField field) {
   const HWND handle = HandleOf(field);
   // Until this check has accepted a value, nothing of this field feeds a result: a repaint while
   // the message box below is open draws no line from the rejected value.
@@ -88,11 +89,24 @@ void CheckField(MeasurementField field) {
       const FieldRule& rule = RuleFor(field);
       const std::string message(rule.message);
       const std::string caption(rule.caption);
+      const unsigned handedBefore = appState.handedKeys;
       MessageBoxA(appState.mainWindow, message.c_str(), caption.c_str(), MB_OK);
+      if (appState.handedKeys != handedBefore) return false;
       MeasurementOf(field) = 0;
       break;
     }
   }
+  return true;
+}
+
+void ResetFields() {
+  for (const MeasurementField field : kFields) {
+    MeasurementOf(field) = 0;
+    AcceptedOf(field) = AcceptedValue{};
+  }
+  SetFieldText(appState.ageEdit, kAgeFieldInitialText);
+  SetFieldText(appState.heightEdit, kHeightFieldInitialText);
+  SetFieldText(appState.vcEdit, kVcFieldInitialText);
 }
 
 void AcceptPrefill(MeasurementField field, std::string_view text, double prefillValue) {
@@ -119,9 +133,9 @@ bool FieldsShowAcceptedValues() {
   return true;
 }
 
-void CheckAge() { CheckField(MeasurementField::Age); }
-void CheckHeight() { CheckField(MeasurementField::Height); }
-void CheckVc() { CheckField(MeasurementField::Vc); }
+bool CheckAge() { return CheckField(MeasurementField::Age); }
+bool CheckHeight() { return CheckField(MeasurementField::Height); }
+bool CheckVc() { return CheckField(MeasurementField::Vc); }
 
 bool FieldOfControl(int controlId, MeasurementField* field) {
   switch (controlId) {
@@ -156,15 +170,11 @@ void OnFieldEdited(MeasurementField field) {
 }
 
 void OnFieldLeave(MeasurementField field) {
-  CheckField(field);
-  RecomputeVc();
+  if (CheckField(field)) RecomputeVc();
 }
 
 void OnVcCalcButton() {
-  CheckAge();
-  CheckHeight();
-  CheckVc();
-  RecomputeVc();
+  if (CheckAge() && CheckHeight() && CheckVc()) RecomputeVc();
 }
 
 }  // namespace quindo

@@ -21,11 +21,15 @@ double ReadFieldValue(HWND field);
 // Cleans the field's text with KeepDigitsAndPoints, writes it back, and keeps the number when it
 // lies in range, as the field's accepted value. Below 1 it becomes 0 silently; out of range the
 // result lines are cleared and a message box is shown, and the measurement becomes 0 once the box
-// is closed.
-void CheckField(MeasurementField field);
-void CheckAge();
-void CheckHeight();
-void CheckVc();
+// is closed. False when, while that box was open, a later start handed this window its keys:
+// they replaced every input, so nothing of this check is kept and nothing after it may run.
+bool CheckField(MeasurementField field);
+bool CheckAge();
+bool CheckHeight();
+bool CheckVc();
+
+// Every field back to the text it was created with and every measurement to 0, none accepted.
+void ResetFields();
 
 // A prefilled text: the field shows it as it came and the measurement holds its value, unchecked.
 // The value is accepted only when the field's own check reads the same number from the text and
@@ -48,7 +52,8 @@ void OnFieldFocus(MeasurementField field);
 void OnFieldEdited(MeasurementField field);
 // Focus lost: the field's check, then the %VC refresh.
 void OnFieldLeave(MeasurementField field);
-// The %VC button: the three checks in the order age, height, VC, then the refresh.
+// The %VC button: the three checks in the order age, height, VC, then the refresh (each only
+// while no later start's keys replaced the inputs).
 void OnVcCalcButton();
 
 }  // namespace quindo

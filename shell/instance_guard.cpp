@@ -6,7 +6,7 @@ namespace quindo {
 namespace {
 
 constexpr DWORD kObjectSize = 8;
-constexpr UINT kFrontFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW;
+constexpr UINT kFrontFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW | SWP_ASYNCWINDOWPOS;
 // How long a start that finds the object without a handle waits for one: 1 s in all.
 constexpr int kHandleWaitSteps = 100;
 constexpr DWORD kHandleWaitStepMs = 10;
@@ -26,15 +26,18 @@ GuardResult InstanceGuard(HWND window, const char* objectName) {
   const HANDLE mapping =
       CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kObjectSize, objectName);
   if (mapping == nullptr) {
-    std::fputs("quindo: the single-instance guard is not available; running without it\n", stderr);
+    SayOnStandardError("quindo: the single-instance guard is not available; running without it\n");
     return {GuardOutcome::Unavailable, nullptr};
   }
   const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
   void* view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0);
   if (view == nullptr) {
-    // Nothing can be read or written: an object that another instance holds means that instance
-    // runs, so this start closes like a second one; a new object makes this the first.
-    return existed ? GuardResult{GuardOutcome::Second, nullptr} : GuardResult{GuardOutcome::First, mapping};
+    // Nothing can be read or written. A new object makes this the first; one that another
+    // instance holds names no window this start could hand its keys to or raise, so it runs
+    // unguarded rather than close with nothing shown.
+    if (!existed) return GuardResult{GuardOutcome::First, mapping};
+    SayOnStandardError("quindo: the single-instance object cannot be read; running without it\n");
+    return GuardResult{GuardOutcome::Unavailable, nullptr};
   }
   auto* bytes = static_cast<unsigned char*>(view);
   std::uint32_t earlier = 0;
@@ -48,24 +51,39 @@ GuardResult InstanceGuard(HWND window, const char* objectName) {
       UnmapViewOfFile(view);
       Sleep(kHandleWaitStepMs);
       view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0);
-      if (view == nullptr) return GuardResult{GuardOutcome::Second, nullptr};
+      if (view == nullptr) break;
       bytes = static_cast<unsigned char*>(view);
       earlier = ReadWord(bytes);
     }
   } else {
     WriteWord(bytes, HandleToULong(window));
   }
-  FlushViewOfFile(view, 4);
-  UnmapViewOfFile(view);
-  if (earlier != 0) {
-    BringToFront(ULongToHandle(earlier));
-    return {GuardOutcome::Second, nullptr};
+  if (view != nullptr) {
+    FlushViewOfFile(view, 4);
+    UnmapViewOfFile(view);
   }
-  return {GuardOutcome::First, mapping};
+  if (earlier == 0) return {GuardOutcome::First, mapping};
+  // Another program may hold an object of this generic name with a word of its own in it: no
+  // window of this program answers to it, and a start that closed for it would never show one.
+  const HWND earlierWindow = ULongToHandle(earlier);
+  if (earlierWindow == nullptr) {
+    SayOnStandardError("quindo: the single-instance object holds no window of this program "
+                       "(another program uses its name); running without the guard\n");
+    return {GuardOutcome::Unavailable, nullptr};
+  }
+  return {GuardOutcome::Second, nullptr, earlierWindow};
+}
+
+void SayOnStandardError(const char* line) {
+  std::fputs(line, stderr);
+  std::fflush(stderr);
 }
 
 void BringToFront(HWND window) {
-  ShowWindow(window, SW_SHOWNORMAL);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != 0) AllowSetForegroundWindow(process);
+  ShowWindowAsync(window, SW_SHOWNORMAL);
   SetWindowPos(window, HWND_TOPMOST, -1, -1, -1, -1, kFrontFlags);
   SetWindowPos(window, HWND_NOTOPMOST, -1, -1, -1, -1, kFrontFlags);
 }

@@ -13,6 +13,7 @@
 #include "shell/window_display.h"
 #include "shell/fields.h"
 #include "shell/prefill.h"
+#include "shell/second_start.h"
 #include "shell/panel.h"
 #include "shell/vc_display.h"
 
@@ -122,7 +123,12 @@ void OnDestroy() {
 
 void FinishCreate() {
   const GuardResult guard = InstanceGuard(appState.mainWindow, kGuardObjectName);
-  if (guard.outcome == GuardOutcome::Second) {
+  const char* commandLine = GetCommandLineA();
+  appState.commandLineText = commandLine != nullptr ? commandLine : "";
+  // A running window that took this start's keys shows them: this start closes. One that did not
+  // leaves them to this start, which runs without the guard (the running one holds it).
+  if (guard.outcome == GuardOutcome::Second &&
+      HandToRunningWindow(guard.earlier, appState.commandLineText)) {
     SendMessageA(appState.mainWindow, WM_CLOSE, 0, 0);
     return;
   }
@@ -147,8 +153,6 @@ void FinishCreate() {
     SetWindowLongA(field, GWL_STYLE, static_cast<LONG>(static_cast<DWORD>(style) | ES_NUMBER));
   }
 
-  const char* commandLine = GetCommandLineA();
-  appState.commandLineText = commandLine != nullptr ? commandLine : "";
   if (!appState.commandLineText.empty()) ApplyCommandLine(appState.commandLineText + ' ');
 
   LoadSplineTable(appState.splineTable);
@@ -177,6 +181,8 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_CLOSE:
       DestroyWindow(window);
       return 0;
+    case WM_COPYDATA:
+      return OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
     case WM_COMMAND:
       OnCommand(wParam);
       return 0;

@@ -183,6 +183,11 @@ struct FltkState {
   // NotifyUngrab): the window manager holds the keys for a binding (Alt+F4), the focus stays.
   bool grabOnlyFocus = false;
   unsigned messageBoxCount = 0;
+  // The message boxes open now, innermost last, with the window that owns each.
+  std::vector<std::pair<WindowRecord*, MessageBoxWindow*>> openBoxes;
+
+  // WM_COPYDATA across processes (fltk_instances.cpp).
+  long copyDataSerial = 0;
 };
 
 class FltkBackend final : public Backend, public ControlEvents {
@@ -215,6 +220,11 @@ class FltkBackend final : public Backend, public ControlEvents {
                     UINT flags) override;
   BOOL ShowWindow(HWND window, int command) override;
   BOOL ClientToScreen(HWND window, POINT* point) override;
+  BOOL ShowWindowAsync(HWND window, int command) override;
+  DWORD GetWindowThreadProcessId(HWND window, DWORD* processId) override;
+  BOOL AllowSetForegroundWindow(DWORD processId) override;
+  LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
+                              UINT timeoutMs, std::uintptr_t* result) override;
   std::uint32_t HandleToULong(HWND window) override;
   HWND ULongToHandle(std::uint32_t value) override;
 
@@ -233,6 +243,8 @@ class FltkBackend final : public Backend, public ControlEvents {
   BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) override;
 
   int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) override;
+  HWND GetWindow(HWND window, UINT command) override;
+  BOOL EndDialog(HWND box, std::intptr_t result) override;
 
   HMENU CreatePopupMenu() override;
   BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t id, const char* text) override;
@@ -305,6 +317,11 @@ class FltkBackend final : public Backend, public ControlEvents {
   void ApplyPlacement(WindowRecord& record);
   void UnmapTopLevel(WindowRecord& record);
   void ForeignToFront(WindowRecord& record, bool activate);
+  // Whether an X window is a live top-level window of a class this program registered.
+  bool OfOurClass(unsigned long xid) const;
+  // WM_COPYDATA across processes (fltk_instances.cpp): a request that another instance's
+  // client message announces is taken here, handed to the window's procedure and answered.
+  bool TakeCopyData(const XEvent& event);
 
   // --- The loop (fltk_loop.cpp): the calls into a window's procedure, the burials -----------
   LRESULT Deliver(WindowRecord& record, UINT message, WPARAM wParam, LPARAM lParam);

@@ -141,6 +141,7 @@ class MessageBoxWindow : public Fl_Window {
   MessageBoxWindow(const std::string& textUtf8, Fl_Font font, int fontSize);
 
   bool dismissed() const { return dismissed_; }
+  void End() { dismissed_ = true; }  // closed by the program, as OK would close it
   Fl_Widget* okButton() const { return ok_; }
   int handle(int event) override;
   void draw() override;

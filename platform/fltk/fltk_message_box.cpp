@@ -42,6 +42,7 @@ int FltkBackend::NoteXEvent(void* xevent, void* data) {
   const auto* event = static_cast<const XEvent*>(xevent);
   const bool focusChange = event->type == FocusIn || event->type == FocusOut;
   auto* self = static_cast<FltkBackend*>(data);
+  if (event->type == ClientMessage && self->TakeCopyData(*event)) return 1;
   self->state_.pointerOnlyFocus = focusChange && event->xfocus.detail == NotifyPointer;
   self->state_.grabOnlyFocus =
       focusChange && (event->xfocus.mode == NotifyGrab || event->xfocus.mode == NotifyUngrab);
@@ -67,7 +68,7 @@ int FltkBackend::MessageBoxA(HWND owner, const char* text, const char* caption, 
   auto* box = new MessageBoxWindow(Cp932ToUtf8(text != nullptr ? text : ""), font.face, font.size);
   const std::string title = Cp932ToUtf8(caption != nullptr ? caption : "\x83\x47\x83\x89\x81\x5B");  // エラー
   box->label(title.c_str());
-  const WindowRecord* ownerRecord = FindTopLevel(owner);
+  WindowRecord* ownerRecord = FindTopLevel(owner);
   // The box carries the class of the window it belongs to (the program's, as it registered it),
   // so that the window manager groups the two; a box of no window carries the program's first.
   const ClassRecord* boxClass = ownerRecord != nullptr && ownerRecord->windowClass != nullptr
@@ -111,7 +112,9 @@ int FltkBackend::MessageBoxA(HWND owner, const char* text, const char* caption, 
     Activate(boxXid);
   }
 
+  state_.openBoxes.emplace_back(ownerRecord, box);
   while (!box->dismissed() && box->shown()) Fl::wait();
+  state_.openBoxes.pop_back();
 
   box->hide();
   delete box;
@@ -131,6 +134,24 @@ int FltkBackend::MessageBoxA(HWND owner, const char* text, const char* caption, 
   Fl::flush();
   --state_.modalDepth;
   return IDOK;
+}
+
+HWND FltkBackend::GetWindow(HWND window, UINT command) {
+  WindowRecord* owner = FindTopLevel(window);
+  if (command != GW_ENABLEDPOPUP || owner == nullptr) return nullptr;
+  for (auto open = state_.openBoxes.rbegin(); open != state_.openBoxes.rend(); ++open) {
+    if (open->first == owner && !open->second->dismissed()) return reinterpret_cast<HWND>(open->second);
+  }
+  return window;
+}
+
+BOOL FltkBackend::EndDialog(HWND box, std::intptr_t) {
+  for (const auto& [owner, open] : state_.openBoxes) {
+    if (reinterpret_cast<HWND>(open) != box || open->dismissed()) continue;
+    open->End();  // its loop ends once the event being handled now has been
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace quindo::fltk

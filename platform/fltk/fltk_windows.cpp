@@ -162,6 +162,9 @@ void FltkBackend::MakeUnmappedXid(WindowRecord& record) {
     XFree(hints);
   }
   MarkAsOurs(xid);
+  // The window and its class reach the server before WM_CREATE, where the guard gives the id
+  // away: another start that looks the id up must find a window of the program's class.
+  XSync(fl_display, False);
 }
 
 HWND FltkBackend::CreateTopLevel(const ClassRecord& windowClass, const char* windowName,
@@ -698,6 +701,7 @@ HWND FltkBackend::ULongToHandle(std::uint32_t value) {
   for (const auto& [key, record] : state_.windows) {
     if (record->kind == WindowKind::TopLevel && record->xid == value) return AsHwnd(record.get());
   }
+  if (!OfOurClass(value)) return nullptr;
   const auto found = state_.foreign.find(value);
   if (found != state_.foreign.end()) return AsHwnd(found->second);
   auto owned = std::make_unique<WindowRecord>();

@@ -97,16 +97,26 @@ struct MessageBoxRecord {
   std::string text;     // cp932
   std::string caption;  // cp932
   UINT style = 0;
+  bool endedByProgram = false;  // EndDialog closed it before the user answered
 };
 
-// Calls made on a window that belongs to another instance (BringToFront of a second start).
+// Calls made on a window that belongs to another instance (what a second start does).
 struct ForeignCall {
-  enum Kind { ShowWindow, SetWindowPos } kind = ShowWindow;
-  std::uint32_t window = 0;
-  int command = 0;  // ShowWindow
+  enum Kind {
+    ShowWindow,
+    SetWindowPos,
+    ShowWindowAsync,
+    AllowSetForegroundWindow,
+    SendMessageTimeout,
+  } kind = ShowWindow;
+  std::uint32_t window = 0;  // 0 for AllowSetForegroundWindow
+  int command = 0;           // ShowWindow, ShowWindowAsync
   HWND insertAfter = nullptr;
   int x = 0, y = 0, cx = 0, cy = 0;
-  UINT flags = 0;
+  UINT flags = 0;            // SetWindowPos, SendMessageTimeout
+  DWORD processId = 0;       // AllowSetForegroundWindow
+  UINT message = 0;          // SendMessageTimeout
+  UINT timeoutMs = 0;        // SendMessageTimeout
 };
 
 struct PopupMenuRecord {
@@ -133,6 +143,10 @@ struct Options {
   bool failMapView = false;                      // MapViewOfFile gives null
   SYSTEMTIME localTime{2026, 1, 5, 5, 9, 30, 0, 0};  // what GetLocalTime gives
   std::function<void()> onSleep;                    // called at each Sleep, before it sleeps
+  DWORD processId = 0;  // what GetWindowThreadProcessId gives for its window; 0: one of its own
+  // False: the window's thread has stopped answering, so another instance's SendMessageTimeoutA
+  // to it fails (as at once with SMTO_ABORTIFHUNG); its asynchronous calls still land.
+  bool answersSentMessages = true;
 };
 
 // Named objects that several instances in one test process share: an object lives while an
@@ -189,6 +203,11 @@ class HeadlessBackend final : public Backend {
   bool ClipboardOpen() const;
   // The screen point of a client point (the window's position plus its frame and caption).
   POINT ClientToScreenPoint(int x, int y) const;
+  // Messages another instance sent to this window that its thread has not yet taken: as on
+  // Windows, they are delivered when it next looks for a message (PumpPending, the loop, an
+  // open message box).
+  std::size_t PendingSentMessages() const;
+  DWORD ProcessId() const;
 
   // --- Events, as a real window delivers them ----------------------------------------------
   // A click on a button: the button takes the focus (a field that had it gets EN_KILLFOCUS),
@@ -266,6 +285,11 @@ class HeadlessBackend final : public Backend {
                     UINT flags) override;
   BOOL ShowWindow(HWND window, int command) override;
   BOOL ClientToScreen(HWND window, POINT* point) override;
+  BOOL ShowWindowAsync(HWND window, int command) override;
+  DWORD GetWindowThreadProcessId(HWND window, DWORD* processId) override;
+  BOOL AllowSetForegroundWindow(DWORD processId) override;
+  LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
+                              UINT timeoutMs, std::uintptr_t* result) override;
   std::uint32_t HandleToULong(HWND window) override;
   HWND ULongToHandle(std::uint32_t value) override;
   HDC GetDC(HWND window) override;
@@ -282,6 +306,8 @@ class HeadlessBackend final : public Backend {
   HDC BeginPaint(HWND window, PAINTSTRUCT* paint) override;
   BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) override;
   int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) override;
+  HWND GetWindow(HWND window, UINT command) override;
+  BOOL EndDialog(HWND box, std::intptr_t result) override;
   HMENU CreatePopupMenu() override;
   BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t id, const char* text) override;
   int TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,

@@ -37,6 +37,7 @@ bool HeadlessBackend::PaintPending() const {
 
 void HeadlessBackend::PumpPending() {
   State& s = *state_;
+  s.DeliverSentMessages();
   if (!s.main.exists || !s.main.paintPending || s.main.paintOffered) return;
   s.main.paintOffered = true;
   s.CallMain(WM_PAINT, 0, 0);
@@ -52,6 +53,7 @@ BOOL HeadlessBackend::GetMessageA(MSG* message, HWND, UINT, UINT) {
     message->wParam = static_cast<WPARAM>(s.quitCode.value_or(0));
     return 0;
   }
+  s.DeliverSentMessages();
   if (s.main.exists && s.main.paintPending && !s.main.paintOffered) {
     s.main.paintOffered = true;
     message->hwnd = s.main.handle;

@@ -143,6 +143,18 @@ struct HeadlessBackend::State {
 
   std::vector<MessageBoxRecord> boxes;
   int openBoxes = 0;
+  // The boxes open now, innermost last: each one's handle and its index in `boxes`.
+  std::vector<std::pair<HWND, std::size_t>> boxStack;
+
+  // A message another instance sent (SendMessageTimeoutA), with a copy of what it carried.
+  struct SentMessage {
+    UINT message = 0;
+    WPARAM wParam = 0;
+    std::uintptr_t dwData = 0;
+    std::vector<unsigned char> bytes;
+  };
+  std::vector<SentMessage> sentToUs;
+  DWORD processId = 0;
   std::function<void(const MessageBoxRecord&)> boxHandler;
 
   std::vector<ForeignCall> foreignCalls;
@@ -192,8 +204,17 @@ struct HeadlessBackend::State {
 
   // The live main window of another instance of the same session with this handle, if any.
   State* OwnerOf(HWND window);
+  // Records `call` as made on `window` of another instance, and gives that instance, if any.
+  State* RecordForeignCall(ForeignCall call, HWND window) {
+    call.window = static_cast<std::uint32_t>(HandleValue(window));
+    foreignCalls.push_back(call);
+    return OwnerOf(window);
+  }
 
   void ResetWindow();
+
+  // Hands the main procedure every message other instances sent, oldest first (headless_instances.cpp).
+  void DeliverSentMessages();
 
   // --- The surface (headless_surface.cpp) -----------------------------------------------------
 

@@ -408,15 +408,13 @@ BOOL HeadlessBackend::SetWindowPos(HWND window, HWND insertAfter, int x, int y, 
   }
   ForeignCall call;
   call.kind = ForeignCall::SetWindowPos;
-  call.window = HandleToULong(window);
   call.insertAfter = insertAfter;
   call.x = x;
   call.y = y;
   call.cx = cx;
   call.cy = cy;
   call.flags = flags;
-  s.foreignCalls.push_back(call);
-  State* owner = s.OwnerOf(window);
+  State* owner = s.RecordForeignCall(call, window);
   if (owner == nullptr) return 0;
   owner->ApplyPosition(insertAfter, x, y, cx, cy, flags);
   ++owner->raisedCount;
@@ -441,10 +439,8 @@ BOOL HeadlessBackend::ShowWindow(HWND window, int command) {
   }
   ForeignCall call;
   call.kind = ForeignCall::ShowWindow;
-  call.window = HandleToULong(window);
   call.command = command;
-  s.foreignCalls.push_back(call);
-  State* owner = s.OwnerOf(window);
+  State* owner = s.RecordForeignCall(call, window);
   if (owner == nullptr) return 0;
   const bool wasVisible = owner->main.position.visible;
   owner->ApplyShow(command);
@@ -457,7 +453,15 @@ std::uint32_t HeadlessBackend::HandleToULong(HWND window) {
 }
 
 HWND HeadlessBackend::ULongToHandle(std::uint32_t value) {
-  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
+  State& s = *state_;
+  const HWND window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
+  if (s.IsMain(window)) return window;
+  // Another instance's window: live, and of a class this instance registered as well.
+  const State* owner = s.OwnerOf(window);
+  if (owner == nullptr || owner->main.destroying || s.FindClass(owner->main.className) == nullptr) {
+    return nullptr;
+  }
+  return window;
 }
 
 }  // namespace quindo::headless

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <string>
@@ -20,6 +21,11 @@ namespace quindo::win32 {
 namespace {
 
 inline constexpr UINT kCfText = CF_TEXT;
+
+static_assert(sizeof(CopyData) == sizeof(COPYDATASTRUCT) &&
+              offsetof(CopyData, tag) == offsetof(COPYDATASTRUCT, dwData) &&
+              offsetof(CopyData, size) == offsetof(COPYDATASTRUCT, cbData) &&
+              offsetof(CopyData, bytes) == offsetof(COPYDATASTRUCT, lpData));
 
 template <typename T>
 Handle H(T* handle) {
@@ -195,6 +201,24 @@ class Win32Backend final : public Backend {
   BOOL ClientToScreen(HWND window, POINT* point) override {
     return point != nullptr && win32::ClientToScreen(H(window), &point->x, &point->y) ? 1 : 0;
   }
+  BOOL ShowWindowAsync(HWND window, int command) override {
+    return win32::ShowWindowAsync(H(window), command) ? 1 : 0;
+  }
+  DWORD GetWindowThreadProcessId(HWND window, DWORD* processId) override {
+    std::uint32_t process = 0;
+    const std::uint32_t thread = WindowThreadProcess(H(window), &process);
+    if (processId != nullptr) *processId = process;
+    return thread;
+  }
+  BOOL AllowSetForegroundWindow(DWORD processId) override {
+    return AllowForeground(processId) ? 1 : 0;
+  }
+  LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
+                              UINT timeoutMs, std::uintptr_t* result) override {
+    // A message with text would need converting; the program sends WM_COPYDATA only, whose
+    // record the system reads as it is.
+    return SendWithTimeout(H(window), message, wParam, lParam, flags, timeoutMs, result) ? 1 : 0;
+  }
   std::uint32_t HandleToULong(HWND window) override {
     return static_cast<std::uint32_t>(H(window) & 0xFFFFFFFFu);
   }
@@ -264,6 +288,14 @@ class Win32Backend final : public Backend {
   int MessageBoxA(HWND owner, const char* text, const char* caption, UINT) override {
     // The program's boxes have one OK button whatever the type says.
     return MessageBoxCp932(H(owner), TextOf(text), TextOf(caption));
+  }
+  HWND GetWindow(HWND window, UINT command) override {
+    if (command != GW_ENABLEDPOPUP) return nullptr;
+    const Handle box = OpenBoxOf(H(window));
+    return box != 0 ? As<HWND__>(box) : window;
+  }
+  BOOL EndDialog(HWND box, std::intptr_t result) override {
+    return win32::EndDialog(H(box), result) ? 1 : 0;
   }
 
   BOOL GetMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax) override {

@@ -9,6 +9,7 @@
 #include <imm.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <climits>
 #include <map>
@@ -315,6 +316,65 @@ bool SetWindowPos(Handle window, Handle insertAfter, int x, int y, int cx, int c
 
 bool ShowWindow(Handle window, int command) {
   return ::ShowWindow(AsWindow(window), command) != FALSE;
+}
+
+bool ShowWindowAsync(Handle window, int command) {
+  return ::ShowWindowAsync(AsWindow(window), command) != FALSE;
+}
+
+std::uint32_t WindowThreadProcess(Handle window, std::uint32_t* processId) {
+  DWORD process = 0;
+  const DWORD thread = ::GetWindowThreadProcessId(AsWindow(window), &process);
+  if (processId != nullptr) *processId = process;
+  return thread;
+}
+
+bool AllowForeground(std::uint32_t processId) {
+  return ::AllowSetForegroundWindow(processId) != FALSE;
+}
+
+static_assert(sizeof(CopyData) == sizeof(COPYDATASTRUCT) &&
+              offsetof(CopyData, tag) == offsetof(COPYDATASTRUCT, dwData) &&
+              offsetof(CopyData, size) == offsetof(COPYDATASTRUCT, cbData) &&
+              offsetof(CopyData, bytes) == offsetof(COPYDATASTRUCT, lpData));
+
+bool SendWithTimeout(Handle window, std::uint32_t message, std::uintptr_t wParam,
+                     std::intptr_t lParam, std::uint32_t flags, std::uint32_t timeoutMs,
+                     std::uintptr_t* result) {
+  DWORD_PTR answer = 0;
+  const LRESULT sent =
+      SendMessageTimeoutW(AsWindow(window), message, wParam, lParam, flags, timeoutMs, &answer);
+  if (result != nullptr) *result = sent != 0 ? answer : 0;
+  return sent != 0;
+}
+
+namespace {
+struct BoxSearch {
+  HWND owner = nullptr;
+  HWND box = nullptr;
+};
+BOOL CALLBACK FindOpenBox(HWND window, LPARAM search) {
+  auto* s = reinterpret_cast<BoxSearch*>(search);
+  if (window == s->owner || ::GetWindow(window, GW_OWNER) != s->owner || !IsWindowVisible(window) ||
+      !IsWindowEnabled(window)) {
+    return TRUE;
+  }
+  s->box = window;
+  return FALSE;
+}
+}  // namespace
+
+// GetWindow(GW_ENABLEDPOPUP) would serve; it is looked for by hand, the owner and the states
+// being what makes a window the open box (an ended box is hidden at once).
+Handle OpenBoxOf(Handle owner) {
+  BoxSearch search;
+  search.owner = AsWindow(owner);
+  EnumThreadWindows(GetCurrentThreadId(), FindOpenBox, reinterpret_cast<LPARAM>(&search));
+  return AsHandle(search.box);
+}
+
+bool EndDialog(Handle box, std::intptr_t result) {
+  return ::EndDialog(AsWindow(box), result) != FALSE;
 }
 
 Handle LiveProgramWindow(std::uint32_t value) {

@@ -102,6 +102,27 @@ bool SetWindowPos(Handle window, Handle insertAfter, int x, int y, int cx, int c
                   std::uint32_t flags);
 bool ShowWindow(Handle window, int command);
 bool ClientToScreen(Handle window, std::int32_t* x, std::int32_t* y);
+// ShowWindowAsync: carried out by the window's own thread, never waited for.
+bool ShowWindowAsync(Handle window, int command);
+// The process of a window (GetWindowThreadProcessId) and its thread; 0 for no live window.
+std::uint32_t WindowThreadProcess(Handle window, std::uint32_t* processId);
+bool AllowForeground(std::uint32_t processId);
+// What WM_COPYDATA's lParam points at, laid out as the system's COPYDATASTRUCT (checked where
+// both are seen), so that the pointer crosses the seam as it is in both directions.
+struct CopyData {
+  std::uintptr_t tag = 0;
+  std::uint32_t size = 0;
+  const void* bytes = nullptr;
+};
+// SendMessageTimeoutW: false when the window did not answer in time (or at once, with
+// SMTO_ABORTIFHUNG, when its thread has stopped answering) or is gone.
+bool SendWithTimeout(Handle window, std::uint32_t message, std::uintptr_t wParam,
+                     std::intptr_t lParam, std::uint32_t flags, std::uint32_t timeoutMs,
+                     std::uintptr_t* result);
+// The open message box of `owner` (a visible, enabled window of this thread that it owns; the
+// topmost of them), or 0 when it has none open.
+Handle OpenBoxOf(Handle owner);
+bool EndDialog(Handle box, std::intptr_t result);
 // `value` as a window handle when it names a live top-level window of a class this process
 // registered (the guard object may hold the handle of a window that has gone); 0 otherwise.
 Handle LiveProgramWindow(std::uint32_t value);

@@ -1076,5 +1076,94 @@ TEST_P(BackendContract, ATopLevelHandleSurvivesHandleToULongAndBack) {
   EXPECT_EQ(WindowText(shown.window()), "again") << "the handle from the value is the window";
 }
 
+// What a later start hands the running window: WM_COPYDATA sent to the window found by its
+// value reaches its procedure with the bytes as sent (any byte, none at all) and the sender's
+// window, and the procedure's answer comes back to the sender. On X it goes through the server
+// even within one process. A value that names no window gives no handle, and a send to none fails.
+TEST_P(BackendContract, CopyDataSentToTheWindowByItsValueArrivesAndItsAnswerComesBack) {
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  const HWND target = ULongToHandle(HandleToULong(shown.window()));
+  ASSERT_EQ(target, shown.window());
+  std::vector<std::string> received;
+  std::vector<std::uintptr_t> tags;
+  std::vector<WPARAM> senders;
+  g_react = [&](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+    if (message != WM_COPYDATA) return std::nullopt;
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    tags.push_back(data->dwData);
+    senders.push_back(wParam);
+    received.emplace_back(static_cast<const char*>(data->lpData), data->cbData);
+    return static_cast<LRESULT>(0x40 + received.size());
+  };
+  const std::vector<std::string> sent = {std::string("/Age=70 \x94\x4E\x97\xEE\0\xFF end", 16), ""};
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    COPYDATASTRUCT data;
+    data.dwData = 0x5159454B + i;
+    data.cbData = static_cast<DWORD>(sent[i].size());
+    data.lpData = sent[i].empty() ? nullptr : sent[i].data();
+    std::uintptr_t answer = 0;
+    EXPECT_NE(SendMessageTimeoutA(target, WM_COPYDATA, reinterpret_cast<WPARAM>(shown.window()),
+                                  reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 5000, &answer),
+              0);
+    EXPECT_EQ(answer, 0x41u + i) << "the procedure's answer";
+  }
+  ASSERT_EQ(received.size(), sent.size());
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    EXPECT_EQ(received[i], sent[i]) << i;
+    EXPECT_EQ(tags[i], 0x5159454Bu + i) << i;
+    EXPECT_EQ(senders[i], reinterpret_cast<WPARAM>(shown.window())) << i;
+  }
+  DWORD process = 0;
+  EXPECT_NE(GetWindowThreadProcessId(shown.window(), &process), 0u);
+  EXPECT_NE(process, 0u);
+
+  const std::uint32_t value = HandleToULong(shown.window());
+  g_react = nullptr;
+  DestroyWindow(shown.window());
+  EXPECT_EQ(ULongToHandle(value), nullptr) << "a window that has gone";
+  EXPECT_EQ(ULongToHandle(0), nullptr);
+  std::uintptr_t answer = 7;
+  EXPECT_EQ(SendMessageTimeoutA(nullptr, WM_COPYDATA, 0, 0, SMTO_ABORTIFHUNG, 100, &answer), 0);
+  EXPECT_EQ(answer, 0u);
+}
+
+// The program can end its own open message box: GetWindow(GW_ENABLEDPOPUP) names it while it is
+// open (the window itself otherwise), and EndDialog makes MessageBoxA return at once with IDOK.
+TEST_P(BackendContract, TheOpenMessageBoxIsFoundAndEndedByTheProgram) {
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  const HWND window = shown.window();
+  EXPECT_EQ(GetWindow(window, GW_ENABLEDPOPUP), window) << "no box is open";
+  const char* caption = "\x90\x67\x92\xB7";  // 身長
+  int result = 0;
+  bool inside = false, opened = false;
+  HWND found = nullptr;
+  BOOL ended = 0;
+  g_react = [&](HWND w, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+    if (message == WM_PAINT && inside && found == nullptr) {
+      found = GetWindow(w, GW_ENABLEDPOPUP);
+      if (found != nullptr && found != w) ended = EndDialog(found, IDOK);
+    }
+    if (message == WM_COMMAND && wParam == MAKEWPARAM(kCalcButton, BN_CLICKED) && !opened) {
+      opened = inside = true;
+      result = MessageBoxA(w, "100-272cm", caption, MB_OK);
+      inside = false;
+      return 0;
+    }
+    return std::nullopt;
+  };
+  probe().AnswerNextMessageBox(window, caption);  // it uncovers the owner, which then repaints
+  shown.Click(kCalcButton);
+  ASSERT_TRUE(probe().Pump([&] { return result != 0; }, 2 * kPatience)) << "the box never closed";
+  probe().MessageBoxAnswered();
+  EXPECT_EQ(result, IDOK);
+  EXPECT_NE(found, nullptr);
+  EXPECT_NE(found, window) << "the open box was not named";
+  EXPECT_NE(ended, 0);
+  EXPECT_EQ(GetWindow(window, GW_ENABLEDPOPUP), window) << "a box is still open";
+  g_react = nullptr;
+}
+
 }  // namespace
 }  // namespace quindo::contract

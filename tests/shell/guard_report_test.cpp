@@ -21,14 +21,14 @@ TEST_F(ShellTest, TheFirstInstanceKeepsItsWindowInTheGuardObject) {
   EXPECT_NE(ui().NamedObjectWord("AppName"), 0u);
 }
 
+// A start without keys only raises the first window: it lets the first's process take the
+// foreground, and every call on that window is asynchronous, so a hung first cannot hold it up.
 TEST_F(ShellTest, ASecondInstanceClosesInsideCreationAndBringsTheFirstToTheFront) {
   ASSERT_EQ(Start(), StartOutcome::Running);
   const std::uint32_t firstWindow = HandleToULong(appState.mainWindow);
   const AppState first = appState;
 
-  headless::Options options;
-  options.commandLine = "/usr/bin/quindo /Sex=F /Age=70 /Setake=160 /VC=3000";
-  headless::HeadlessBackend second(options);
+  headless::HeadlessBackend second;
   second.ShareNamedObjectsWith(ui());
   SetActiveBackend(&second);
   ResetAppState();
@@ -37,26 +37,29 @@ TEST_F(ShellTest, ASecondInstanceClosesInsideCreationAndBringsTheFirstToTheFront
   EXPECT_FALSE(second.Position().visible) << "never shown";
   EXPECT_TRUE(second.SurfaceOps().empty()) << "it draws nothing";
   EXPECT_TRUE(appState.splineTable.cells[17][5].empty()) << "its table is not loaded";
-  EXPECT_EQ(appState.measurements.age, 0) << "its command line is not applied";
-  EXPECT_EQ(appState.riskFactors.factors[0].choice, 1);
   EXPECT_EQ(second.QuitCode(), 0);
   EXPECT_EQ(RunMessageLoop(), 0);
 
   const auto& calls = second.ForeignCalls();
-  ASSERT_EQ(calls.size(), 3u);
-  EXPECT_EQ(calls[0].kind, ForeignCall::ShowWindow);
-  EXPECT_EQ(calls[0].window, firstWindow);
-  EXPECT_EQ(calls[0].command, SW_SHOWNORMAL);
-  EXPECT_EQ(calls[1].kind, ForeignCall::SetWindowPos);
-  EXPECT_EQ(calls[1].insertAfter, HWND_TOPMOST);
-  EXPECT_EQ(calls[1].flags, 0x0043u);
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[0].kind, ForeignCall::AllowSetForegroundWindow);
+  EXPECT_EQ(calls[0].processId, ui().ProcessId());
+  EXPECT_NE(calls[0].processId, second.ProcessId());
+  EXPECT_EQ(calls[1].kind, ForeignCall::ShowWindowAsync);
+  EXPECT_EQ(calls[1].window, firstWindow);
+  EXPECT_EQ(calls[1].command, SW_SHOWNORMAL);
   EXPECT_EQ(calls[2].kind, ForeignCall::SetWindowPos);
-  EXPECT_EQ(calls[2].insertAfter, HWND_NOTOPMOST);
-  EXPECT_EQ(calls[2].flags, 0x0043u);
+  EXPECT_EQ(calls[2].insertAfter, HWND_TOPMOST);
+  EXPECT_EQ(calls[2].flags, 0x4043u) << "SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW | SWP_ASYNCWINDOWPOS";
+  EXPECT_EQ(calls[3].kind, ForeignCall::SetWindowPos);
+  EXPECT_EQ(calls[3].insertAfter, HWND_NOTOPMOST);
+  EXPECT_EQ(calls[3].flags, 0x4043u);
+  EXPECT_EQ(ui().PendingSentMessages(), 0u) << "nothing is handed without keys";
 
   SetActiveBackend(backend_.get());
   appState = first;
   EXPECT_TRUE(ui().MainWindowExists()) << "the first instance runs on";
+  EXPECT_FALSE(ui().TopMost());
 }
 
 TEST_F(ShellTest, AStartAfterTheFirstEndedRunsAsTheFirst) {

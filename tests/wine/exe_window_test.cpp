@@ -29,6 +29,7 @@ namespace {
 
 const char* const kWindowsQuindo = QUINDO_WINDOWS_BINARY;
 const char* const kWineRun = QUINDO_WINE_RUN;
+const char* const kGuardHolder = QUINDO_GUARD_HOLDER;
 // The size of the Windows stage's own X server, which Wine reports to every program.
 constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
 
@@ -239,8 +240,6 @@ TEST_P(QuindoExeCloseTest, ClosingWithARejectedAgeShowsItsMessageThenExitsZero) 
 INSTANTIATE_TEST_SUITE_P(Ways, QuindoExeCloseTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "AltF4" : "CloseBox"; });
 
-// The second start finds the first through the named mapping, brings its minimised window back
-// in front of everything and exits 0 without a window of its own.
 // Shift+F10 and the Apps key (the X Menu key) open the window's menu at the panel, just below the
 // score box, as the window shows it on the screen; Escape closes it. (Wine makes WM_CONTEXTMENU
 // with the point (-1, -1) from these keys as Windows does; the menu follows the window wherever
@@ -254,6 +253,8 @@ TEST_F(QuindoExeTest, TheKeysOfTheMenuOpenItBelowTheScoreBox) {
   }
 }
 
+// The second start without keys finds the first through the named mapping, brings its
+// minimised window back in front of everything and exits 0 without a window of its own.
 TEST_F(QuindoExeTest, SecondStartExitsZeroAndRaisesTheFirstWindow) {
   ASSERT_NO_FATAL_FAILURE(Start());
   const Window cover = x_->MapCover(0, 0, kScreenWidth, kScreenHeight, true);
@@ -265,12 +266,82 @@ TEST_F(QuindoExeTest, SecondStartExitsZeroAndRaisesTheFirstWindow) {
   x_->Iconify(window_);
   ASSERT_TRUE(WaitFor([&] { return !x_->Viewable(window_); }));
 
-  Process second = LaunchQuindo({"/Age=50"});
+  Process second = LaunchQuindo();
   EXPECT_EQ(second.WaitExit(30), 0) << second.Stderr();
   EXPECT_TRUE(x_->ClientWindows(second.pid()).empty()) << "the second start left a window";
   EXPECT_TRUE(WaitFor([&] { return x_->Viewable(window_) && index(window_) > index(cover); }))
       << "the first window is not restored in front";
   EXPECT_TRUE(app_.Running());
+}
+
+// A second start with another patient's keys, while the first shows a patient with factor 3 on
+// and an age message open: the message goes (WM_COPYDATA reached the window inside the box's
+// loop) and the window shows what a fresh start with the keys shows: male, every other factor
+// back at its start-up option, the keys' three lines in blue.
+TEST_F(QuindoExeTest, SecondStartWithKeysMakesTheFirstWindowShowThem) {
+  ASSERT_NO_FATAL_FAILURE(Start({"/Sex=F", "/Age=70", "/Setake=160", "/VC=3000"}));
+  Click(FactorButton(3));
+  ASSERT_TRUE(WaitFor([&] { return RowIsRed(3) && RowIsBlue(1); }));
+  EnterValue(kAgeField, "16");
+  Click(kHeightField);
+  ASSERT_TRUE(WaitForBox(kAgeCaption).has_value()) << "no age message";
+
+  Process second = LaunchQuindo({"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"});
+  EXPECT_EQ(second.WaitExit(30), 0) << second.Stderr();
+  EXPECT_TRUE(x_->ClientWindows(second.pid()).empty()) << "the second start left a window";
+  EXPECT_TRUE(WaitFor([&] { return x_->ClientWindows(app_.pid(), kAgeCaption).empty(); }))
+      << "the previous patient's message is still open";
+  EXPECT_TRUE(WaitFor([&] {
+    bool othersBlue = true;
+    for (int n = 2; n <= 7; ++n) othersBlue = othersBlue && RowIsBlue(n);
+    return RowIsRed(1) && othersBlue && Pixel(kScoreBox) == kCyan && LineIsBlue(0) &&
+           LineIsBlue(1) && LineIsBlue(2);
+  })) << "the first window does not show the handed keys as a fresh start does";
+  EXPECT_TRUE(app_.Running());
+}
+
+// A first instance that has stopped answering (here stopped outright) cannot hold up later starts:
+// one without keys raises it with the asynchronous calls and exits 0 at once (a ShowWindow or
+// SetWindowPos on its window would wait for it for ever); one with keys gives it its timeout,
+// then shows the keys in a window of its own and says so.
+TEST_F(QuindoExeTest, AFirstInstanceThatStoppedHoldsUpNoLaterStart) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_EQ(kill(app_.pid(), SIGSTOP), 0);
+  Process second = LaunchQuindo();
+  EXPECT_EQ(second.WaitExit(20), 0) << second.DescribeExit() << " " << second.Stderr();
+
+  Process third = LaunchQuindo({"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"});
+  std::optional<Window> own;
+  EXPECT_TRUE(WaitFor([&] {
+    for (const Window w : x_->ClientWindows(third.pid(), kQuindoTitle)) {
+      if (x_->Viewable(w)) own = w;
+    }
+    return own.has_value();
+  }, 40)) << "no window of the start with keys; " << third.DescribeExit() << " " << third.Stderr();
+  EXPECT_NE(third.Stderr().find("did not take"), std::string::npos) << third.Stderr();
+  if (own) {
+    window_ = *own;
+    ASSERT_TRUE(x_->ClientGeometry(window_, &originX_, &originY_, &width_, &height_));
+    EXPECT_TRUE(WaitFor([&] { return LineIsBlue(0) && LineIsBlue(1) && LineIsBlue(2); }))
+        << "its window does not show the keys' lines";
+  }
+  third.Kill(SIGKILL);
+  third.WaitExit(10);
+  kill(app_.pid(), SIGCONT);
+}
+
+// Another program holds a section named "AppName" with 0x12345678 in it, no window of Quindo's:
+// quindo.exe runs as the first instance without the guard (it used to exit 0 with no window) and
+// says so on standard error.
+TEST_F(QuindoExeTest, AnotherProgramsSectionOfTheGuardsNameLetsTheStartRunAndSaySo) {
+  Process holder = x_->Launch(kWineRun, {kGuardHolder, "60"}, {{"QUINDO_WINE_LOCALE", "ja_JP.UTF-8"}});
+  ASSERT_TRUE(WaitFor([&] { return holder.Stdout().find("holding") != std::string::npos; }, 30))
+      << holder.DescribeExit() << holder.Stderr();
+  ASSERT_NO_FATAL_FAILURE(Start({"/Age=50"}));
+  EXPECT_TRUE(WaitFor([&] { return app_.Stderr().find("running without the guard") != std::string::npos; }))
+      << app_.Stderr();
+  holder.Kill(SIGKILL);
+  holder.WaitExit(10);
 }
 
 // `quindo` typed at cmd's prompt: PATHEXT finds quindo.com before quindo.exe, and quindo.com

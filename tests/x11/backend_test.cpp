@@ -238,11 +238,17 @@ TEST_F(BackendTest, NamedObjectNamesThatAreNoFileNamesAreRefusedAndUnnamedOnesAr
   EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
 }
 
+// Another instance's window is one of the program's class; any other window has no handle.
 TEST_F(BackendTest, AnotherProcessesWindowIsShownAndRaisedByItsId) {
   Display* display = environment->session()->display();
   const Window other = XCreateSimpleWindow(display, environment->session()->root(), 0, 0, 200, 200, 0, 0, 0);
+  const Window stranger = XCreateSimpleWindow(display, environment->session()->root(), 0, 0, 20, 20, 0, 0, 0);
+  char className[] = "TESTCLASS";
+  XClassHint hint{className, className};
+  XSetClassHint(display, other, &hint);
   const Window above = environment->session()->MapCover(0, 0, 300, 300);
   XSync(display, False);
+  EXPECT_EQ(ULongToHandle(static_cast<std::uint32_t>(stranger)), nullptr) << "no class of ours";
   const HWND handle = ULongToHandle(static_cast<std::uint32_t>(other));
   ASSERT_NE(handle, nullptr);
   EXPECT_EQ(HandleToULong(handle), other);
@@ -255,11 +261,13 @@ TEST_F(BackendTest, AnotherProcessesWindowIsShownAndRaisedByItsId) {
     const auto order = environment->session()->StackingOrder();
     return std::find(order.begin(), order.end(), other) > std::find(order.begin(), order.end(), above);
   }));
-  // A stale id fails quietly.
-  const HWND gone = ULongToHandle(0x1FFFFFF);
-  ShowWindow(gone, SW_SHOWNORMAL);
-  SetWindowPos(gone, HWND_TOPMOST, -1, -1, -1, -1, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
+  // A stale id gives no handle, and a handle whose window has gone fails quietly.
+  EXPECT_EQ(ULongToHandle(0x1FFFFFF), nullptr);
+  XDestroyWindow(display, stranger);
   XDestroyWindow(display, other);
+  XSync(display, False);
+  ShowWindow(handle, SW_SHOWNORMAL);
+  EXPECT_EQ(ULongToHandle(static_cast<std::uint32_t>(other)), nullptr) << "gone";
   XDestroyWindow(display, above);
 }
 

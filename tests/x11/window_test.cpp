@@ -7,6 +7,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -775,6 +777,82 @@ TEST_F(QuindoWindowTest, SecondStartBringsTheMinimisedFirstWindowToTheFront) {
     return std::count(state.begin(), state.end(), "_NET_WM_STATE_ABOVE") == 0;
   })) << "left always on top";
   EXPECT_TRUE(x_->ClientWindows(second.pid()).empty());
+}
+
+// A second start with keys hands them to the first window, here while the first shows another
+// patient with a factor switched and an age message open: the message goes, and the window then
+// looks exactly as a fresh start with those keys (one of its own, beside the guard) looks.
+TEST_F(QuindoWindowTest, SecondStartWithKeysMakesTheFirstWindowShowWhatAFreshStartShows) {
+  const std::vector<std::string> keys{"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"};
+  ASSERT_NO_FATAL_FAILURE(Start(false, keys));
+  ASSERT_TRUE(WaitFor([&] { return LineIsBlue(0) && LineIsBlue(1) && LineIsBlue(2); }));
+  ASSERT_TRUE(Barrier());
+  // The panel with its rows, score and lines, and the fields the keys filled. The height field
+  // is left out: the box gave the focus back to it, so its caret blinks; the lines show its value.
+  const auto looks = [&] {
+    return std::vector<Image>{Area(210, 0, width_ - 210, height_), Field(kAgeField), Field(kVcField)};
+  };
+  const std::vector<Image> fresh = looks();
+  app_.Kill(SIGKILL);
+  app_.WaitExit(5);
+
+  ASSERT_NO_FATAL_FAILURE(Start(false, {"/Sex=F", "/Age=70", "/Setake=160", "/VC=3000"}));
+  Click(FactorButton(3));
+  ASSERT_TRUE(WaitFor([&] { return RowIsRed(3); }));
+  const auto box = OpenAgeBox();
+  ASSERT_TRUE(box.has_value()) << "no age message";
+
+  Process second = x_->Launch(kQuindo, keys);
+  EXPECT_EQ(second.WaitExit(10), 0) << second.Stderr();
+  EXPECT_TRUE(x_->ClientWindows(second.pid()).empty()) << "the second start left a window";
+  EXPECT_TRUE(WaitFor([&] { return x_->ClientWindows(app_.pid(), kAgeCaption).empty(); }))
+      << "the previous patient's message is still open";
+  EXPECT_TRUE(WaitFor([&] { return Barrier() && looks() == fresh; }))
+      << "the first window differs from a fresh start with the same keys";
+
+  // A start without keys only raises the window: what it shows stays.
+  Process third = x_->Launch(kQuindo);
+  EXPECT_EQ(third.WaitExit(10), 0) << third.Stderr();
+  ASSERT_TRUE(Barrier());
+  EXPECT_TRUE(looks() == fresh);
+  EXPECT_TRUE(app_.Running());
+}
+
+// A first instance that has stopped answering (here stopped outright) holds up no later start:
+// one without keys raises it and exits 0, one with keys gives it its timeout, then shows them in
+// a window of its own and says so.
+TEST_F(QuindoWindowTest, AFirstInstanceThatStoppedHoldsUpNoLaterStart) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_EQ(kill(app_.pid(), SIGSTOP), 0);
+  Process second = x_->Launch(kQuindo);
+  EXPECT_EQ(second.WaitExit(10), 0) << second.DescribeExit() << " " << second.Stderr();
+  Process third = x_->Launch(kQuindo, {"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"});
+  const std::optional<Window> own = x_->WaitForWindow(third.pid(), kTitle);
+  EXPECT_TRUE(own.has_value()) << third.DescribeExit() << " " << third.Stderr();
+  EXPECT_NE(third.Stderr().find("did not take"), std::string::npos) << third.Stderr();
+  if (own) {
+    window_ = *own;
+    ASSERT_TRUE(x_->ClientGeometry(window_, &originX_, &originY_, &width_, &height_));
+    EXPECT_TRUE(WaitFor([&] { return LineIsBlue(0) && LineIsBlue(1) && LineIsBlue(2); }));
+  }
+  kill(app_.pid(), SIGCONT);
+}
+
+// Another program holds the guard object (locked, as a live holder does) with a word that is no
+// window of Quindo's: the start runs as the first without the guard and says so.
+TEST_F(QuindoWindowTest, AGuardObjectOfAnotherProgramLetsTheStartRunAndSaySo) {
+  x_ = std::make_unique<XSession>(1920, 1080);
+  ASSERT_TRUE(x_->ok());
+  const std::string object = x_->directory() + "/AppName";
+  const int fd = open(object.c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  const unsigned char word[8] = {0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0};
+  ASSERT_EQ(write(fd, word, sizeof word), static_cast<ssize_t>(sizeof word));
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  ASSERT_NO_FATAL_FAILURE(Start(false, {"/Age=50"}));
+  EXPECT_TRUE(WaitFor([&] { return app_.Stderr().find("running without the guard") != std::string::npos; }))
+      << app_.Stderr();
+  close(fd);
 }
 
 TEST_F(QuindoWindowTest, AFirstInstanceKilledWithSigkillDoesNotStopTheNextStart) {
