@@ -61,7 +61,10 @@ void EncodingScan::ScanCp932(bool atEnd) {
 }
 
 EncodingChoice ChooseEncoding(const EncodingScan& scan, bool byteOrderMark, bool wholeInput) {
-  const std::string seen = wholeInput ? "the whole input" : "the first 16 MiB of the input";
+  const std::string seen =
+      wholeInput ? "the whole input"
+                 : "the first " + NumberToText(static_cast<double>(kEncodingLookaheadBytes >> 20)) +
+                       " MiB of the input";
   if (byteOrderMark)
     return {Encoding::Utf8, "UTF-8: the input starts with a UTF-8 byte-order mark"};
   if (scan.nonAscii == 0 && scan.utf8Invalid == 0) {
@@ -80,12 +83,13 @@ EncodingChoice ChooseEncoding(const EncodingScan& scan, bool byteOrderMark, bool
 
 long ReadLookahead(void* context, char* out, std::size_t size) {
   auto* input = static_cast<LookaheadSource*>(context);
-  if (input->pos < input->ahead.size()) {
-    const std::size_t n = std::min(size, input->ahead.size() - input->pos);
-    std::memcpy(out, input->ahead.data() + input->pos, n);
+  if (!input->ahead.empty()) {
+    const std::string& piece = input->ahead.front();
+    const std::size_t n = std::min(size, piece.size() - input->pos);
+    std::memcpy(out, piece.data() + input->pos, n);
     input->pos += n;
-    if (input->pos == input->ahead.size()) {
-      std::string().swap(input->ahead);  // the memory goes back once the rows have it
+    if (input->pos == piece.size()) {
+      input->ahead.pop_front();  // the memory goes back once the rows have it
       input->pos = 0;
     }
     return static_cast<long>(n);
@@ -94,6 +98,20 @@ long ReadLookahead(void* context, char* out, std::size_t size) {
 }
 
 namespace {
+
+void KeepAhead(LookaheadSource& input, const char* data, std::size_t size) {
+  input.aheadBytes += size;
+  while (size > 0) {
+    if (input.ahead.empty() || input.ahead.back().size() == kHeadBytes) {
+      input.ahead.emplace_back().reserve(kHeadBytes);
+    }
+    std::string& last = input.ahead.back();
+    const std::size_t n = std::min(size, kHeadBytes - last.size());
+    last.append(data, n);
+    data += n;
+    size -= n;
+  }
+}
 
 void AppendUtf8(std::string& out, unsigned cp) {
   if (cp < 0x80) {
@@ -173,8 +191,7 @@ long ReadUtf16(void* context, char* out, std::size_t size) {
 }
 
 std::string_view InputHead(const LookaheadSource& input) {
-  const std::string& bytes = input.ahead.empty() ? input.head : input.ahead;
-  return std::string_view(bytes).substr(0, kHeadBytes);
+  return input.ahead.empty() ? std::string_view(input.head) : std::string_view(input.ahead.front());
 }
 
 EncodingChoice ScanInput(LookaheadSource& input, CsvRewind rewind, bool& failed) {
@@ -205,13 +222,13 @@ EncodingChoice ScanInput(LookaheadSource& input, CsvRewind rewind, bool& failed)
     input.source = ReadUtf16;
     input.context = &input.utf16;
     // Decoded text is UTF-8 by its making: read ahead only for the header.
-    while (input.ahead.size() < kHeadBytes) {
+    while (input.aheadBytes < kHeadBytes) {
       const long n = input.source(input.context, piece.data(), piece.size());
       if (n <= 0) {
         failed = n < 0;
         break;
       }
-      input.ahead.append(piece.data(), static_cast<std::size_t>(n));
+      KeepAhead(input, piece.data(), static_cast<std::size_t>(n));
     }
     return {Encoding::Utf8, std::string("UTF-16 (") + (input.utf16.bigEndian ? "big" : "little") +
                                 "-endian): the input starts with its byte-order mark"};
@@ -223,12 +240,12 @@ EncodingChoice ScanInput(LookaheadSource& input, CsvRewind rewind, bool& failed)
         input.head.append(data, std::min(size, kHeadBytes - input.head.size()));
       }
     } else {
-      input.ahead.append(data, size);
+      KeepAhead(input, data, size);
     }
   };
   take(first.data(), first.size());
   scan.Add(first.data() + (bom ? 3 : 0), first.size() - (bom ? 3 : 0));
-  while (!ended && (rewind || input.ahead.size() < kEncodingLookaheadBytes)) {
+  while (!ended && (rewind || input.aheadBytes < kEncodingLookaheadBytes)) {
     const long n = input.source(input.context, piece.data(), piece.size());
     if (n <= 0) {
       failed = n < 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,10 @@ namespace quindo {
 // Puts a source back at its first byte; false when it cannot.
 using CsvRewind = bool (*)(void* context);
 
-// How much of a pipe is read before the encoding is chosen.
-inline constexpr std::size_t kEncodingLookaheadBytes = std::size_t{16} << 20;
+// How much of a pipe is read before the encoding is chosen: far more than a header and the first
+// rows (a row is at most kCsvMaxRecordBytes; 8 MiB is some hundred thousand rows of a cohort), and
+// little enough that a run from a pipe stays within 20 MB, the bytes read ahead included.
+inline constexpr std::size_t kEncodingLookaheadBytes = std::size_t{8} << 20;
 
 // Counts, over bytes handed in pieces, the characters beyond ASCII and the bytes that are not
 // part of a well-formed sequence, in UTF-8 and in CP932. A sequence may straddle two pieces.
@@ -62,14 +65,17 @@ long ReadUtf16(void* context, char* out, std::size_t size);
 inline constexpr std::size_t kHeadBytes = kCsvMaxRecordBytes + (std::size_t{64} << 10);
 
 // A source that gives the bytes read ahead, then the rest of the underlying source (through the
-// UTF-16 decoder when the input is UTF-16).
+// UTF-16 decoder when the input is UTF-16). The bytes read ahead are held in pieces of kHeadBytes
+// (so the first piece is the head), each given back as soon as the rows have it: the memory falls
+// while the first rows are read instead of staying at the whole read-ahead until its end.
 struct LookaheadSource {
   CsvSource source = nullptr;
   void* context = nullptr;
   Utf16Source utf16;
   bool isUtf16 = false;
-  std::string ahead;
-  std::size_t pos = 0;
+  std::deque<std::string> ahead;
+  std::size_t aheadBytes = 0;  // in all the pieces read ahead, handed out or not
+  std::size_t pos = 0;         // in ahead.front()
   std::string head;  // the input's first kHeadBytes when it was scanned and put back
 };
 long ReadLookahead(void* context, char* out, std::size_t size);

@@ -77,8 +77,11 @@ struct Block {
 };
 
 // A block ends at this many rows or once its fields pass this many bytes, so that the blocks in
-// flight hold little whatever the rows are like.
-constexpr std::size_t kBlockRows = 512;
+// flight hold little whatever the rows are like. A parsed row of a dozen short cells takes some
+// 500 bytes, ten times its text: 256 rows are still far more work than a block's one lock and
+// wake-up, and the ring of a worker for each core stays near 2 MB (512 rows passed 4 MB, which
+// with a pipe's read-ahead took a run past 20 MB).
+constexpr std::size_t kBlockRows = 256;
 constexpr std::size_t kBlockBytes = 256 * 1024;
 
 // The workers and the blocks in flight, all guarded by one mutex.
@@ -176,6 +179,7 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
     return summary;
   }
   CsvReader reader = MakeCsvReader(ReadLookahead, &input, ChooseSeparator(run, InputHead(input)));
+  std::string().swap(input.head);  // a file's first bytes, wanted for the separator alone
   CsvRecord record;
   if (!ReadCsvRecord(reader, record)) {
     summary.exitCode = 2;

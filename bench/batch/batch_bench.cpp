@@ -1,7 +1,8 @@
 // Throughput and peak memory of `quindo --batch` over generated rows, side by side in one run with
 // the floor (quindo_batch_floor: the same CSV reader and writer, nothing computed) and with the
 // same three equations in pandas and numpy. Prints the median of three passes of each: rows per
-// second, peak resident memory and the ratios; nothing here decides whether a figure is good enough.
+// second, peak resident memory and the ratios, the batch both from a file and from a pipe; nothing
+// here decides whether a figure is good enough.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,22 +25,63 @@ struct Measured {
   int status = -1;
 };
 
-// Runs the command to its end, with its output thrown away; wall time and peak resident memory.
-Measured RunCommand(const std::vector<std::string>& command) {
+// Copies the file into the pipe's writing end, in a process of its own, and exits.
+void Feed(const std::string& path, int pipeOut) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) _exit(2);
+  char piece[64 * 1024];
+  std::size_t n = 0;
+  while ((n = std::fread(piece, 1, sizeof piece, f)) > 0) {
+    for (std::size_t done = 0; done < n;) {
+      const ssize_t w = write(pipeOut, piece + done, n - done);
+      if (w <= 0) _exit(2);
+      done += static_cast<std::size_t>(w);
+    }
+  }
+  _exit(0);
+}
+
+// Runs the command to its end, with its output thrown away; wall time and peak resident memory
+// (of the command alone). With `pipeFrom`, the command's standard input is a pipe that a second
+// process fills from that file, so that the input cannot be read twice.
+Measured RunCommand(const std::vector<std::string>& command, const std::string& pipeFrom = "") {
   std::vector<char*> argv;
   for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  Measured m;
+  int ends[2] = {-1, -1};
+  if (!pipeFrom.empty() && pipe(ends) != 0) return m;
   const auto start = std::chrono::steady_clock::now();
+  pid_t feeder = -1;
+  if (!pipeFrom.empty()) {
+    feeder = fork();
+    if (feeder == 0) {
+      close(ends[0]);
+      Feed(pipeFrom, ends[1]);
+    }
+  }
   const pid_t pid = fork();
   if (pid == 0) {
+    if (!pipeFrom.empty()) {
+      dup2(ends[0], 0);
+      close(ends[0]);
+      close(ends[1]);
+    }
     execv(argv[0], argv.data());
     _exit(127);
   }
-  Measured m;
+  if (!pipeFrom.empty()) {
+    close(ends[0]);
+    close(ends[1]);
+  }
   struct rusage usage {};
-  if (pid < 0 || wait4(pid, &m.status, 0, &usage) != pid) return m;
+  const bool waited = pid > 0 && wait4(pid, &m.status, 0, &usage) == pid;
+  int feederStatus = 0;
+  if (feeder > 0) waitpid(feeder, &feederStatus, 0);
+  if (!waited) return m;
   m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   m.peakKilobytes = usage.ru_maxrss;
+  if (feeder > 0 && !(WIFEXITED(feederStatus) && WEXITSTATUS(feederStatus) == 0)) m.status = -1;
   return m;
 }
 
@@ -111,28 +153,34 @@ int main(int argc, char** argv) {
   WriteSpline(spline);
   std::printf("%ld generated rows (%s); one warm-up pass, then the median of %d passes of each\n", rows, in.c_str(), kPasses);
 
-  const std::vector<std::string> quindoCommand = {QUINDO_BINARY, "--batch", in, "-o", out};
+  const std::vector<std::string> quindoCommand = {QUINDO_BINARY, "--batch", "--quiet", in,
+                                                  "-o", out};
+  const std::vector<std::string> quindoPipeCommand = {QUINDO_BINARY, "--batch", "--quiet", "-o",
+                                                      out};
   const std::vector<std::string> floorCommand = {QUINDO_FLOOR_BINARY, in, out};
   const std::vector<std::string> pandasCommand = {QUINDO_PYTHON, QUINDO_PANDAS_SCRIPT, in, spline, out};
   RunCommand(floorCommand);
   RunCommand(quindoCommand);
   // The three alternate, so that a change in the machine's load falls on all of them alike.
-  std::vector<Measured> floors, quindos, pandases;
+  std::vector<Measured> floors, quindos, quindoPipes, pandases;
   for (int pass = 0; pass < kPasses; ++pass) {
     floors.push_back(RunCommand(floorCommand));
     quindos.push_back(RunCommand(quindoCommand));
+    quindoPipes.push_back(RunCommand(quindoPipeCommand, in));
     pandases.push_back(RunCommand(pandasCommand));
   }
   const Measured floor = Median(floors);
   const Measured quindo = Median(quindos);
+  const Measured quindoPipe = Median(quindoPipes);
   const Measured pandas = Median(pandases);
   Report("quindo --batch", quindo, rows);
+  Report("quindo --batch from a pipe", quindoPipe, rows);
   Report("floor (read and write only)", floor, rows);
   Report("pandas and numpy", pandas, rows);
   std::printf("quindo --batch: %.2fx the throughput of pandas, %.2fx the time of the floor, "
-              "%.1f MB peak\n",
+              "%.1f MB peak from a file, %.1f MB from a pipe\n",
               Ratio(pandas.seconds, quindo.seconds), Ratio(quindo.seconds, floor.seconds),
-              quindo.peakKilobytes / 1024.0);
+              quindo.peakKilobytes / 1024.0, quindoPipe.peakKilobytes / 1024.0);
   std::remove(in.c_str());
   std::remove(spline.c_str());
   std::remove(out.c_str());

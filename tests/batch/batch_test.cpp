@@ -8,6 +8,7 @@
 
 #include "batch/batch.h"
 #include "batch/csv_reader.h"
+#include "batch/input_encoding.h"
 #include "tests/text_source.h"
 
 namespace quindo {
@@ -307,6 +308,56 @@ TEST(RunBatch, TheEncodingIsChosenFromTheWholeInputNotItsFirstRows) {
     EXPECT_EQ(summary.exitCode, 0);
     EXPECT_EQ(out, expected);  // CP932 in, CP932 out: every row as it came
     EXPECT_EQ(summary.encoding, "CP932: 6 bytes of the whole input are not UTF-8, and all of it is CP932");
+  }
+}
+
+// A pipe is decided on the bytes read ahead, kEncodingLookaheadBytes of them: a CP932 character
+// whose last byte is the last one read ahead makes the input CP932; the same character one byte
+// later is past it, the input is taken as ASCII and that row is an error row naming its bytes (its
+// cell left empty, the row not computed). A file is scanned whole and is CP932 both times.
+TEST(RunBatch, APipeIsDecidedOnTheBytesReadAhead) {
+  const std::string header = "id,sex,age,height,vc,note\r\n";
+  const std::string filler = "P,M,45,170,4000,x\r\n";
+  const std::string japanese = "Z1,F,70,155,2000,";  // then あ (82 A0)
+  for (const bool inside : {true, false}) {
+    // The rows before it end where あ starts two bytes before the read-ahead's end, or just at it.
+    const std::size_t start = kEncodingLookaheadBytes - (inside ? 2 : 0) - japanese.size();
+    std::string in = header;
+    while (in.size() + filler.size() + 2 * filler.size() <= start) in += filler;
+    const std::string pad = "P,M,45,170,4000," + std::string(start - in.size() - 18, 'x') + "\r\n";
+    in += pad;
+    ASSERT_EQ(in.size(), start);
+    in += japanese + "\x82\xA0\r\n";
+    std::string fromPipe;
+    for (const bool file : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (inside ? "inside" : "past") << " the read-ahead, from "
+                                      << (file ? "a file" : "a pipe"));
+      TextSource source{in, 4096};
+      std::string out;
+      BatchOptions options;
+      if (file) options.rewind = RewindText;
+      const BatchSummary summary = RunBatch(ReadTextSource, &source, WriteSink, &out, 2, options);
+      const std::string lastRow = out.substr(out.rfind("\r\nZ1,") + 2);
+      if (!file) fromPipe = out;
+      // The rows that straddle the pieces the read-ahead is kept in come out as from a file.
+      if (file && inside) {
+        EXPECT_TRUE(out == fromPipe);
+      }
+      if (file || inside) {
+        EXPECT_EQ(summary.exitCode, 0);
+        EXPECT_EQ(lastRow, japanese + "\x82\xA0," + kFemale70 + ",\r\n");
+        EXPECT_EQ(summary.encoding,
+                  std::string("CP932: 2 bytes of ") +
+                      (file ? "the whole input" : "the first 8 MiB of the input") +
+                      " are not UTF-8, and all of it is CP932");
+      } else {
+        EXPECT_EQ(summary.exitCode, 1);
+        EXPECT_EQ(lastRow, japanese + "," + kNoResults +
+                               "column 6 holds bytes that are not UTF-8 text (82 A0 at byte 1) "
+                               "and is left empty,\r\n");
+        EXPECT_EQ(summary.encoding, "UTF-8: the first 8 MiB of the input is ASCII");
+      }
+    }
   }
 }
 

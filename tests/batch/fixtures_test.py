@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The batch on cohorts written by pandas, R, LibreOffice and in Excel's forms (fixtures/, made by
 fixtures/make_fixtures.py): each output is read back by pandas in the encoding the input had, and
-every cell of every patient is checked, the Japanese texts and the notes included.
+every cell of every patient is checked: the patient's own cells as the tool wrote them, the
+results, the Japanese texts and the notes.
 
 Usage: fixtures_test.py PATH_TO_QUINDO [wine-run]   (Debian's python3 with python3-pandas)
 """
@@ -39,6 +40,15 @@ RESULT_COLUMNS = [
     "jrs2001_pct", "jrs2001_above_80", "baldwin_pred_ml", "baldwin_pct", "baldwin_above_80",
     "jrs2014_lln_ml", "jrs2014_z", "error", "not_computed"]
 
+# The patients' own cells as each tool wrote them, read by pandas as the batch must copy them.
+def input_cells(name):
+    path = os.path.join(HERE, "fixtures", name)
+    if name.endswith(".txt"):  # Excel's Unicode text
+        return pd.read_csv(path, encoding="utf-16", sep="\t", dtype=str, keep_default_na=False)
+    encoding = "cp932" if "cp932" in name or "sjis" in name else "utf-8-sig"
+    return pd.read_csv(path, encoding=encoding, dtype=str, keep_default_na=False)
+
+
 # Each fixture, the encoding its output must be in (the input's own; UTF-16 comes out as UTF-8
 # with a mark) and whether that output starts with a byte-order mark.
 FIXTURES = [
@@ -46,6 +56,7 @@ FIXTURES = [
     ("pandas_cp932.csv", "cp932", False),
     ("pandas_utf8_sig.csv", "utf-8", True),
     ("r_write_csv.csv", "utf-8", False),
+    ("readr_write_csv.csv", "utf-8", False),
     ("libreoffice_utf8.csv", "utf-8", False),
     ("libreoffice_sjis.csv", "cp932", False),
     ("excel_cp932.csv", "cp932", False),
@@ -79,6 +90,9 @@ def main():
                 elif list(df["患者ID"]) != list(RESULTS):
                     problems.append(f"ids {list(df['患者ID'])}")
                 else:
+                    given = input_cells(name)
+                    if not df[HEADER].equals(given):
+                        problems.append(f"input cells {df[HEADER].values.tolist()}")
                     for _, row in df.iterrows():
                         pid = row["患者ID"]
                         got = [row[c] for c in RESULT_COLUMNS]
