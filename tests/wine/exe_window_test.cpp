@@ -162,14 +162,7 @@ TEST_F(QuindoExeTest, TitleClientAreaAndFirstFrame) {
 
 TEST_F(QuindoExeTest, FactorButtonsGiveTheWorkedExampleOfTheScore) {
   ASSERT_NO_FATAL_FAILURE(Start());
-  for (const ScoreStep& step : kWorkedExample) {
-    Click(FactorButton(step.factor));
-    EXPECT_TRUE(WaitFor([&] {
-      return (step.rowRed ? RowIsRed(step.factor) : RowIsBlue(step.factor)) &&
-             Pixel(kScoreBox) == step.box;
-    })) << "after factor " << step.factor << " the box is " << ToString(Pixel(kScoreBox));
-    EXPECT_GT(Area(248, 319, 20, 16).Count(step.digit), 3) << "digits after factor " << step.factor;
-  }
+  ExpectWorkedExampleOfTheScore();
 }
 
 // Typed letters and signs never reach a field; digits and the point do (45.5 is in range, 455

@@ -110,6 +110,22 @@ class QuindoScreenTest : public ::testing::Test {
     return label.Count(IsBlue) > 5 && label.Count(IsRed) == 0;
   }
   Image ScoreBox() { return Area(210, 315, 80, 25); }
+  // The factor's row in the colour of its state and the score box in the colour of the total, as
+  // the worked example's step has them.
+  bool ShowsStep(const ScoreStep& step) {
+    return (step.rowRed ? RowIsRed(step.factor) : RowIsBlue(step.factor)) &&
+           Pixel(kScoreBox) == step.box;
+  }
+  // Clicks the factors of the worked example in turn; after each the window shows the step, with
+  // its total's digits in the box.
+  void ExpectWorkedExampleOfTheScore() {
+    for (const ScoreStep& step : kWorkedExample) {
+      Click(FactorButton(step.factor));
+      EXPECT_TRUE(WaitFor([&] { return ShowsStep(step); }))
+          << "after factor " << step.factor << " the box is " << ToString(Pixel(kScoreBox));
+      EXPECT_GT(Area(248, 319, 20, 16).Count(step.digit), 3) << "digits after factor " << step.factor;
+    }
+  }
   Image Field(Point centre) { return Area(centre.x - 22, centre.y - 13, 45, 26); }
   Image PercentOfLine(int i) { return Area(220, kLineY[static_cast<std::size_t>(i)], 58, 15); }
   bool LineIsBlue(int i) {

@@ -154,14 +154,7 @@ TEST_F(QuindoWindowTest, FirstFrameShowsThePanelRowsAndScoreBox) {
 
 TEST_F(QuindoWindowTest, FactorButtonsGiveTheWorkedExampleOfTheScore) {
   ASSERT_NO_FATAL_FAILURE(Start());
-  for (const ScoreStep& step : kWorkedExample) {
-    Click(FactorButton(step.factor));
-    EXPECT_TRUE(WaitFor([&] {
-      return (step.rowRed ? RowIsRed(step.factor) : RowIsBlue(step.factor)) &&
-             Pixel(kScoreBox) == step.box;
-    })) << "after factor " << step.factor << " the box is " << ToString(Pixel(kScoreBox));
-    EXPECT_GT(Area(248, 319, 20, 16).Count(step.digit), 3) << "digits after factor " << step.factor;
-  }
+  ExpectWorkedExampleOfTheScore();
 }
 
 TEST_F(QuindoWindowTest, PressOnARowSwitchesThatFactorOnce) {
@@ -667,10 +660,7 @@ TEST_F(QuindoWindowTest, UnderAFirstJapaneseFaceWithoutDigitsTheNumbersAreStillD
   std::vector<Image> totals;
   for (const ScoreStep& step : kWorkedExample) {
     Click(FactorButton(step.factor));
-    ASSERT_TRUE(WaitFor([&] {
-      return (step.rowRed ? RowIsRed(step.factor) : RowIsBlue(step.factor)) &&
-             Pixel(kScoreBox) == step.box;
-    })) << "after factor " << step.factor;
+    ASSERT_TRUE(WaitFor([&] { return ShowsStep(step); })) << "after factor " << step.factor;
     ASSERT_TRUE(Barrier());
     totals.push_back(Area(240, 318, 30, 20));
     EXPECT_GT(totals.back().Count(step.digit), 3) << "digits after factor " << step.factor;
