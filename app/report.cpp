@@ -34,8 +34,10 @@ std::string JsonReport(const WindowDisplay& shown) {
   ordered_json factors = ordered_json::array();
   for (std::size_t i = 0; i < shown.rows.size(); ++i) {
     const DisplayRow& row = shown.rows[i];
-    factors.push_back({{"n", static_cast<int>(i) + 1}, {"caption", Utf8(row.caption)},
-                       {"choice", row.choice}, {"label", Utf8(row.label)},
+    factors.push_back({{"n", static_cast<int>(i) + 1},
+                       {"caption", Utf8(row.caption)},
+                       {"choice", row.choice},
+                       {"label", Utf8(row.label)},
                        {"colour", ColourName(row.colour)}});
   }
   ordered_json lines = ordered_json::array();
@@ -43,7 +45,8 @@ std::string JsonReport(const WindowDisplay& shown) {
     for (const VcLineText& line : *shown.lines) {
       const std::string equation(line.name);
       if (line.computed) {
-        lines.push_back({{"equation", equation}, {"percent", Utf8(line.percentText)},
+        lines.push_back({{"equation", equation},
+                         {"percent", Utf8(line.percentText)},
                          {"colour", ColourName(line.percentColour)},
                          {"volume", Utf8(line.volumeText)}});
       } else {
@@ -58,14 +61,17 @@ std::string JsonReport(const WindowDisplay& shown) {
   ordered_json report = {
       {"factors", factors},
       {"total",
-       {{"score", total.score}, {"band", std::string(ScoreBandName(total.band))},
-        {"text", Utf8(total.text)}, {"colour", ColourName(total.textColour)},
+       {{"score", total.score},
+        {"band", std::string(ScoreBandName(total.band))},
+        {"text", Utf8(total.text)},
+        {"colour", ColourName(total.textColour)},
         {"box", BoxName(total.boxColour)}}},
       {"fields", {{"age", Utf8(fields[0])}, {"height", Utf8(fields[1])}, {"vc", Utf8(fields[2])}}},
       {"measurements",
        {{"age", Number(m.age)}, {"height", Number(m.height)}, {"vc", Number(m.vc)}}},
       {"predictions",
-       {{"jrs2014", Number(p.jrs2014)}, {"jrs2001", Number(p.jrs2001)},
+       {{"jrs2014", Number(p.jrs2014)},
+        {"jrs2001", Number(p.jrs2001)},
         {"baldwin", Number(p.baldwin)}}},
       {"lln", {{"jrs2014", NumberOrNull(shown.limits.lln)}}},
       {"z", {{"jrs2014", NumberOrNull(shown.limits.z)}}},

@@ -39,9 +39,20 @@ inline constexpr std::array<ColumnName, kMeasurementCount + kFactorCount> kColum
 // "error" holds what was wrong with the row's input (the exit code counts those rows);
 // "not_computed" why a result is empty though the input was right (an age an equation does not
 // cover).
-inline constexpr std::array<std::string_view, 15> kResultColumns = {
-    "score",           "band",           "jrs2014_pred_ml", "jrs2014_pct",      "jrs2014_above_80",
-    "jrs2001_pred_ml", "jrs2001_pct",    "jrs2001_above_80", "baldwin_pred_ml", "baldwin_pct",
-    "baldwin_above_80", "jrs2014_lln_ml", "jrs2014_z",       "error",            "not_computed"};
+inline constexpr std::array<std::string_view, 15> kResultColumns = {"score",
+                                                                    "band",
+                                                                    "jrs2014_pred_ml",
+                                                                    "jrs2014_pct",
+                                                                    "jrs2014_above_80",
+                                                                    "jrs2001_pred_ml",
+                                                                    "jrs2001_pct",
+                                                                    "jrs2001_above_80",
+                                                                    "baldwin_pred_ml",
+                                                                    "baldwin_pct",
+                                                                    "baldwin_above_80",
+                                                                    "jrs2014_lln_ml",
+                                                                    "jrs2014_z",
+                                                                    "error",
+                                                                    "not_computed"};
 
 }  // namespace quindo

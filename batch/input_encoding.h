@@ -76,7 +76,7 @@ struct LookaheadSource {
   std::deque<std::string> ahead;
   std::size_t aheadBytes = 0;  // in all the pieces read ahead, handed out or not
   std::size_t pos = 0;         // in ahead.front()
-  std::string head;  // the input's first kHeadBytes when it was scanned and put back
+  std::string head;            // the input's first kHeadBytes when it was scanned and put back
 };
 long ReadLookahead(void* context, char* out, std::size_t size);
 

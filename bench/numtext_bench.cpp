@@ -19,8 +19,8 @@ using ValueSet = std::vector<double>;
 
 // What the age, height and VC fields and the command line typically hold.
 const TextSet& FieldTexts() {
-  static const TextSet texts = {"45", "170.5", "4000", "17", "95", "155", "3000", "62.5",
-                                "180", "1500", " 72", "4100"};
+  static const TextSet texts = {"45",   "170.5", "4000", "17",   "95",  "155",
+                                "3000", "62.5",  "180",  "1500", " 72", "4100"};
   return texts;
 }
 
@@ -48,8 +48,8 @@ const ValueSet& Predictions() {
 }
 
 const ValueSet& Percentages() {
-  static const ValueSet values = {91.0, 91.8,  104.16, 104.2, 59.7, 63.5, 68.0, 80.1,
-                                  79.6, 93.9,  98.3,   104.9, 5.25, 80.0, 100.0, 26315.8};
+  static const ValueSet values = {91.0, 91.8, 104.16, 104.2, 59.7, 63.5, 68.0,  80.1,
+                                  79.6, 93.9, 98.3,   104.9, 5.25, 80.0, 100.0, 26315.8};
   return values;
 }
 

@@ -12,7 +12,7 @@ enum class MeasurementField { Age, Height, Vc };
 
 struct FieldRule {
   MeasurementField field;
-  double low;                // accepted range, both ends included
+  double low;  // accepted range, both ends included
   double high;
   std::string_view message;  // cp932, e.g. "17-95才です"
   std::string_view caption;  // cp932, e.g. "年齢"

@@ -76,8 +76,8 @@ std::optional<int> SystemColourOfBrush(HBRUSH brush) {
 }
 
 bool MinimisesWindow(int command) {
-  return command == SW_SHOWMINIMIZED || command == SW_MINIMIZE ||
-         command == SW_SHOWMINNOACTIVE || command == SW_FORCEMINIMIZE;
+  return command == SW_SHOWMINIMIZED || command == SW_MINIMIZE || command == SW_SHOWMINNOACTIVE ||
+         command == SW_FORCEMINIMIZE;
 }
 
 COLORREF DefaultSystemColour(int index) {

@@ -21,13 +21,9 @@ HCURSOR LoadCursorA(HINSTANCE instance, std::uintptr_t cursorId) {
   return g_backend ? g_backend->LoadCursorA(instance, cursorId) : nullptr;
 }
 
-int GetSystemMetrics(int index) {
-  return g_backend ? g_backend->GetSystemMetrics(index) : 0;
-}
+int GetSystemMetrics(int index) { return g_backend ? g_backend->GetSystemMetrics(index) : 0; }
 
-COLORREF GetSysColor(int index) {
-  return g_backend ? g_backend->GetSysColor(index) : 0;
-}
+COLORREF GetSysColor(int index) { return g_backend ? g_backend->GetSysColor(index) : 0; }
 
 BOOL SystemParametersInfoA(UINT action, UINT param, void* data, UINT winIni) {
   return g_backend ? g_backend->SystemParametersInfoA(action, param, data, winIni) : 0;
@@ -37,13 +33,15 @@ ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
   return g_backend ? g_backend->RegisterClassExA(windowClass) : 0;
 }
 
-HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
-  return g_backend ? g_backend->CreateWindowExA(exStyle, className, windowName, style, x, y, width, height, parent, menu, instance, param) : nullptr;
+HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowName, DWORD style,
+                     int x, int y, int width, int height, HWND parent, HMENU menu,
+                     HINSTANCE instance, void* param) {
+  return g_backend ? g_backend->CreateWindowExA(exStyle, className, windowName, style, x, y, width,
+                                                height, parent, menu, instance, param)
+                   : nullptr;
 }
 
-BOOL DestroyWindow(HWND window) {
-  return g_backend ? g_backend->DestroyWindow(window) : 0;
-}
+BOOL DestroyWindow(HWND window) { return g_backend ? g_backend->DestroyWindow(window) : 0; }
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return g_backend ? g_backend->DefWindowProcA(window, message, wParam, lParam) : 0;
@@ -114,9 +112,7 @@ HWND ULongToHandle(std::uint32_t value) {
   return g_backend ? g_backend->ULongToHandle(value) : nullptr;
 }
 
-HDC GetDC(HWND window) {
-  return g_backend ? g_backend->GetDC(window) : nullptr;
-}
+HDC GetDC(HWND window) { return g_backend ? g_backend->GetDC(window) : nullptr; }
 
 void SetProgramTexts(const char* text, int length) {
   if (g_backend && text != nullptr && length > 0) g_backend->SetProgramTexts(text, length);
@@ -130,9 +126,7 @@ HBRUSH CreateSolidBrush(COLORREF colour) {
   return g_backend ? g_backend->CreateSolidBrush(colour) : nullptr;
 }
 
-BOOL DeleteObject(HGDIOBJ object) {
-  return g_backend ? g_backend->DeleteObject(object) : 0;
-}
+BOOL DeleteObject(HGDIOBJ object) { return g_backend ? g_backend->DeleteObject(object) : 0; }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
   return g_backend ? g_backend->SelectObject(dc, object) : nullptr;
@@ -146,9 +140,7 @@ COLORREF SetBkColor(HDC dc, COLORREF colour) {
   return g_backend ? g_backend->SetBkColor(dc, colour) : 0;
 }
 
-int SetBkMode(HDC dc, int mode) {
-  return g_backend ? g_backend->SetBkMode(dc, mode) : 0;
-}
+int SetBkMode(HDC dc, int mode) { return g_backend ? g_backend->SetBkMode(dc, mode) : 0; }
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   return g_backend ? g_backend->FillRect(dc, rect, brush) : 0;
@@ -184,7 +176,8 @@ BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t id, const char* text) {
   return g_backend ? g_backend->AppendMenuA(menu, flags, id, text) : 0;
 }
 
-int TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect) {
+int TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
+                   const RECT* rect) {
   return g_backend ? g_backend->TrackPopupMenu(menu, flags, x, y, reserved, owner, rect) : 0;
 }
 
@@ -233,38 +226,36 @@ void PostQuitMessage(int exitCode) {
   if (g_backend) g_backend->PostQuitMessage(exitCode);
 }
 
-HANDLE CreateFileMappingA(HANDLE file, void* securityAttributes, DWORD protect, DWORD sizeHigh, DWORD sizeLow, const char* name) {
-  return g_backend ? g_backend->CreateFileMappingA(file, securityAttributes, protect, sizeHigh, sizeLow, name) : nullptr;
+HANDLE CreateFileMappingA(HANDLE file, void* securityAttributes, DWORD protect, DWORD sizeHigh,
+                          DWORD sizeLow, const char* name) {
+  return g_backend ? g_backend->CreateFileMappingA(file, securityAttributes, protect, sizeHigh,
+                                                   sizeLow, name)
+                   : nullptr;
 }
 
 void Sleep(DWORD milliseconds) {
   if (g_backend) g_backend->Sleep(milliseconds);
 }
 
-DWORD GetLastError() {
-  return g_backend ? g_backend->GetLastError() : 0;
-}
+DWORD GetLastError() { return g_backend ? g_backend->GetLastError() : 0; }
 
-void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, std::size_t bytes) {
-  return g_backend ? g_backend->MapViewOfFile(mapping, access, offsetHigh, offsetLow, bytes) : nullptr;
+void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow,
+                    std::size_t bytes) {
+  return g_backend ? g_backend->MapViewOfFile(mapping, access, offsetHigh, offsetLow, bytes)
+                   : nullptr;
 }
 
 BOOL FlushViewOfFile(const void* view, std::size_t bytes) {
   return g_backend ? g_backend->FlushViewOfFile(view, bytes) : 0;
 }
 
-BOOL UnmapViewOfFile(const void* view) {
-  return g_backend ? g_backend->UnmapViewOfFile(view) : 0;
-}
+BOOL UnmapViewOfFile(const void* view) { return g_backend ? g_backend->UnmapViewOfFile(view) : 0; }
 
-const char* GetCommandLineA() {
-  return g_backend ? g_backend->GetCommandLineA() : "";
-}
+const char* GetCommandLineA() { return g_backend ? g_backend->GetCommandLineA() : ""; }
 
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
-                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
-                  DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
-                  const char* faceName) {
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                  DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, const char* faceName) {
   LOGFONTA font;
   font.lfHeight = height;
   font.lfWidth = width;
@@ -279,7 +270,8 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
   font.lfClipPrecision = static_cast<BYTE>(clipPrecision);
   font.lfQuality = static_cast<BYTE>(quality);
   font.lfPitchAndFamily = static_cast<BYTE>(pitchAndFamily);
-  for (std::size_t i = 0; faceName != nullptr && faceName[i] != '\0' && i + 1 < sizeof font.lfFaceName; ++i) {
+  for (std::size_t i = 0;
+       faceName != nullptr && faceName[i] != '\0' && i + 1 < sizeof font.lfFaceName; ++i) {
     font.lfFaceName[i] = faceName[i];
   }
   return CreateFontIndirectA(&font);

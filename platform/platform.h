@@ -268,10 +268,9 @@ HWND ULongToHandle(std::uint32_t value);
 // GDI. GetDC gives the window's one kept device context: what is drawn on it shows at once and
 // stays until drawn over. Text is cp932 bytes, its length given in bytes.
 HDC GetDC(HWND window);
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
-                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
-                  DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
-                  const char* faceName);
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                  DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, const char* faceName);
 HFONT CreateFontIndirectA(const LOGFONTA* logFont);
 // Every text the program will draw or show, as cp932 (the texts joined, in any order). Each
 // font made afterwards is of a face that has a glyph for every one of their characters: the face
@@ -298,7 +297,8 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 // its controls has it, with the point (-1, -1); an edit field shows a menu of its own instead.
 HMENU CreatePopupMenu();
 BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t id, const char* text);
-int TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
+int TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
+                   const RECT* rect);
 BOOL DestroyMenu(HMENU menu);
 
 // The clipboard. The text of CF_TEXT is cp932; a backend offers it as the system's Unicode text

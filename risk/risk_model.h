@@ -13,10 +13,10 @@ inline constexpr int kFactorCount = 7;
 
 // Texts are cp932 bytes; the Japanese reading stands beside each literal in risk_model.cpp.
 struct RiskFactor {
-  std::string_view caption;                 // also the caption of the factor's button
+  std::string_view caption;                     // also the caption of the factor's button
   std::array<std::string_view, 2> optionLabel;  // drawn when option 0 / option 1 is chosen
-  unsigned points = 0;                      // what option 1 adds to the total (option 0 adds 0)
-  int choice = 0;                           // 0 or 1
+  unsigned points = 0;                          // what option 1 adds to the total (option 0 adds 0)
+  int choice = 0;                               // 0 or 1
 };
 
 // Factor n (1..7) is factors[n - 1]. Factor 1 is the sex: choice 1 is male.

@@ -25,8 +25,8 @@ StartOutcome StartUp() {
   const std::string programTexts = ProgramTexts();
   SetProgramTexts(programTexts.data(), static_cast<int>(programTexts.size()));
   const std::string face(kControlFontFace);
-  appState.controlFont = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 3, 2, 1,
-                                     0x20, face.c_str());
+  appState.controlFont =
+      CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 3, 2, 1, 0x20, face.c_str());
   appState.classBrush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
 
   appState.panelLogFont = LOGFONTA{};
@@ -58,9 +58,9 @@ StartOutcome StartUp() {
   RegisterClassExA(&windowClass);
 
   const HWND window = CreateWindowExA(
-      0, kWindowClassName, kWindowTitle, WS_OVERLAPPED | WS_VISIBLE | WS_CAPTION | WS_SYSMENU |
-      WS_MINIMIZEBOX, CW_USEDEFAULT, CW_USEDEFAULT, kMainWindowWidth, kMainWindowHeight, nullptr,
-      0, instance, nullptr);
+      0, kWindowClassName, kWindowTitle,
+      WS_OVERLAPPED | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
+      CW_USEDEFAULT, kMainWindowWidth, kMainWindowHeight, nullptr, 0, instance, nullptr);
   if (window != nullptr) return StartOutcome::Running;
   return appState.quitPosted ? StartOutcome::Closed : StartOutcome::Failed;
 }

@@ -6,9 +6,9 @@
 namespace quindo {
 
 enum class StartOutcome {
-  Running,      // the main window exists: run the message loop
-  Closed,       // a second instance closed itself during creation; exit code 0
-  Failed,       // the main window could not be created
+  Running,  // the main window exists: run the message loop
+  Closed,   // a second instance closed itself during creation; exit code 0
+  Failed,   // the main window could not be created
 };
 
 // Start-up steps up to and including the creation of the main window.

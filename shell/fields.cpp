@@ -40,8 +40,8 @@ AcceptedValue& AcceptedOf(MeasurementField field) {
   return appState.acceptedValues[static_cast<std::size_t>(field)];
 }
 
-constexpr std::array<MeasurementField, 3> kFields = {MeasurementField::Age, MeasurementField::Height,
-                                                     MeasurementField::Vc};
+constexpr std::array<MeasurementField, 3> kFields = {
+    MeasurementField::Age, MeasurementField::Height, MeasurementField::Vc};
 
 }  // namespace
 

@@ -13,7 +13,8 @@ constexpr DWORD kHandleWaitStepMs = 10;
 
 std::uint32_t ReadWord(const unsigned char* bytes) {
   return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-         (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+         (static_cast<std::uint32_t>(bytes[2]) << 16) |
+         (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
 void WriteWord(unsigned char* bytes, std::uint32_t value) {
@@ -67,8 +68,9 @@ GuardResult InstanceGuard(HWND window, const char* objectName) {
   // window of this program answers to it, and a start that closed for it would never show one.
   const HWND earlierWindow = ULongToHandle(earlier);
   if (earlierWindow == nullptr) {
-    SayOnStandardError("quindo: the single-instance object holds no window of this program "
-                       "(another program uses its name); running without the guard\n");
+    SayOnStandardError(
+        "quindo: the single-instance object holds no window of this program "
+        "(another program uses its name); running without the guard\n");
     return {GuardOutcome::Unavailable, nullptr};
   }
   return {GuardOutcome::Second, nullptr, earlierWindow};

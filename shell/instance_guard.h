@@ -8,8 +8,8 @@
 namespace quindo {
 
 enum class GuardOutcome {
-  First,        // this is the first instance; the object's handle is kept for the process's life
-  Second,       // another instance runs: `earlier` is its window
+  First,   // this is the first instance; the object's handle is kept for the process's life
+  Second,  // another instance runs: `earlier` is its window
   // Run without a guard (said on standard error): the object could not be made, or it holds a
   // word that is no live window of this program (another program uses the name).
   Unavailable,

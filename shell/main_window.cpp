@@ -37,13 +37,20 @@ constexpr DWORD kFactorButtonStyle = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_
 // In creation order; the factor buttons stand at y = 40 n with their factors' captions.
 std::array<ControlLayout, 14> ControlLayouts(const RiskFactorTable& table) {
   const auto factorButton = [&](int n) {
-    return ControlLayout{IDC_SEX_BUTTON + n - 1, "BUTTON",
-                       table.factors[static_cast<std::size_t>(n - 1)].caption,
-                       kFactorButtonStyle, 0, 60, 40 * n, 147, 21};
+    return ControlLayout{IDC_SEX_BUTTON + n - 1,
+                         "BUTTON",
+                         table.factors[static_cast<std::size_t>(n - 1)].caption,
+                         kFactorButtonStyle,
+                         0,
+                         60,
+                         40 * n,
+                         147,
+                         21};
   };
   return {{
       {IDC_AGE_EDIT, "EDIT", kAgeFieldInitialText, kEditStyle, WS_EX_CLIENTEDGE, 65, 375, 45, 26},
-      {IDC_HEIGHT_EDIT, "EDIT", kHeightFieldInitialText, kEditStyle, WS_EX_CLIENTEDGE, 65, 404, 45, 26},
+      {IDC_HEIGHT_EDIT, "EDIT", kHeightFieldInitialText, kEditStyle, WS_EX_CLIENTEDGE, 65, 404, 45,
+       26},
       {IDC_VC_EDIT, "EDIT", kVcFieldInitialText, kEditStyle, WS_EX_CLIENTEDGE, 65, 433, 45, 26},
       {IDC_AGE_LABEL, "STATIC", kAgeLabelText, kLabelStyle, 0, 10, 380, 50, 18},
       {IDC_VC_LABEL, "STATIC", kVcLabelText, kLabelStyle, 0, 10, 438, 50, 18},
@@ -63,8 +70,9 @@ void CreateControls() {
   const HINSTANCE instance = GetModuleHandleA(nullptr);
   for (const ControlLayout& control : ControlLayouts(appState.riskFactors)) {
     const std::string text(control.text);
-    CreateWindowExA(control.exStyle, control.className, text.c_str(), control.style, control.x, control.y,
-                    control.width, control.height, appState.mainWindow, control.id, instance, nullptr);
+    CreateWindowExA(control.exStyle, control.className, text.c_str(), control.style, control.x,
+                    control.y, control.width, control.height, appState.mainWindow, control.id,
+                    instance, nullptr);
     SendMessageA(GetDlgItem(appState.mainWindow, control.id), WM_SETFONT,
                  reinterpret_cast<WPARAM>(appState.controlFont), 0);
   }

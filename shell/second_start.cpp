@@ -46,13 +46,13 @@ bool HandToRunningWindow(HWND first, std::string_view commandLine) {
     data.cbData = static_cast<DWORD>(std::min<std::size_t>(commandLine.size(), kLongestHandedLine));
     data.lpData = commandLine.data();
     std::uintptr_t taken = 0;
-    const LRESULT answered =
-        SendMessageTimeoutA(first, WM_COPYDATA, reinterpret_cast<WPARAM>(appState.mainWindow),
-                            reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, kHandOverTimeoutMs,
-                            &taken);
+    const LRESULT answered = SendMessageTimeoutA(
+        first, WM_COPYDATA, reinterpret_cast<WPARAM>(appState.mainWindow),
+        reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, kHandOverTimeoutMs, &taken);
     if (answered == 0 || taken != 1) {
-      SayOnStandardError("quindo: the running window did not take this start's keys; they are "
-                         "shown in a window of this start's own\n");
+      SayOnStandardError(
+          "quindo: the running window did not take this start's keys; they are "
+          "shown in a window of this start's own\n");
       return false;
     }
   }

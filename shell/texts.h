@@ -14,10 +14,11 @@ inline constexpr const char* kGuardObjectName = "AppName";
 inline constexpr std::string_view kAgeFieldInitialText = "**";
 inline constexpr std::string_view kHeightFieldInitialText = "***";
 inline constexpr std::string_view kVcFieldInitialText = "***";
-inline constexpr std::string_view kAgeLabelText = "\x94\x4E\x97\xEE";           // 年齢
-inline constexpr std::string_view kVcLabelText = "\x82\x75\x82\x62(cc)";        // ＶＣ(cc)
-inline constexpr std::string_view kHeightLabelText = "\x90\x67\x92\xB7(cm)";    // 身長(cm)
-inline constexpr std::string_view kVcCalcButtonText = "%VC \x8C\x76\x8E\x5A  \x81\xA8 ";  // %VC 計算  →
+inline constexpr std::string_view kAgeLabelText = "\x94\x4E\x97\xEE";         // 年齢
+inline constexpr std::string_view kVcLabelText = "\x82\x75\x82\x62(cc)";      // ＶＣ(cc)
+inline constexpr std::string_view kHeightLabelText = "\x90\x67\x92\xB7(cm)";  // 身長(cm)
+inline constexpr std::string_view kVcCalcButtonText =
+    "%VC \x8C\x76\x8E\x5A  \x81\xA8 ";  // %VC 計算  →
 // The item of the window's right-click menu.
 inline constexpr std::string_view kCopyResultMenuText =
     "\x8C\x8B\x89\xCA\x82\xF0\x83\x52\x83\x73\x81\x5B";  // 結果をコピー

@@ -28,9 +28,8 @@ BandColours ColoursOfBand(ScoreBand band) {
   return {palette::kBlack, kLowRiskColour};
 }
 
-constexpr std::array<MeasurementField, 3> kFields = {MeasurementField::Age,
-                                                     MeasurementField::Height,
-                                                     MeasurementField::Vc};
+constexpr std::array<MeasurementField, 3> kFields = {
+    MeasurementField::Age, MeasurementField::Height, MeasurementField::Vc};
 }  // namespace
 
 WindowDisplay WindowDisplayOfState() {

@@ -20,16 +20,16 @@
 namespace quindo {
 
 struct DisplayRow {
-  std::string_view caption;    // cp932: the factor's button caption
-  std::string_view label;      // cp932: the chosen option's label (a choice other than 1 is 0)
-  std::uint32_t colour = 0;    // the label's: red for option 1, blue for option 0
-  int choice = 0;              // as stored in the risk table
+  std::string_view caption;  // cp932: the factor's button caption
+  std::string_view label;    // cp932: the chosen option's label (a choice other than 1 is 0)
+  std::uint32_t colour = 0;  // the label's: red for option 1, blue for option 0
+  int choice = 0;            // as stored in the risk table
 };
 
 struct DisplayTotal {
   int score = 0;
   ScoreBand band = ScoreBand::Low;
-  std::string text;             // the score as drawn in the box
+  std::string text;              // the score as drawn in the box
   std::uint32_t textColour = 0;  // black (Low), blue (Mid), white (High)
   std::uint32_t boxColour = 0;   // cyan (Low), yellow (Mid), red (High)
 };

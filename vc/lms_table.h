@@ -22,7 +22,8 @@ inline constexpr Jrs2014LmsCoefficients kJrs2014MaleLms{0.3464, -2.3730, 0.0450}
 inline constexpr Jrs2014LmsCoefficients kJrs2014FemaleLms{0.1268, -2.7071, 0.1447};
 
 // Entry i is the S-spline of age 17 + i.
-extern const std::array<double, kJrs2014LmsMaleLastAge - kJrs2014LmsFirstAge + 1> kJrs2014MaleSSpline;
+extern const std::array<double, kJrs2014LmsMaleLastAge - kJrs2014LmsFirstAge + 1>
+    kJrs2014MaleSSpline;
 extern const std::array<double, kJrs2014LmsFemaleLastAge - kJrs2014LmsFirstAge + 1>
     kJrs2014FemaleSSpline;
 

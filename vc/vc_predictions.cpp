@@ -17,7 +17,8 @@ double Ln(double x) { return x <= 0 ? 0 : std::log(x); }
 int SplineRowOf(double age, int column, const SplineTable& table) {
   const int row = static_cast<int>(age);
   if (row < 0 || row >= kSplineRowCount) return -1;
-  if (table.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].empty()) return -1;
+  if (table.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].empty())
+    return -1;
   return row;
 }
 
@@ -29,7 +30,8 @@ int SplineRowOf(double age, int column, const SplineTable& table) {
 // which edges 0.1 mL apart make a chance of about 1e-11 per prediction. The arithmetic around
 // exp and log is IEEE double without fused operations on both, so it agrees exactly.
 double Jrs2014(bool male, double age, double height, double s) {
-  if (male) return 1000 * std::exp(((-8.8317 + 2.1043 * Ln(height)) - 0.1382 * Ln(age)) + s / 10000);
+  if (male)
+    return 1000 * std::exp(((-8.8317 + 2.1043 * Ln(height)) - 0.1382 * Ln(age)) + s / 10000);
   return 1000 * std::exp(((-8.0707 + 1.9399 * Ln(height)) - 0.1678 * Ln(age)) + s / 10000);
 }
 

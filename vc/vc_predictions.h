@@ -32,8 +32,9 @@ bool HasAllMeasurements(const Measurements& m);
 // sexChoice is factor 1's choice: 1 selects the male equations, anything else the female ones.
 // JRS2014 for 16 < age < 91 (male) or 16 < age < 94 (female), reading the spline cell of row
 // trunc(age), and only where that row has a cell (ages 17 and above: between 16 and 17 there is
-// no row, and no prediction); JRS2001 for 17 < age < 96; Baldwin at every age. ln of 0 or less counts as 0.
-// Any input is accepted; a result may be 0, negative or infinite and is stored as it comes.
+// no row, and no prediction); JRS2001 for 17 < age < 96; Baldwin at every age. ln of 0 or less
+// counts as 0. Any input is accepted; a result may be 0, negative or infinite and is stored as it
+// comes.
 VcPredictions ComputeVcPredictions(const Measurements& m, int sexChoice, const SplineTable& table);
 
 // Half up at the hundredths digit: both the digit and the tenths come from n = floor(v x 100),

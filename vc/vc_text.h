@@ -46,8 +46,8 @@ inline constexpr std::uint32_t kVcBlack = palette::kBlack;  // volume texts and 
 
 inline constexpr int kVcPercentX = 220;
 inline constexpr int kVcVolumeX = 280;
-inline constexpr int kVcLinesRight = 380;       // a line owns the band x 220..380,
-inline constexpr int kVcLineBandHeight = 20;    // y .. y + 19 (lines stand 30 apart)
+inline constexpr int kVcLinesRight = 380;     // a line owns the band x 220..380,
+inline constexpr int kVcLineBandHeight = 20;  // y .. y + 19 (lines stand 30 apart)
 inline constexpr std::array<int, 3> kVcLineY = {380, 410, 440};  // JRS2014, JRS2001, Baldwin
 
 // The colour rule of a result line: blue when vc / prediction is above 0.8.
@@ -63,7 +63,7 @@ struct VcLineText {
   // When computed: the percent text at x 220 in percentColour, the volume text at x 280 in black.
   std::string percentText;  // FormatPercentField(vc, prediction, 1) + " %  "
   std::uint32_t percentColour = kVcRed;
-  std::string volumeText;   // FormatFixed(prediction, 0) + " : " + name
+  std::string volumeText;  // FormatFixed(prediction, 0) + " : " + name
   // When not computed: the mark text ("  *** (JRS2014)") at x 220 in black.
   std::string markText;
 };

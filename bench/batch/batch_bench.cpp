@@ -92,7 +92,8 @@ void WriteRows(const std::string& path, long rows) {
     std::exit(2);
   }
   std::mt19937 random(20141);
-  std::fputs("id,sex,age,height,vc,steroid,ae_history,vc_le_80,uip_ipf,kl6_gt_1000,surgery,note\n", f);
+  std::fputs("id,sex,age,height,vc,steroid,ae_history,vc_le_80,uip_ipf,kl6_gt_1000,surgery,note\n",
+             f);
   const auto pick = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
   for (long i = 0; i < rows; ++i) {
     const char sex = pick(2) ? 'M' : 'F';
@@ -115,7 +116,8 @@ void WriteSpline(const std::string& path) {
     const auto& row = table.cells[static_cast<std::size_t>(age)];
     const std::string& male = row[quindo::kSplineMaleColumn];
     const std::string& female = row[quindo::kSplineFemaleColumn];
-    std::fprintf(f, "%d,%s,%s\n", age, male.empty() ? "0" : male.c_str(), female.empty() ? "0" : female.c_str());
+    std::fprintf(f, "%d,%s,%s\n", age, male.empty() ? "0" : male.c_str(),
+                 female.empty() ? "0" : female.c_str());
   }
   std::fclose(f);
 }
@@ -124,7 +126,8 @@ constexpr int kPasses = 3;
 
 // The pass with the median time (its own peak memory goes with it).
 Measured Median(std::vector<Measured> runs) {
-  std::sort(runs.begin(), runs.end(), [](const Measured& a, const Measured& b) { return a.seconds < b.seconds; });
+  std::sort(runs.begin(), runs.end(),
+            [](const Measured& a, const Measured& b) { return a.seconds < b.seconds; });
   return runs[runs.size() / 2];
 }
 
@@ -151,14 +154,16 @@ int main(int argc, char** argv) {
   const std::string out = std::string(dir) + "/out.csv";
   WriteRows(in, rows);
   WriteSpline(spline);
-  std::printf("%ld generated rows (%s); one warm-up pass, then the median of %d passes of each\n", rows, in.c_str(), kPasses);
+  std::printf("%ld generated rows (%s); one warm-up pass, then the median of %d passes of each\n",
+              rows, in.c_str(), kPasses);
 
   const std::vector<std::string> quindoCommand = {QUINDO_BINARY, "--batch", "--quiet", in,
-                                                  "-o", out};
+                                                  "-o",          out};
   const std::vector<std::string> quindoPipeCommand = {QUINDO_BINARY, "--batch", "--quiet", "-o",
                                                       out};
   const std::vector<std::string> floorCommand = {QUINDO_FLOOR_BINARY, in, out};
-  const std::vector<std::string> pandasCommand = {QUINDO_PYTHON, QUINDO_PANDAS_SCRIPT, in, spline, out};
+  const std::vector<std::string> pandasCommand = {QUINDO_PYTHON, QUINDO_PANDAS_SCRIPT, in, spline,
+                                                  out};
   RunCommand(floorCommand);
   RunCommand(quindoCommand);
   // The three alternate, so that a change in the machine's load falls on all of them alike.
@@ -177,10 +182,11 @@ int main(int argc, char** argv) {
   Report("quindo --batch from a pipe", quindoPipe, rows);
   Report("floor (read and write only)", floor, rows);
   Report("pandas and numpy", pandas, rows);
-  std::printf("quindo --batch: %.2fx the throughput of pandas, %.2fx the time of the floor, "
-              "%.1f MB peak from a file, %.1f MB from a pipe\n",
-              Ratio(pandas.seconds, quindo.seconds), Ratio(quindo.seconds, floor.seconds),
-              quindo.peakKilobytes / 1024.0, quindoPipe.peakKilobytes / 1024.0);
+  std::printf(
+      "quindo --batch: %.2fx the throughput of pandas, %.2fx the time of the floor, "
+      "%.1f MB peak from a file, %.1f MB from a pipe\n",
+      Ratio(pandas.seconds, quindo.seconds), Ratio(quindo.seconds, floor.seconds),
+      quindo.peakKilobytes / 1024.0, quindoPipe.peakKilobytes / 1024.0);
   std::remove(in.c_str());
   std::remove(spline.c_str());
   std::remove(out.c_str());

@@ -29,7 +29,9 @@ constexpr int kOriginX = 560, kOriginY = 240;
 constexpr int kBoxX = 210, kBoxY = 315, kBoxWidth = 80, kBoxHeight = 25;
 constexpr Rgb kCyan{0, 255, 255};
 
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Milliseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // Polls the server without sleeping between reads, up to `seconds`.
 template <typename Done>
@@ -112,9 +114,12 @@ int Run(int argc, char** argv) {
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
     const auto released = Clock::now();
-    if (!Poll([&] {
-          return !(x.Capture(kOriginX + kBoxX, kOriginY + kBoxY, kBoxWidth, kBoxHeight) == before);
-        }, 5)) {
+    if (!Poll(
+            [&] {
+              return !(x.Capture(kOriginX + kBoxX, kOriginY + kBoxY, kBoxWidth, kBoxHeight) ==
+                       before);
+            },
+            5)) {
       std::fputs("window_bench: a press changed nothing\n", stderr);
       return 1;
     }
@@ -138,10 +143,11 @@ int Run(int argc, char** argv) {
               *std::max_element(floorMs.begin(), floorMs.end()));
   std::printf("  peak resident memory: quindo %.1f MiB, floor %.1f MiB, ratio %.2f\n", qRss, fRss,
               fRss > 0 ? qRss / fRss : 0.0);
-  std::printf("  press to changed score box (%d presses): median %.2f ms, p95 %.2f ms, max %.2f ms, "
-              "%d within 16 ms\n",
-              presses, Median(pressMs), Percentile(pressMs, 0.95),
-              *std::max_element(pressMs.begin(), pressMs.end()), withinFrame);
+  std::printf(
+      "  press to changed score box (%d presses): median %.2f ms, p95 %.2f ms, max %.2f ms, "
+      "%d within 16 ms\n",
+      presses, Median(pressMs), Percentile(pressMs, 0.95),
+      *std::max_element(pressMs.begin(), pressMs.end()), withinFrame);
   return 0;
 }
 

@@ -52,8 +52,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   const int x = GetSystemMetrics(SM_CXSCREEN) / 2 - 400;
   const int y = GetSystemMetrics(SM_CYSCREEN) / 2 - 300;
   HWND window = CreateWindowExW(0, L"QuindoFloor", L"Quindo floor",
-                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, x, y,
-                                400, 520, nullptr, nullptr, instance, nullptr);
+                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 400,
+                                520, nullptr, nullptr, instance, nullptr);
   if (window == nullptr) return 1;
   ShowWindow(window, show);
   UpdateWindow(window);

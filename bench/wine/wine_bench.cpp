@@ -26,7 +26,9 @@ constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
 constexpr int kBoxX = 212, kBoxY = 317;  // inside the score box, client pixels
 constexpr Rgb kCyan{0, 255, 255};
 
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Milliseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 struct StartSample {
   double frameMs = 0;

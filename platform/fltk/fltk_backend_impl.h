@@ -37,10 +37,10 @@ inline constexpr int kDefaultClientWidth = 640, kDefaultClientHeight = 480;
 inline constexpr DWORD SS_TYPE_MASK = 0x0003;
 inline constexpr DWORD BS_ALIGN_MASK = 0x0300;
 inline constexpr int kMaxFontSize = 512;
-inline constexpr long kXEventMask =
-    ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | KeymapStateMask |
-    FocusChangeMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask |
-    PropertyChangeMask | PointerMotionMask;
+inline constexpr long kXEventMask = ExposureMask | StructureNotifyMask | KeyPressMask |
+                                    KeyReleaseMask | KeymapStateMask | FocusChangeMask |
+                                    ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
+                                    LeaveWindowMask | PropertyChangeMask | PointerMotionMask;
 
 // _NET_WM_PID with WM_CLIENT_MACHINE: which process a window belongs to.
 void MarkAsOurs(Window xid);
@@ -154,7 +154,7 @@ struct FltkState {
   // The surface, fonts and brushes (fltk_surface.cpp).
   std::unordered_map<DcRecord*, std::unique_ptr<DcRecord>> dcs;
   std::unordered_map<GdiObject*, std::unique_ptr<GdiObject>> gdi;
-  std::string programTexts;  // cp932: what every face chosen from now on must cover
+  std::string programTexts;          // cp932: what every face chosen from now on must cover
   std::u32string programCharacters;  // the characters of programTexts that draw ink
   std::map<std::string, std::string> resolvedFamilies;  // by face asked for (UTF-8)
   std::map<std::string, Fl_Font> faceSlots;

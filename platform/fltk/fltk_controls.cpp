@@ -66,7 +66,8 @@ void TopWindow::CloseCallback(Fl_Widget*, void* data) {
   auto* window = static_cast<TopWindow*>(data);
   // Escape also reaches a window's callback in FLTK; only the close box and the window
   // manager's close mean WM_CLOSE.
-  if (Fl::event() == FL_CLOSE && window->owner_ != nullptr) window->events_->OnCloseRequest(*window);
+  if (Fl::event() == FL_CLOSE && window->owner_ != nullptr)
+    window->events_->OnCloseRequest(*window);
 }
 
 int TopWindow::handle(int event) {
@@ -230,8 +231,7 @@ void EditControl::draw() {
 
 // ---- the static control ----
 
-StaticControl::StaticControl(int x, int y, int width, int height)
-    : Fl_Box(x, y, width, height) {
+StaticControl::StaticControl(int x, int y, int width, int height) : Fl_Box(x, y, width, height) {
   box(FL_FLAT_BOX);
 }
 

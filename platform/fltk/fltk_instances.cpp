@@ -78,7 +78,8 @@ DWORD FltkBackend::GetWindowThreadProcessId(HWND window, DWORD* processId) {
     unsigned char* data = nullptr;
     if (XGetWindowProperty(fl_display, record->xid, XInternAtom(fl_display, "_NET_WM_PID", False),
                            0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) == Success && data != nullptr) {
+                           &data) == Success &&
+        data != nullptr) {
       if (format == 32 && count == 1) process = static_cast<DWORD>(*reinterpret_cast<long*>(data));
       XFree(data);
     }
@@ -174,10 +175,10 @@ bool FltkBackend::TakeCopyData(const XEvent& event) {
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* property = nullptr;
-  const bool read = receiver != nullptr &&
-                    XGetWindowProperty(fl_display, sender, request, 0, kMostCopyDataBytes / 4 + 3,
-                                       True, request, &type, &format, &count, &after,
-                                       &property) == Success;
+  const bool read =
+      receiver != nullptr &&
+      XGetWindowProperty(fl_display, sender, request, 0, kMostCopyDataBytes / 4 + 3, True, request,
+                         &type, &format, &count, &after, &property) == Success;
   LRESULT answer = 0;
   if (read && property != nullptr && type == request && format == 8 && after == 0 &&
       count >= static_cast<unsigned long>(kTagBytes)) {
@@ -190,8 +191,8 @@ bool FltkBackend::TakeCopyData(const XEvent& event) {
     data.dwData = static_cast<std::uintptr_t>(tag);
     data.cbData = static_cast<DWORD>(bytes.size() - kTagBytes);
     data.lpData = data.cbData != 0 ? bytes.data() + kTagBytes : nullptr;
-    answer = Deliver(*receiver, WM_COPYDATA, reinterpret_cast<WPARAM>(ULongToHandle(
-                                                 static_cast<std::uint32_t>(sender))),
+    answer = Deliver(*receiver, WM_COPYDATA,
+                     reinterpret_cast<WPARAM>(ULongToHandle(static_cast<std::uint32_t>(sender))),
                      reinterpret_cast<LPARAM>(&data));
   }
   if (property != nullptr) XFree(property);

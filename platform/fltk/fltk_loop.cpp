@@ -6,7 +6,8 @@ namespace quindo::fltk {
 
 LRESULT FltkBackend::Deliver(WindowRecord& record, UINT message, WPARAM wParam, LPARAM lParam) {
   if (record.destroyed) return 0;
-  if (record.procedure != nullptr) return record.procedure(AsHwnd(&record), message, wParam, lParam);
+  if (record.procedure != nullptr)
+    return record.procedure(AsHwnd(&record), message, wParam, lParam);
   return DefWindowProcA(AsHwnd(&record), message, wParam, lParam);
 }
 

@@ -66,15 +66,16 @@ int FltkBackend::MessageBoxA(HWND owner, const char* text, const char* caption, 
   const FaceAndSize font = FontOf(state_.systemFont);
   Fl_Group::current(nullptr);
   auto* box = new MessageBoxWindow(Cp932ToUtf8(text != nullptr ? text : ""), font.face, font.size);
-  const std::string title = Cp932ToUtf8(caption != nullptr ? caption : "\x83\x47\x83\x89\x81\x5B");  // エラー
+  const std::string title =
+      Cp932ToUtf8(caption != nullptr ? caption : "\x83\x47\x83\x89\x81\x5B");  // エラー
   box->label(title.c_str());
   WindowRecord* ownerRecord = FindTopLevel(owner);
   // The box carries the class of the window it belongs to (the program's, as it registered it),
   // so that the window manager groups the two; a box of no window carries the program's first.
   const ClassRecord* boxClass = ownerRecord != nullptr && ownerRecord->windowClass != nullptr
                                     ? ownerRecord->windowClass
-                                    : state_.classes.empty() ? nullptr
-                                                             : state_.classes.front().get();
+                                : state_.classes.empty() ? nullptr
+                                                         : state_.classes.front().get();
   if (boxClass != nullptr) box->xclass(boxClass->name.c_str());
   if (ownerRecord != nullptr && ownerRecord->window != nullptr) {
     const TopWindow* ownerWindow = ownerRecord->window;
@@ -96,8 +97,8 @@ int FltkBackend::MessageBoxA(HWND owner, const char* text, const char* caption, 
   }
   MarkAsOurs(boxXid);
   const Atom dialog = XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
-  XChangeProperty(fl_display, boxXid, XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
-                  32, PropModeReplace, reinterpret_cast<const unsigned char*>(&dialog), 1);
+  XChangeProperty(fl_display, boxXid, XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE", False),
+                  XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&dialog), 1);
   Fl::focus(box->okButton());
   box->okButton()->redraw();
   XSync(fl_display, False);
@@ -140,7 +141,8 @@ HWND FltkBackend::GetWindow(HWND window, UINT command) {
   WindowRecord* owner = FindTopLevel(window);
   if (command != GW_ENABLEDPOPUP || owner == nullptr) return nullptr;
   for (auto open = state_.openBoxes.rbegin(); open != state_.openBoxes.rend(); ++open) {
-    if (open->first == owner && !open->second->dismissed()) return reinterpret_cast<HWND>(open->second);
+    if (open->first == owner && !open->second->dismissed())
+      return reinterpret_cast<HWND>(open->second);
   }
   return window;
 }

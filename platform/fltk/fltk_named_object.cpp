@@ -20,8 +20,9 @@ HANDLE FltkBackend::CreateFileMappingA(HANDLE file, void*, DWORD protect, DWORD 
     mapping->named = true;
     const std::string directory = NamedObjectDirectory();
     const NamedObjectOutcome outcome =
-        directory.empty() ? NamedObjectOutcome::Failed
-                          : OpenNamedObject(directory, Cp932ToUtf8(name), mapping->size, &mapping->object);
+        directory.empty()
+            ? NamedObjectOutcome::Failed
+            : OpenNamedObject(directory, Cp932ToUtf8(name), mapping->size, &mapping->object);
     if (outcome == NamedObjectOutcome::Failed) {
       state_.lastError = ERROR_ACCESS_DENIED;
       return nullptr;
@@ -70,7 +71,8 @@ BOOL FltkBackend::FlushViewOfFile(const void* address, std::size_t) {
   ViewRecord& view = it->second;
   if (byte >= it->first + view.bytes.size()) return 0;
   MappingRecord& mapping = *view.mapping;
-  if (mapping.named) return WriteNamedObject(mapping.object, view.bytes.data(), view.bytes.size()) ? 1 : 0;
+  if (mapping.named)
+    return WriteNamedObject(mapping.object, view.bytes.data(), view.bytes.size()) ? 1 : 0;
   std::copy(view.bytes.begin(), view.bytes.end(), mapping.anonymous.begin());
   return 1;
 }

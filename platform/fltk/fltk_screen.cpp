@@ -31,7 +31,8 @@ std::vector<long> RootCardinals(const char* name) {
 
 BOOL FltkBackend::SystemParametersInfoA(UINT action, UINT, void* data, UINT) {
   if (action != SPI_GETWORKAREA || data == nullptr) return 0;
-  const RECT screen{0, 0, DisplayWidth(fl_display, fl_screen), DisplayHeight(fl_display, fl_screen)};
+  const RECT screen{0, 0, DisplayWidth(fl_display, fl_screen),
+                    DisplayHeight(fl_display, fl_screen)};
   RECT work = screen;
   // x, y, width and height for each desktop; without a window manager there is none.
   const std::vector<long> areas = RootCardinals("_NET_WORKAREA");
@@ -42,10 +43,10 @@ BOOL FltkBackend::SystemParametersInfoA(UINT action, UINT, void* data, UINT) {
     // Only what lies on the screen: a stale or odd property never puts the window off it.
     const long left = std::clamp<long>(area[0], 0, screen.right);
     const long top = std::clamp<long>(area[1], 0, screen.bottom);
-    const long right = std::clamp<long>(area[0] + std::clamp<long>(area[2], 0, screen.right),
-                                        left, screen.right);
-    const long bottom = std::clamp<long>(area[1] + std::clamp<long>(area[3], 0, screen.bottom),
-                                         top, screen.bottom);
+    const long right =
+        std::clamp<long>(area[0] + std::clamp<long>(area[2], 0, screen.right), left, screen.right);
+    const long bottom =
+        std::clamp<long>(area[1] + std::clamp<long>(area[3], 0, screen.bottom), top, screen.bottom);
     if (right > left && bottom > top) {
       work = RECT{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right),
                   static_cast<LONG>(bottom)};

@@ -59,11 +59,13 @@ int FltkBackend::CellHeightToSize(Fl_Font face, long long cellHeight) {
   }
   const long long cell = std::clamp<long long>(cellHeight, 1, kMaxFontSize);
   if (atHundred <= 0) return static_cast<int>(cell);
-  return static_cast<int>(std::clamp<long long>((cell * 100 + atHundred / 2) / atHundred, 1, kMaxFontSize));
+  return static_cast<int>(
+      std::clamp<long long>((cell * 100 + atHundred / 2) / atHundred, 1, kMaxFontSize));
 }
 
 FaceAndSize FltkBackend::MakeFaceAndSize(const LOGFONTA& logFont) {
-  const std::string faceCp932(logFont.lfFaceName, strnlen(logFont.lfFaceName, sizeof logFont.lfFaceName));
+  const std::string faceCp932(logFont.lfFaceName,
+                              strnlen(logFont.lfFaceName, sizeof logFont.lfFaceName));
   const std::string requested = Cp932ToUtf8(faceCp932);
   auto resolved = state_.resolvedFamilies.find(requested);
   if (resolved == state_.resolvedFamilies.end()) {
@@ -127,8 +129,8 @@ HDC FltkBackend::GetDC(HWND handle) {
   dc->font = state_.systemFont;
   dc->pixmap = fl_create_offscreen(dc->width, dc->height);
   bool known = false;
-  const COLORREF background =
-      BrushColour(record->windowClass != nullptr ? record->windowClass->background : nullptr, &known);
+  const COLORREF background = BrushColour(
+      record->windowClass != nullptr ? record->windowClass->background : nullptr, &known);
   {
     fl_begin_offscreen(dc->pixmap);
     SetFlColour(known ? background : emulation::DefaultSystemColour(COLOR_BTNFACE));
@@ -265,7 +267,8 @@ BOOL FltkBackend::TextOutA(HDC handle, int x, int y, const char* text, int lengt
     fl_end_offscreen();
   }
   const int left = std::max(x, 0);
-  const int right = static_cast<int>(std::min<long long>(static_cast<long long>(x) + width, dc->width));
+  const int right =
+      static_cast<int>(std::min<long long>(static_cast<long long>(x) + width, dc->width));
   const int top = std::max(y, 0);
   const int bottom = std::min(y + height, dc->height);
   if (right > left && bottom > top) SurfaceChanged(*dc, left, top, right - left, bottom - top);

@@ -51,7 +51,8 @@ void MarkAsOurs(Window xid) {
   char host[256] = {};
   if (gethostname(host, sizeof host - 1) == 0) {
     XChangeProperty(fl_display, xid, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(host), static_cast<int>(std::strlen(host)));
+                    reinterpret_cast<const unsigned char*>(host),
+                    static_cast<int>(std::strlen(host)));
   }
 }
 
@@ -118,9 +119,8 @@ HWND FltkBackend::CreateWindowExA(DWORD exStyle, const char* className, const ch
 void FltkBackend::MakeUnmappedXid(WindowRecord& record) {
   TopWindow* window = record.window;
   bool knownBrush = false;
-  const COLORREF background =
-      BrushColour(record.windowClass != nullptr ? record.windowClass->background : nullptr,
-                  &knownBrush);
+  const COLORREF background = BrushColour(
+      record.windowClass != nullptr ? record.windowClass->background : nullptr, &knownBrush);
   const COLORREF face = knownBrush ? background : emulation::DefaultSystemColour(COLOR_BTNFACE);
   window->SetBackground(static_cast<uchar>(face & 0xFF), static_cast<uchar>((face >> 8) & 0xFF),
                         static_cast<uchar>((face >> 16) & 0xFF));
@@ -132,14 +132,14 @@ void FltkBackend::MakeUnmappedXid(WindowRecord& record) {
   attributes.colormap = fl_colormap;
   attributes.border_pixel = 0;
   attributes.bit_gravity = 0;
-  attributes.background_pixel = fl_xpixel(static_cast<uchar>(face & 0xFF),
-                                          static_cast<uchar>((face >> 8) & 0xFF),
-                                          static_cast<uchar>((face >> 16) & 0xFF));
+  attributes.background_pixel =
+      fl_xpixel(static_cast<uchar>(face & 0xFF), static_cast<uchar>((face >> 8) & 0xFF),
+                static_cast<uchar>((face >> 16) & 0xFF));
   const unsigned long mask = CWBorderPixel | CWColormap | CWEventMask | CWBitGravity | CWBackPixel;
-  const Window xid = XCreateWindow(fl_display, RootWindow(fl_display, fl_screen), window->x(),
-                                   window->y(), static_cast<unsigned>(window->w()),
-                                   static_cast<unsigned>(window->h()), 0, fl_visual->depth,
-                                   InputOutput, fl_visual->visual, mask, &attributes);
+  const Window xid =
+      XCreateWindow(fl_display, RootWindow(fl_display, fl_screen), window->x(), window->y(),
+                    static_cast<unsigned>(window->w()), static_cast<unsigned>(window->h()), 0,
+                    fl_visual->depth, InputOutput, fl_visual->visual, mask, &attributes);
   Fl_X* x = Fl_X::set_xid(window, xid);
   record.xid = xid;
 
@@ -282,8 +282,9 @@ void FltkBackend::ApplyControlStyle(WindowRecord& record) {
     }
     case WindowKind::Static:
       static_cast<StaticControl*>(control)->SetAlignment(
-          static_cast<int>(record.style & SS_TYPE_MASK) > 2 ? 0
-                                                            : static_cast<int>(record.style & SS_TYPE_MASK));
+          static_cast<int>(record.style & SS_TYPE_MASK) > 2
+              ? 0
+              : static_cast<int>(record.style & SS_TYPE_MASK));
       break;
     case WindowKind::Button: {
       const DWORD align = record.style & BS_ALIGN_MASK;
@@ -596,7 +597,8 @@ BOOL FltkBackend::SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int 
                      control->y() + control->h()};
       const RECT moved = emulation::MovedControlRect(now, x, y, cx, cy, flags);
       control->resize(moved.left, moved.top, moved.right - moved.left, moved.bottom - moved.top);
-      if (record->parent != nullptr && record->parent->window != nullptr) record->parent->window->redraw();
+      if (record->parent != nullptr && record->parent->window != nullptr)
+        record->parent->window->redraw();
       return 1;
     }
     return 0;

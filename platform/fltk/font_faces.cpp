@@ -107,7 +107,13 @@ std::size_t MissingIn(const std::string& family, const std::u32string& character
 bool DrawsNoInk(char32_t c) {
   if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return true;
   switch (c) {
-    case 0x20: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
+    case 0x20:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
     case 0x3000:
       return true;
     default:
@@ -148,8 +154,11 @@ std::u32string InkedCharacters(const std::string& utf8) {
   std::size_t i = 0;
   while (i < utf8.size()) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                               : (lead >> 3) == 0x1E ? 4 : 0;
+    const std::size_t length = lead < 0x80           ? 1
+                               : (lead >> 5) == 0x6  ? 2
+                               : (lead >> 4) == 0xE  ? 3
+                               : (lead >> 3) == 0x1E ? 4
+                                                     : 0;
     if (length == 0 || i + length > utf8.size()) {
       ++i;  // not a lead byte, or cut off: not a character
       continue;

@@ -28,8 +28,8 @@ std::string ResolveFontFamily(const std::string& requested);
 std::u32string InkedCharacters(const std::string& utf8);
 
 struct FaceChoice {
-  std::string family;        // what to draw with
-  std::size_t missing = 0;   // how many of the characters asked for it has no glyph for
+  std::string family;       // what to draw with
+  std::size_t missing = 0;  // how many of the characters asked for it has no glyph for
 };
 
 // The family to draw `characters` with for `requested` (UTF-8, may be empty): the first of

@@ -9,9 +9,8 @@ HeadlessBackend::HeadlessBackend(Options options) : state_(std::make_unique<Stat
   state_->self = this;
   state_->options = std::move(options);
   state_->module = NewHandle<HINSTANCE>();
-  state_->processId = state_->options.processId != 0
-                          ? state_->options.processId
-                          : static_cast<DWORD>(NextHandleValue());
+  state_->processId = state_->options.processId != 0 ? state_->options.processId
+                                                     : static_cast<DWORD>(NextHandleValue());
   state_->JoinSpace(std::make_shared<NamedObjectSpace>());
 }
 

@@ -52,8 +52,8 @@ struct ControlRecord {
   std::string text;       // cp932
   DWORD style = 0;
   DWORD exStyle = 0;
-  RECT rect;              // left, top, right, bottom in the parent's client pixels
-  HFONT font = nullptr;   // from WM_SETFONT
+  RECT rect;             // left, top, right, bottom in the parent's client pixels
+  HFONT font = nullptr;  // from WM_SETFONT
   HWND handle = nullptr;
 };
 
@@ -113,10 +113,10 @@ struct ForeignCall {
   int command = 0;           // ShowWindow, ShowWindowAsync
   HWND insertAfter = nullptr;
   int x = 0, y = 0, cx = 0, cy = 0;
-  UINT flags = 0;            // SetWindowPos, SendMessageTimeout
-  DWORD processId = 0;       // AllowSetForegroundWindow
-  UINT message = 0;          // SendMessageTimeout
-  UINT timeoutMs = 0;        // SendMessageTimeout
+  UINT flags = 0;       // SetWindowPos, SendMessageTimeout
+  DWORD processId = 0;  // AllowSetForegroundWindow
+  UINT message = 0;     // SendMessageTimeout
+  UINT timeoutMs = 0;   // SendMessageTimeout
 };
 
 struct PopupMenuRecord {
@@ -138,11 +138,11 @@ struct Options {
   std::optional<RECT> workArea;
   COLORREF buttonFace = 0x00F0F0F0;
   std::string commandLine = "/usr/bin/quindo";  // cp932, what GetCommandLineA gives
-  bool failNamedObjects = false;                 // CreateFileMappingA gives null
-  bool clipboardHeldElsewhere = false;           // OpenClipboard fails: another program holds it
-  bool failMapView = false;                      // MapViewOfFile gives null
+  bool failNamedObjects = false;                // CreateFileMappingA gives null
+  bool clipboardHeldElsewhere = false;          // OpenClipboard fails: another program holds it
+  bool failMapView = false;                     // MapViewOfFile gives null
   SYSTEMTIME localTime{2026, 1, 5, 5, 9, 30, 0, 0};  // what GetLocalTime gives
-  std::function<void()> onSleep;                    // called at each Sleep, before it sleeps
+  std::function<void()> onSleep;                     // called at each Sleep, before it sleeps
   DWORD processId = 0;  // what GetWindowThreadProcessId gives for its window; 0: one of its own
   // False: the window's thread has stopped answering, so another instance's SendMessageTimeoutA
   // to it fails (as at once with SMTO_ABORTIFHUNG); its asynchronous calls still land.
@@ -165,32 +165,32 @@ class HeadlessBackend final : public Backend {
   HeadlessBackend& operator=(const HeadlessBackend&) = delete;
 
   // --- What a test reads -------------------------------------------------------------------
-  HWND MainWindow() const;                         // the top-level window, null before/after
+  HWND MainWindow() const;  // the top-level window, null before/after
   bool MainWindowExists() const;
   std::string WindowTitle() const;
   std::string WindowClassName() const;
-  WindowPosition Position() const;                 // after SetWindowPos/ShowWindow
+  WindowPosition Position() const;                     // after SetWindowPos/ShowWindow
   const std::vector<ControlRecord>& Controls() const;  // in creation order
   const ControlRecord* Control(int id) const;
   const std::vector<SurfaceOp>& SurfaceOps() const;
-  void ClearSurfaceOps();                          // forget the log (the surface stays)
+  void ClearSurfaceOps();  // forget the log (the surface stays)
   SurfaceState Surface() const;
-  std::vector<VisibleText> VisibleTexts() const;   // in drawing order
+  std::vector<VisibleText> VisibleTexts() const;  // in drawing order
   std::optional<VisibleText> TextAt(int x, int y) const;
   std::optional<COLORREF> FillColourAt(int x, int y) const;  // last fill holding the point
   const std::vector<MessageBoxRecord>& MessageBoxes() const;
   bool MessageBoxOpen() const;
   const std::vector<ForeignCall>& ForeignCalls() const;
   const std::vector<FontRecord>& Fonts() const;
-  const std::string& ProgramTexts() const;         // what SetProgramTexts gave, joined
+  const std::string& ProgramTexts() const;  // what SetProgramTexts gave, joined
   const std::vector<BrushRecord>& Brushes() const;
   const std::vector<UINT>& DispatchedMessages() const;  // every message sent to the main procedure
-  std::optional<int> QuitCode() const;             // set by PostQuitMessage
-  int FocusedControl() const;                      // id, 0 for none
+  std::optional<int> QuitCode() const;                  // set by PostQuitMessage
+  int FocusedControl() const;                           // id, 0 for none
   std::uint32_t NamedObjectWord(const std::string& name) const;  // bytes 0..3, 0 if absent
   // Every message sent to the main procedure with its parameters (the same order as above).
   const std::vector<MSG>& DispatchedDetails() const;
-  RECT ClientRect() const;   // 0, 0 and the client size (the window less frame and caption)
+  RECT ClientRect() const;    // 0, 0 and the client size (the window less frame and caption)
   bool PaintPending() const;  // the window needs a paint (shown, restored or exposed)
   bool TopMost() const;       // left always-on-top by SetWindowPos(HWND_TOPMOST)
   bool Minimised() const;     // ShowWindow(SW_MINIMIZE); SW_SHOWNORMAL or SW_RESTORE restore it

@@ -6,7 +6,6 @@
 // answering window, and the receiver's own answer is its procedure's affair.
 #include "platform/headless/headless_state.h"
 
-
 namespace quindo::headless {
 
 std::size_t HeadlessBackend::PendingSentMessages() const { return state_->sentToUs.size(); }
@@ -59,8 +58,10 @@ LRESULT HeadlessBackend::SendMessageTimeoutA(HWND window, UINT message, WPARAM w
     if (result != nullptr) *result = static_cast<std::uintptr_t>(answer);
     return 1;
   }
-  State* owner = s.RecordForeignCall({.kind = ForeignCall::SendMessageTimeout, .flags = flags,
-                                      .message = message, .timeoutMs = timeoutMs},
+  State* owner = s.RecordForeignCall({.kind = ForeignCall::SendMessageTimeout,
+                                      .flags = flags,
+                                      .message = message,
+                                      .timeoutMs = timeoutMs},
                                      window);
   const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
   if (owner == nullptr || owner->main.destroying || message != WM_COPYDATA || data == nullptr ||

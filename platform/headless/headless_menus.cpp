@@ -16,7 +16,9 @@ LPARAM ScreenLParam(POINT at) {
 
 }  // namespace
 
-const std::vector<PopupMenuRecord>& HeadlessBackend::PopupMenus() const { return state_->shownMenus; }
+const std::vector<PopupMenuRecord>& HeadlessBackend::PopupMenus() const {
+  return state_->shownMenus;
+}
 
 std::optional<std::string> HeadlessBackend::ClipboardText() const { return state_->clipboardText; }
 
@@ -24,7 +26,9 @@ HWND HeadlessBackend::ClipboardOwner() const { return state_->clipboardOwner; }
 
 bool HeadlessBackend::ClipboardOpen() const { return state_->clipboardOpen; }
 
-POINT HeadlessBackend::ClientToScreenPoint(int x, int y) const { return state_->ClientToScreen(x, y); }
+POINT HeadlessBackend::ClientToScreenPoint(int x, int y) const {
+  return state_->ClientToScreen(x, y);
+}
 
 void HeadlessBackend::SetPopupMenuHandler(
     std::function<std::uintptr_t(const PopupMenuRecord&)> handler) {

@@ -213,7 +213,8 @@ struct HeadlessBackend::State {
 
   void ResetWindow();
 
-  // Hands the main procedure every message other instances sent, oldest first (headless_instances.cpp).
+  // Hands the main procedure every message other instances sent, oldest first
+  // (headless_instances.cpp).
   void DeliverSentMessages();
 
   // --- The surface (headless_surface.cpp) -----------------------------------------------------

@@ -124,7 +124,8 @@ HFONT HeadlessBackend::CreateFontIndirectA(const LOGFONTA* logFont) {
 }
 
 void HeadlessBackend::SetProgramTexts(const char* text, int length) {
-  if (text != nullptr && length > 0) state_->programTexts.append(text, static_cast<std::size_t>(length));
+  if (text != nullptr && length > 0)
+    state_->programTexts.append(text, static_cast<std::size_t>(length));
 }
 
 const std::string& HeadlessBackend::ProgramTexts() const { return state_->programTexts; }

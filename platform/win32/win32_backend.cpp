@@ -343,8 +343,8 @@ class Win32Backend final : public Backend {
   void GetLocalTime(SYSTEMTIME* time) override {
     if (time == nullptr) return;
     const LocalTime now = win32::GetLocalTime();
-    *time = SYSTEMTIME{now.year, now.month, now.dayOfWeek, now.day,
-                       now.hour, now.minute, now.second, now.milliseconds};
+    *time = SYSTEMTIME{now.year, now.month,  now.dayOfWeek, now.day,
+                       now.hour, now.minute, now.second,    now.milliseconds};
   }
 
   const char* GetCommandLineA() override { return commandLine_.c_str(); }

@@ -512,7 +512,8 @@ bool EndPaint(Handle window) {
 
 Handle CreatePopupMenu() { return AsHandle(::CreatePopupMenu()); }
 
-bool AppendMenuCp932(Handle menu, std::uint32_t flags, std::uintptr_t id, std::string_view textCp932) {
+bool AppendMenuCp932(Handle menu, std::uint32_t flags, std::uintptr_t id,
+                     std::string_view textCp932) {
   const std::wstring text = Cp932ToUtf16(textCp932);
   return ::AppendMenuW(reinterpret_cast<HMENU>(menu), flags, id, text.c_str()) != FALSE;
 }
@@ -590,8 +591,8 @@ void Sleep(std::uint32_t milliseconds) { ::Sleep(milliseconds); }
 LocalTime GetLocalTime() {
   SYSTEMTIME now{};
   ::GetLocalTime(&now);
-  return LocalTime{now.wYear, now.wMonth, now.wDayOfWeek, now.wDay,
-                   now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
+  return LocalTime{now.wYear, now.wMonth,  now.wDayOfWeek, now.wDay,
+                   now.wHour, now.wMinute, now.wSecond,    now.wMilliseconds};
 }
 
 int MessageBoxCp932(Handle owner, std::string_view textCp932, std::string_view captionCp932) {

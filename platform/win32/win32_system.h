@@ -68,8 +68,8 @@ struct PaintInfo {
 // Module, icons, cursors, system values.
 Handle ModuleHandle();  // of the program itself
 Handle StockIcon(std::uintptr_t id);
-// The program's own icon (resource 1 of its exe, as packaging/windows/quindo.rc makes it) at the size
-// Windows uses for a title bar (`small`) or for Alt+Tab; 0 when the exe has none.
+// The program's own icon (resource 1 of its exe, as packaging/windows/quindo.rc makes it) at the
+// size Windows uses for a title bar (`small`) or for Alt+Tab; 0 when the exe has none.
 Handle ProgramIcon(bool small);
 Handle StockCursor(std::uintptr_t id);
 int SystemMetric(int index);
@@ -151,7 +151,8 @@ int MessageBoxCp932(Handle owner, std::string_view textCp932, std::string_view c
 // Popup menus, the system's own. With TPM_RETURNCMD TrackPopupMenu gives the item chosen, 0 for
 // none.
 Handle CreatePopupMenu();
-bool AppendMenuCp932(Handle menu, std::uint32_t flags, std::uintptr_t id, std::string_view textCp932);
+bool AppendMenuCp932(Handle menu, std::uint32_t flags, std::uintptr_t id,
+                     std::string_view textCp932);
 int TrackPopupMenu(Handle menu, std::uint32_t flags, int x, int y, Handle owner);
 bool DestroyMenu(Handle menu);
 

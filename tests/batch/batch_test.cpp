@@ -98,9 +98,9 @@ const std::string kMale45 = "3,Low,4395.4,91.0,1,4357.0,91.8,1,3840.3,104.2,1,36
 const std::string kFemale70 = "0,Low,2675.4,74.8,0,2522.0,79.3,0,2280.1,87.7,1,2164.6,-2.25,";
 
 // UTF-8 of the window's texts used below.
-const std::string kAgeMessage = "17-95\xE6\x89\x8D\xE3\x81\xA7\xE3\x81\x99";         // 17-95才です
-const std::string kHeightMessage = "100-272cm\xE3\x81\xA7\xE3\x81\x99";             // 100-272cmです
-const std::string kVcMessage = "1000-15000 \xE3\x81\xA7\xE3\x81\x99";               // 1000-15000 です
+const std::string kAgeMessage = "17-95\xE6\x89\x8D\xE3\x81\xA7\xE3\x81\x99";  // 17-95才です
+const std::string kHeightMessage = "100-272cm\xE3\x81\xA7\xE3\x81\x99";       // 100-272cmです
+const std::string kVcMessage = "1000-15000 \xE3\x81\xA7\xE3\x81\x99";         // 1000-15000 です
 
 TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
   struct Case {
@@ -125,7 +125,8 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
        "\xEF\xBB\xBF" + Rows({"sex,age,height,vc," + kResults, "M,45,170,4000," + kMale45})},
       {"CP932 captions, sex words and labels; UTF-8 output when asked for",
        // 番号,性別,年齢,身長(cm),ＶＣ(cc),ステロイド使用の既往 / 山田,男,... ,3 : あり
-       "\x94\xD4\x8D\x86,\x90\xAB\x95\xCA,\x94\x4E\x97\xEE,\x90\x67\x92\xB7(cm),\x82\x75\x82\x62(cc),"
+       "\x94\xD4\x8D\x86,\x90\xAB\x95\xCA,\x94\x4E\x97\xEE,\x90\x67\x92\xB7(cm),\x82\x75\x82\x62("
+       "cc),"
        "\x83\x58\x83\x65\x83\x8D\x83\x43\x83\x68\x8E\x67\x97\x70\x82\xCC\x8A\xF9\x89\x9D\r\n"
        "\x8E\x52\x93\x63,\x92\x6A,45,170,4000,3 : \x82\xA0\x82\xE8\r\n"
        "\x89\xD4\x8E\x71,\x8F\x97\x90\xAB,70,155,2000,0\r\n",
@@ -133,7 +134,8 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
        Rows({"\xE7\x95\xAA\xE5\x8F\xB7,\xE6\x80\xA7\xE5\x88\xA5,\xE5\xB9\xB4\xE9\xBD\xA2,"
              "\xE8\xBA\xAB\xE9\x95\xB7(cm),\xEF\xBC\xB6\xEF\xBC\xA3(cc),"
              "\xE3\x82\xB9\xE3\x83\x86\xE3\x83\xAD\xE3\x82\xA4\xE3\x83\x89\xE4\xBD\xBF\xE7\x94\xA8"
-             "\xE3\x81\xAE\xE6\x97\xA2\xE5\xBE\x80," + kResults,
+             "\xE3\x81\xAE\xE6\x97\xA2\xE5\xBE\x80," +
+                 kResults,
              "\xE5\xB1\xB1\xE7\x94\xB0,\xE7\x94\xB7,45,170,4000,3 : \xE3\x81\x82\xE3\x82\x8A,"
              "6,Low,4395.4,91.0,1,4357.0,91.8,1,3840.3,104.2,1,3638.8,-0.83,",
              "\xE8\x8A\xB1\xE5\xAD\x90,\xE5\xA5\xB3\xE6\x80\xA7,70,155,2000,0," + kFemale70}),
@@ -144,7 +146,8 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
        Rows({"\x94\xD4\x8D\x86,\x90\xAB\x95\xCA,\x94\x4E\x97\xEE," + kResults,
              "\x8E\x52\x93\x63,\x92\x6A,96,3,Low," + kNoResults.substr(2) +
                  "17-95\x8D\xCB\x82\xC5\x82\xB7; height not given; vc not given"})},
-      {"UTF-8 in, CP932 out when asked for", "sex,age,height,vc,note\n\xE7\x94\xB7,45,170,4000,\xE3\x81\x82\n", 0,
+      {"UTF-8 in, CP932 out when asked for",
+       "sex,age,height,vc,note\n\xE7\x94\xB7,45,170,4000,\xE3\x81\x82\n", 0,
        Rows({"sex,age,height,vc,note," + kResults, "\x92\x6A,45,170,4000,\x82\xA0," + kMale45}),
        OutputEncoding::Cp932},
       {"a byte-order mark when asked for", "sex,age,height,vc\nM,45,170,4000\n", 0,
@@ -161,9 +164,10 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
        Rows({"sex,age,height,vc," + kResults,
              "F,20,153,2080,0,Low,3065.3,67.9,0,3358.0,61.9,0,3023.3,68.8,0,2576.8,-3.63,"})},
       {"a header alone gives the header alone", "id,sex\n", 0, Rows({"id,sex," + kResults})},
-      {"a row with too few fields, then a good one", "id,sex,age,height,vc\nB1,M,45\nB2,M,45,170,4000\n",
-       1,
-       Rows({"id,sex,age,height,vc," + kResults, "B1,M,45,,," + kNoResults + "3 fields where the header has 5",
+      {"a row with too few fields, then a good one",
+       "id,sex,age,height,vc\nB1,M,45\nB2,M,45,170,4000\n", 1,
+       Rows({"id,sex,age,height,vc," + kResults,
+             "B1,M,45,,," + kNoResults + "3 fields where the header has 5",
              "B2,M,45,170,4000," + kMale45})},
       {"an unclosed quote: an error row, and reading goes on with the next line",
        "id,sex,age,height,vc\nC1,M,\"45,170,4000\nC2,M,45,170,4000\n", 1,
@@ -173,21 +177,28 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
              "C2,M,45,170,4000," + kMale45})},
       {"rejected values carry the field's message; the score and what does not need them stay",
        "sex,age,height,vc\nM,96,170,4000\nM,45,99,4000\nM,45,170,999\n", 1,
-       Rows({"sex,age,height,vc," + kResults, "M,96,170,4000,3,Low," + kNoResults.substr(2) + kAgeMessage,
+       Rows({"sex,age,height,vc," + kResults,
+             "M,96,170,4000,3,Low," + kNoResults.substr(2) + kAgeMessage,
              "M,45,99,4000,3,Low," + kNoResults.substr(2) + kHeightMessage,
              "M,45,170,999,3,Low,4395.4,,,4357.0,,,3840.3,,,3638.8,," + kVcMessage})},
-      {"no vc column: the predictions and the LLN, no %VC and no z-score", "sex,age,height\nM,45,170\n", 1,
-       Rows({"sex,age,height," + kResults, "M,45,170,3,Low,4395.4,,,4357.0,,,3840.3,,,3638.8,,vc not given"})},
+      {"no vc column: the predictions and the LLN, no %VC and no z-score",
+       "sex,age,height\nM,45,170\n", 1,
+       Rows({"sex,age,height," + kResults,
+             "M,45,170,3,Low,4395.4,,,4357.0,,,3840.3,,,3638.8,,vc not given"})},
       {"a text the field would read as another number, or below 1, is not given",
-       "sex,age,height,vc\nM,45yrs,170,4000\nM,45,170,\"4,00\"\nM,45,170.5.1,4000\nM,0,170,4000\n", 1,
-       Rows({"sex,age,height,vc," + kResults, "M,45yrs,170,4000,3,Low," + kNoResults.substr(2) +
-                                                  "age '45yrs' is not a number",
-             "M,45,170,\"4,00\",3,Low,4395.4,,,4357.0,,,3840.3,,,3638.8,,\"vc '4,00' is not a number\"",
+       "sex,age,height,vc\nM,45yrs,170,4000\nM,45,170,\"4,00\"\nM,45,170.5.1,4000\nM,0,170,4000\n",
+       1,
+       Rows({"sex,age,height,vc," + kResults,
+             "M,45yrs,170,4000,3,Low," + kNoResults.substr(2) + "age '45yrs' is not a number",
+             "M,45,170,\"4,00\",3,Low,4395.4,,,4357.0,,,3840.3,,,3638.8,,\"vc '4,00' is not a "
+             "number\"",
              "M,45,170.5.1,4000,3,Low," + kNoResults.substr(2) + "height '170.5.1' is not a number",
              "M,0,170,4000,3,Low," + kNoResults.substr(2) + "age not given (below 1)"})},
       {"a sex that is none of its words is an error, never a default; no score, no equation",
        // 谷 in CP932 is 0x92 'J': folding its trail byte would make it 男 (0x92 'j').
-       "sex,age,height,vc\nX,45,170,4000\n,45,170,4000\n\xE8\xB0\xB7,45,170,4000\nMALE,45,170,4000\n", 1,
+       "sex,age,height,vc\nX,45,170,4000\n,45,170,4000\n\xE8\xB0\xB7,45,170,4000\nMALE,45,170,"
+       "4000\n",
+       1,
        Rows({"sex,age,height,vc," + kResults,
              "X,45,170,4000,,," + kNoResults.substr(2) +
                  "\"sex 'X' is not M, F, male, female, \xE7\x94\xB7, \xE5\xA5\xB3, "
@@ -197,39 +208,53 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
                  "\"sex '\xE8\xB0\xB7' is not M, F, male, female, \xE7\x94\xB7, \xE5\xA5\xB3, "
                  "\xE7\x94\xB7\xE6\x80\xA7, \xE5\xA5\xB3\xE6\x80\xA7, 1 or 0\"",
              "MALE,45,170,4000," + kMale45})},
-      {"factors: indexes and labels; absent columns take the start-up choice; a wrong one is an error",
-       "sex,uip_ipf,surgery\n1,1,\"4 : \xE5\x8C\xBA\xE5\x9F\x9F\xE5\x88\x87\xE9\x99\xA4\xE4\xBB\xA5\xE4\xB8\x8A\"\n"
+      {"factors: indexes and labels; absent columns take the start-up choice; a wrong one is an "
+       "error",
+       "sex,uip_ipf,surgery\n1,1,\"4 : "
+       "\xE5\x8C\xBA\xE5\x9F\x9F\xE5\x88\x87\xE9\x99\xA4\xE4\xBB\xA5\xE4\xB8\x8A\"\n"
        "0,0 : \xE3\x81\xAA\xE3\x81\x97,0\n1,2,0\n",
        1,
        Rows({"sex,uip_ipf,surgery," + kResults,
-             "1,1,4 : \xE5\x8C\xBA\xE5\x9F\x9F\xE5\x88\x87\xE9\x99\xA4\xE4\xBB\xA5\xE4\xB8\x8A,11,Mid," +
+             "1,1,4 : "
+             "\xE5\x8C\xBA\xE5\x9F\x9F\xE5\x88\x87\xE9\x99\xA4\xE4\xBB\xA5\xE4\xB8\x8A,11,Mid," +
                  kNoResults.substr(2) + "age not given; height not given; vc not given",
              "0,0 : \xE3\x81\xAA\xE3\x81\x97,0,0,Low," + kNoResults.substr(2) +
                  "age not given; height not given; vc not given",
              "1,2,0,,," + kNoResults.substr(2) +
-                 "\"age not given; height not given; vc not given; uip_ipf '2' is not 0, 1 or one of its labels\""})},
+                 "\"age not given; height not given; vc not given; uip_ipf '2' is not 0, 1 or one "
+                 "of its labels\""})},
       {"every factor on option 1: 22, High",
-       "sex,steroid,ae_history,vc_le_80,uip_ipf,kl6_gt_1000,surgery,age,height,vc\n1,1,1,1,1,1,1,45,170,4000\n", 0,
-       Rows({"sex,steroid,ae_history,vc_le_80,uip_ipf,kl6_gt_1000,surgery,age,height,vc," + kResults,
-             "1,1,1,1,1,1,1,45,170,4000,22,High" + kMale45.substr(5)})},
+       "sex,steroid,ae_history,vc_le_80,uip_ipf,kl6_gt_1000,surgery,age,height,vc\n1,1,1,1,1,1,1,"
+       "45,170,4000\n",
+       0,
+       Rows(
+           {"sex,steroid,ae_history,vc_le_80,uip_ipf,kl6_gt_1000,surgery,age,height,vc," + kResults,
+            "1,1,1,1,1,1,1,45,170,4000,22,High" + kMale45.substr(5)})},
       {"bytes that are not text in the input's encoding: the cell is left empty, the error says "
        "which; the whole input decides (two bytes out of place in UTF-8, one in CP932)",
-       "id,sex,age,height,vc\nD1\xFF,M,45,170,4000\nD2\x92\x6A,M,45,170,4000\nD3\xE7\x94\xB7,M,45,170,4000\n", 1,
+       "id,sex,age,height,vc\nD1\xFF,M,45,170,4000\nD2\x92\x6A,M,45,170,4000\nD3\xE7\x94\xB7,M,45,"
+       "170,4000\n",
+       1,
        Rows({"id,sex,age,height,vc," + kResults,
              ",M,45,170,4000,,,,,,,,,,,,,,"
              "column 1 holds bytes that are not CP932 text (FF at byte 3) and is left empty",
              "D2\x92\x6A,M,45,170,4000," + kMale45,
-             // Read as CP932, these UTF-8 bytes are 逕ｷ (a half-width katakana), written back as they came.
+             // Read as CP932, these UTF-8 bytes are 逕ｷ (a half-width katakana), written back as
+             // they came.
              "D3\xE7\x94\xB7,M,45,170,4000," + kMale45})},
       {"a CP932 file with a row that is not CP932 text",
-       "\x90\xAB\x95\xCA,\x94N\x97\xEE\r\n4j,\x92" "5\r\n", 1,
-       Rows({"\x90\xAB\x95\xCA,\x94N\x97\xEE," + kResults,
-             "4j," + kNoResults +
-                 ",column 2 holds bytes that are not CP932 text (92 at byte 1) and is left empty"})},
+       "\x90\xAB\x95\xCA,\x94N\x97\xEE\r\n4j,\x92"
+       "5\r\n",
+       1,
+       Rows(
+           {"\x90\xAB\x95\xCA,\x94N\x97\xEE," + kResults,
+            "4j," + kNoResults +
+                ",column 2 holds bytes that are not CP932 text (92 at byte 1) and is left empty"})},
       {"a CP932 file whose first text beyond ASCII is also UTF-8 (\xC5\xBC, half-width katakana "
        "na and shi) is CP932 all through",
        // id,sex,... / A1,M,...,ﾅｼ / A2,女,...,あり
-       "id,sex,age,height,vc,note\r\nA1,M,45,170,4000,\xC5\xBC\r\nA2,\x8F\x97,70,155,2000,\x82\xA0\x82\xE8\r\n",
+       "id,sex,age,height,vc,note\r\nA1,M,45,170,4000,\xC5\xBC\r\nA2,\x8F\x97,70,155,2000,"
+       "\x82\xA0\x82\xE8\r\n",
        0,
        Rows({"id,sex,age,height,vc,note," + kResults,
              "A1,M,45,170,4000,\xEF\xBE\x85\xEF\xBD\xBC," + kMale45,
@@ -238,7 +263,8 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
       {"a NUL byte: an error row, and the byte is not copied",
        "id,sex,age,height,vc\nN" + std::string(1, '\0') + "1,M,45,170,4000\nN2,M,45,170,4000\n", 1,
        Rows({"id,sex,age,height,vc," + kResults,
-             ",M,45,170,4000," + kNoResults + "column 1 holds a NUL byte at byte 2 and is left empty",
+             ",M,45,170,4000," + kNoResults +
+                 "column 1 holds a NUL byte at byte 2 and is left empty",
              "N2,M,45,170,4000," + kMale45})},
       {"Excel's Unicode text: UTF-16 with its mark and tabs; UTF-8 with a mark and commas out",
        // sex<TAB>age<TAB>height<TAB>vc<TAB>note / 男 ... "a,b"
@@ -264,13 +290,13 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
                 "JRS2001: above 17 and below 96"})},
       {"a row of bare separators (a spreadsheet's used range) is copied as it is",
        "id,sex,age,height,vc\n,,,,\nA1,M,45,170,4000\n", 0,
-       RawRows({"id,sex,age,height,vc," + kResults, ",,,,",
-                "A1,M,45,170,4000," + kMale45 + ","})},
+       RawRows({"id,sex,age,height,vc," + kResults, ",,,,", "A1,M,45,170,4000," + kMale45 + ","})},
   };
   for (const Case& c : cases) {
     for (const std::size_t threads : {std::size_t{0}, std::size_t{3}}) {
       for (const std::size_t chunk : {std::size_t{1}, std::size_t{1} << 16}) {
-        SCOPED_TRACE(testing::Message() << c.name << " (" << threads << " threads, reads of " << chunk << ")");
+        SCOPED_TRACE(testing::Message()
+                     << c.name << " (" << threads << " threads, reads of " << chunk << ")");
         const Outcome outcome = Batch(c.in, threads, chunk, c.output);
         EXPECT_EQ(outcome.exitCode, c.exitCode);
         EXPECT_EQ(outcome.out, c.out);
@@ -290,8 +316,8 @@ bool RewindText(void* context) {
 
 TEST(RunBatch, TheEncodingIsChosenFromTheWholeInputNotItsFirstRows) {
   std::string in = "id,sex,age,height,vc,note\r\nA0,M,45,170,4000,\xC5\xBC\r\n";
-  std::string expected = "id,sex,age,height,vc,note," + kResults + "\r\nA0,M,45,170,4000,\xC5\xBC," +
-                         kMale45 + ",\r\n";
+  std::string expected = "id,sex,age,height,vc,note," + kResults +
+                         "\r\nA0,M,45,170,4000,\xC5\xBC," + kMale45 + ",\r\n";
   for (int i = 0; i < 3000; ++i) {
     in += "P,M,45,170,4000,x\r\n";
     expected += "P,M,45,170,4000,x," + kMale45 + ",\r\n";
@@ -307,7 +333,8 @@ TEST(RunBatch, TheEncodingIsChosenFromTheWholeInputNotItsFirstRows) {
     const BatchSummary summary = RunBatch(ReadTextSource, &source, WriteSink, &out, 2, options);
     EXPECT_EQ(summary.exitCode, 0);
     EXPECT_EQ(out, expected);  // CP932 in, CP932 out: every row as it came
-    EXPECT_EQ(summary.encoding, "CP932: 6 bytes of the whole input are not UTF-8, and all of it is CP932");
+    EXPECT_EQ(summary.encoding,
+              "CP932: 6 bytes of the whole input are not UTF-8, and all of it is CP932");
   }
 }
 
@@ -366,7 +393,7 @@ TEST(RunBatch, APipeIsDecidedOnTheBytesReadAhead) {
 TEST(RunBatch, TheSpellingsRealToolsWrite) {
   struct Case {
     const char* name;
-    std::string cells;  // sex,age,height,vc,steroid
+    std::string cells;   // sex,age,height,vc,steroid
     std::string result;  // the result columns, from the score
   };
   const std::string withSteroid = "6,Low" + kMale45.substr(5);  // the steroid adds 3
@@ -380,34 +407,47 @@ TEST(RunBatch, TheSpellingsRealToolsWrite) {
       {"\xE3\x81\x82\xE3\x82\x8A (present)", "M,45,170,4000,\xE3\x81\x82\xE3\x82\x8A", withSteroid},
       {"\xE7\x84\xA1 (absent)", "M,45,170,4000,\xE7\x84\xA1", kMale45},
       {"\xE6\x9C\x89 (present)", "M,45,170,4000,\xE6\x9C\x89", withSteroid},
-      {"full-width digits, sex and option", "\xEF\xBC\xAD,\xEF\xBC\x94\xEF\xBC\x95,\xEF\xBC\x91\xEF\xBC\x97\xEF\xBC\x90,"
-       "\xEF\xBC\x94\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90,\xEF\xBC\x91", withSteroid},  // Ｍ,４５,１７０,４０００,１
+      {"full-width digits, sex and option",
+       "\xEF\xBC\xAD,\xEF\xBC\x94\xEF\xBC\x95,\xEF\xBC\x91\xEF\xBC\x97\xEF\xBC\x90,"
+       "\xEF\xBC\x94\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90,\xEF\xBC\x91",
+       withSteroid},  // Ｍ,４５,１７０,４０００,１
       {"a full-width space after a word", "\xE7\x94\xB7\xE3\x80\x80,45,170,4000,0", kMale45},
-      {"full-width point", "M,45,170\xEF\xBC\x8E" "0,4000,0", kMale45},
+      {"full-width point",
+       "M,45,170\xEF\xBC\x8E"
+       "0,4000,0",
+       kMale45},
       {"the sex as TRUE (option 1, male)", "TRUE,45,170,4000,0", kMale45},
       {"thousands in groups of three", "M,45,170,\"4,000\",0", kMale45},
       {"thousands with a decimal part", "M,45,170,\"4,000.0\",0", kMale45},
-      {"full-width thousands", "M,45,170,\xEF\xBC\x94\xEF\xBC\x8C\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90,0", kMale45},
+      {"full-width thousands",
+       "M,45,170,\xEF\xBC\x94\xEF\xBC\x8C\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90,0", kMale45},
       {"a group of two is no thousands", "M,45,170,\"40,00\",0",
        "3,Low,4395.4,,,4357.0,,,3840.3,,,3638.8,,\"vc '40,00' is not a number\""},
       {"a unit after the number", "M,45yrs,170,4000,0",
        "3,Low," + kNoResults.substr(2) + "age '45yrs' is not a number"},
       {"NA is not given", "M,45,170,NA,0", "3,Low,4395.4,,,4357.0,,,3840.3,,,3638.8,,vc not given"},
       {"NaN, #N/A, N/A and - are not given", "M,NaN,#N/A,-,N/A",
-       ",," + kNoResults.substr(2) + "age not given; height not given; vc not given; steroid not given"},
+       ",," + kNoResults.substr(2) +
+           "age not given; height not given; vc not given; steroid not given"},
       {"nan as pandas writes it", "M,45,nan,4000,0",
        "3,Low," + kNoResults.substr(2) + "height not given"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Outcome outcome = Batch("sex,age,height,vc,steroid\n" + c.cells + "\n");
-    EXPECT_EQ(outcome.out, Rows({"sex,age,height,vc,steroid," + kResults, c.cells + "," + c.result}));
+    EXPECT_EQ(outcome.out,
+              Rows({"sex,age,height,vc,steroid," + kResults, c.cells + "," + c.result}));
   }
 
   // Headers as tools and people write them, folded by width, case, blanks and brackets.
   const Outcome headers = Batch(
-      "Gender,Age,\xE8\xBA\xAB\xE9\x95\xB7\xEF\xBC\x88" "cm\xEF\xBC\x89" ",VC (mL)\nM,45,170,4000\n");  // 身長（cm）
-  EXPECT_EQ(headers.out, Rows({"Gender,Age,\xE8\xBA\xAB\xE9\x95\xB7\xEF\xBC\x88" "cm\xEF\xBC\x89" ",VC (mL)," + kResults,
+      "Gender,Age,\xE8\xBA\xAB\xE9\x95\xB7\xEF\xBC\x88"
+      "cm\xEF\xBC\x89"
+      ",VC (mL)\nM,45,170,4000\n");  // 身長（cm）
+  EXPECT_EQ(headers.out, Rows({"Gender,Age,\xE8\xBA\xAB\xE9\x95\xB7\xEF\xBC\x88"
+                               "cm\xEF\xBC\x89"
+                               ",VC (mL)," +
+                                   kResults,
                                "M,45,170,4000," + kMale45}));
   // 年齢(歳), Height (cm), ＶＣ（ｃｃ）
   const Outcome more = Batch(
@@ -434,13 +474,13 @@ TEST(RunBatch, AHeaderWithoutAMeasurementSaysSo) {
 TEST(RunBatch, TheSummarySaysWhatTheRunDid) {
   const std::string in =
       "sex,age,height,vc\n"
-      "M,45,170,4000\n"    // line 2: in full
-      "M,45yrs,170,\n"     // line 3: age not a number, vc not given
-      "M,91,165,3000\n"    // line 4: JRS2014 not covered, no input error
-      "M,46x,170,\n"       // line 5: the same two reasons
-      "\n"                 // line 6: blank
-      "X,45,170,4000\n"    // line 7: a sex that is none of its words
-      "M,45,170,\n";       // line 8: vc not given
+      "M,45,170,4000\n"  // line 2: in full
+      "M,45yrs,170,\n"   // line 3: age not a number, vc not given
+      "M,91,165,3000\n"  // line 4: JRS2014 not covered, no input error
+      "M,46x,170,\n"     // line 5: the same two reasons
+      "\n"               // line 6: blank
+      "X,45,170,4000\n"  // line 7: a sex that is none of its words
+      "M,45,170,\n";     // line 8: vc not given
   TextSource source{in};
   std::string out;
   const BatchSummary summary = RunBatch(ReadTextSource, &source, WriteSink, &out, 2);
@@ -461,7 +501,8 @@ TEST(RunBatch, TheSummarySaysWhatTheRunDid) {
             "results no equation covers\n"
             "  vc not given: 3 rows, the first on line 3\n"
             "  age '...' is not a number: 2 rows, the first on line 3\n"
-            "  sex '...' is not M, F, male, female, \xE7\x94\xB7, \xE5\xA5\xB3, \xE7\x94\xB7\xE6\x80\xA7, "
+            "  sex '...' is not M, F, male, female, \xE7\x94\xB7, \xE5\xA5\xB3, "
+            "\xE7\x94\xB7\xE6\x80\xA7, "
             "\xE5\xA5\xB3\xE6\x80\xA7, 1 or 0: 1 row, the first on line 7\n"
             "  encoding UTF-8: the whole input is ASCII\n");
 }
@@ -489,13 +530,14 @@ TEST(RunBatch, UsageErrorsWriteNothing) {
   const Case cases[] = {
       {"no sex column: the message shows the header as read",
        "id,age,height,vc,a-very-long-caption-of-thirty-bytes,f,g\nA1,45,170,4000\n",
-       "no 'sex' column (or \xE6\x80\xA7\xE5\x88\xA5): every equation needs the sex; read with commas (tabs and "
+       "no 'sex' column (or \xE6\x80\xA7\xE5\x88\xA5): every equation needs the sex; read with "
+       "commas (tabs and "
        "semicolons give none either), the header has 7 columns: 'id', 'age', 'height', 'vc', "
        "'a-very-long-caption-of-t...', 'f', ..."},
-      {"a tab file without a sex column",
-       "id\tage\n1\t2\n", "the header has 1 column: 'id\tage'"},
+      {"a tab file without a sex column", "id\tage\n1\t2\n", "the header has 1 column: 'id\tage'"},
       {"an empty input", "", "no header row"},
-      {"a column named twice", "sex,age,AGE\nM,45,46\n", "the column 'age' is given twice (columns 2 and 3)"},
+      {"a column named twice", "sex,age,AGE\nM,45,46\n",
+       "the column 'age' is given twice (columns 2 and 3)"},
       {"a malformed header", "sex,\"age\nM,45\n", "not well-formed"},
       {"an empty first line", "\nsex\nM\n", "header"},
   };
@@ -511,14 +553,16 @@ TEST(RunBatch, UsageErrorsWriteNothing) {
 // Rows out = rows in, in order, whatever the rows hold and however many threads compute them.
 TEST(RunBatch, EveryRowComesOutOnceInOrderAndExtraColumnsPassThrough) {
   std::mt19937 random(7);
-  const char* pieces[] = {"M", "F", "45", "170.5", "4000", "", "\"a,b\"", "\"x\ny\"", "\"q\"\"q\"", "96",
-                          "0", "1", "\xE7\x94\xB7", "  12 ", "-3", "1e3"};
+  const char* pieces[] = {
+      "M",          "F",  "45", "170.5", "4000",         "",      "\"a,b\"", "\"x\ny\"",
+      "\"q\"\"q\"", "96", "0",  "1",     "\xE7\x94\xB7", "  12 ", "-3",      "1e3"};
   std::string in = "id,sex,before,age,height,vc,after\n";
   const int rowCount = 5000;
   for (int i = 0; i < rowCount; ++i) {
     in += 'R';  // not "R" + ...: GCC 12 at -O3 warns falsely (-Wrestrict) on that form
     in += std::to_string(i);
-    const int fields = 6 + static_cast<int>(random() % 20 == 0) - static_cast<int>(random() % 20 == 0);
+    const int fields =
+        6 + static_cast<int>(random() % 20 == 0) - static_cast<int>(random() % 20 == 0);
     for (int f = 1; f < fields; ++f) in += std::string(",") + pieces[random() % std::size(pieces)];
     in += random() % 2 ? "\n" : "\r\n";
   }
@@ -542,7 +586,8 @@ TEST(RunBatch, EveryRowComesOutOnceInOrderAndExtraColumnsPassThrough) {
   EXPECT_EQ(row, rowCount);
 
   // The columns around the known ones come through untouched, in their places.
-  const Outcome passed = Batch("id,sex,before,age,height,vc,after\nP1,M,\"a,b\",45,170,4000,\"x\ny\"\n");
+  const Outcome passed =
+      Batch("id,sex,before,age,height,vc,after\nP1,M,\"a,b\",45,170,4000,\"x\ny\"\n");
   EXPECT_EQ(passed.out, Rows({"id,sex,before,age,height,vc,after," + kResults,
                               "P1,M,\"a,b\",45,170,4000,\"x\ny\"," + kMale45}));
 }

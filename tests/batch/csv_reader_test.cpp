@@ -24,7 +24,8 @@ struct Read {
 };
 
 std::ostream& operator<<(std::ostream& os, const Read& r) {
-  os << "{line " << r.line << (r.blank ? " blank" : "") << " problem " << static_cast<int>(r.problem);
+  os << "{line " << r.line << (r.blank ? " blank" : "") << " problem "
+     << static_cast<int>(r.problem);
   for (const std::string& f : r.fields) {
     os << " [";
     for (const char c : f) os << (c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c));
@@ -75,8 +76,12 @@ TEST(ReadCsvRecord, QuotingRulesLineEndsAndProblems) {
       {"a quote inside an unquoted field is data", "5'10\",x\n", {{{"5'10\"", "x"}, P::None, 1}}},
       {"blanks are kept", " a , \"b\" \n", {{{" a ", " \"b\" "}, P::None, 1}}},
       {"text after a closing quote", "\"ab\"c,d\n", {{{"abc", "d"}, P::TextAfterQuote, 1}}},
-      {"blank lines are records", "a\n\nb\r\n\r\n",
-       {{{"a"}, P::None, 1}, {{""}, P::None, 2, true}, {{"b"}, P::None, 3}, {{""}, P::None, 4, true}}},
+      {"blank lines are records",
+       "a\n\nb\r\n\r\n",
+       {{{"a"}, P::None, 1},
+        {{""}, P::None, 2, true},
+        {{"b"}, P::None, 3},
+        {{""}, P::None, 4, true}}},
       {"unclosed quote on the last line", "a,\"bc\n", {{{"a", "bc"}, P::UnclosedQuote, 1}}},
       {"unclosed quote: reading goes on with the next line",
        "id,v\n1,\"oops\n2,ok\n3,fine\n",
@@ -91,13 +96,16 @@ TEST(ReadCsvRecord, QuotingRulesLineEndsAndProblems) {
         {{"2", "ok"}, P::None, 3},
         {{"3", "fine"}, P::None, 4}}},
       {"unclosed quote without any line end", "x,\"abc", {{{"x", "abc"}, P::UnclosedQuote, 1}}},
-      {"bytes of other encodings pass as they are", "\x92\x6A,\xE7\x94\xB7,\xFF\n",
+      {"bytes of other encodings pass as they are",
+       "\x92\x6A,\xE7\x94\xB7,\xFF\n",
        {{{"\x92\x6A", "\xE7\x94\xB7", "\xFF"}, P::None, 1}}},
-      {"a NUL byte is data", std::string("a\0b,c\n", 6), {{{std::string("a\0b", 3), "c"}, P::None, 1}}},
+      {"a NUL byte is data",
+       std::string("a\0b,c\n", 6),
+       {{{std::string("a\0b", 3), "c"}, P::None, 1}}},
   };
   for (const Case& c : cases) {
-    for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5},
-                                    std::size_t{1} << 16}) {
+    for (const std::size_t chunk :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{1} << 16}) {
       SCOPED_TRACE(testing::Message() << c.name << ", read " << chunk << " bytes at a time");
       EXPECT_EQ(ReadAll(c.text, chunk), c.records);
     }
@@ -107,7 +115,9 @@ TEST(ReadCsvRecord, QuotingRulesLineEndsAndProblems) {
 TEST(ReadCsvRecord, ByteOrderMarkIsSkippedAndReported) {
   for (const std::size_t chunk : {std::size_t{1}, std::size_t{64}}) {
     bool hadBom = false;
-    EXPECT_EQ(ReadAll("\xEF\xBB\xBF" "age\n45\n", chunk, &hadBom),
+    EXPECT_EQ(ReadAll("\xEF\xBB\xBF"
+                      "age\n45\n",
+                      chunk, &hadBom),
               (std::vector<Read>{{{"age"}, P::None, 1}, {{"45"}, P::None, 2}}));
     EXPECT_TRUE(hadBom);
     EXPECT_EQ(ReadAll("age\n", chunk, &hadBom), (std::vector<Read>{{{"age"}, P::None, 1}}));
@@ -150,10 +160,14 @@ TEST(AppendCsvField, QuotesOnlyWhatNeedsIt) {
   struct Case {
     std::string field, written;
   };
-  const Case cases[] = {{"plain", "plain"},       {"", ""},
-                        {"a,b", "\"a,b\""},       {"say \"hi\"", "\"say \"\"hi\"\"\""},
-                        {"two\nlines", "\"two\nlines\""}, {"cr\r", "\"cr\r\""},
-                        {" blanks ", " blanks "}, {"\xE7\x94\xB7", "\xE7\x94\xB7"}};
+  const Case cases[] = {{"plain", "plain"},
+                        {"", ""},
+                        {"a,b", "\"a,b\""},
+                        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+                        {"two\nlines", "\"two\nlines\""},
+                        {"cr\r", "\"cr\r\""},
+                        {" blanks ", " blanks "},
+                        {"\xE7\x94\xB7", "\xE7\x94\xB7"}};
   for (const Case& c : cases) {
     std::string out;
     AppendCsvField(out, c.field);

@@ -35,7 +35,7 @@ namespace quindo::contract {
 
 // What the user saw of the message box that the probe answered.
 struct AnsweredBox {
-  bool shown = false;      // a box with the asked caption was on screen while MessageBoxA ran
+  bool shown = false;  // a box with the asked caption was on screen while MessageBoxA ran
   bool ownedByTheWindow = false;  // it belonged to the owner given to MessageBoxA (modal to it)
 };
 

@@ -24,7 +24,7 @@ constexpr COLORREF kGreen = 0x0000FF00;
 constexpr COLORREF kBlue = 0x00FF0000;
 constexpr COLORREF kCyan = 0x00FFFF00;
 constexpr int kQuitCode = 7;
-constexpr double kPatience = 10.0;      // seconds for an event to come back through a server
+constexpr double kPatience = 10.0;  // seconds for an event to come back through a server
 
 // The title and captions, cp932.
 constexpr const char* kTitle = "\x8F\x70\x91\x4F\x95\x5D\x89\xBF";  // 術前評価
@@ -48,8 +48,19 @@ constexpr DWORD kFactor = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_LEFT;
 // platform seam alone, and a backend gives an identifier no meaning.
 constexpr int kWindowWidth = 400, kWindowHeight = 520;
 enum ControlId : int {
-  kAgeField = 1000, kHeightField, kVcField, kAgeLabel, kVcLabel, kHeightLabel, kCalcButton,
-  kSexButton, kSteroidButton, kAeHistoryButton, kPreopVcButton, kUipIpfButton, kKl6Button,
+  kAgeField = 1000,
+  kHeightField,
+  kVcField,
+  kAgeLabel,
+  kVcLabel,
+  kHeightLabel,
+  kCalcButton,
+  kSexButton,
+  kSteroidButton,
+  kAeHistoryButton,
+  kPreopVcButton,
+  kUipIpfButton,
+  kKl6Button,
   kSurgeryButton,
 };
 
@@ -62,9 +73,9 @@ constexpr std::array<ControlLayout, 14> kControls = {{
     {kAgeField, "EDIT", "**", kEdit, WS_EX_CLIENTEDGE, Place(65, 375, 45, 26)},
     {kHeightField, "EDIT", "***", kEdit, WS_EX_CLIENTEDGE, Place(65, 404, 45, 26)},
     {kVcField, "EDIT", "***", kEdit, WS_EX_CLIENTEDGE, Place(65, 433, 45, 26)},
-    {kAgeLabel, "STATIC", "\x94\x4E\x97\xEE", kLabel, 0, Place(10, 380, 50, 18)},      // 年齢
+    {kAgeLabel, "STATIC", "\x94\x4E\x97\xEE", kLabel, 0, Place(10, 380, 50, 18)},  // 年齢
     {kVcLabel, "STATIC", "VC", kLabel, 0, Place(10, 438, 50, 18)},
-    {kHeightLabel, "STATIC", "\x90\x67\x92\xB7", kLabel, 0, Place(10, 409, 50, 18)},   // 身長
+    {kHeightLabel, "STATIC", "\x90\x67\x92\xB7", kLabel, 0, Place(10, 409, 50, 18)},  // 身長
     {kCalcButton, "BUTTON", "%VC \x8C\x76\x8E\x5A", kCalc, 0, Place(115, 408, 82, 23)},
     {kSexButton, "BUTTON", "\x90\xAB\x95\xCA", kFactor, 0, Place(60, 40, 147, 21)},  // 性別
     {kSteroidButton, "BUTTON", "steroid", kFactor, 0, Place(60, 80, 147, 21)},
@@ -249,9 +260,9 @@ TEST_P(BackendContract, CreatesTheWindowWithItsFourteenControlsInsideWmCreate) {
     }
     return 0;
   };
-  const HWND window = CreateWindowExA(0, kClassName, kTitle, WS_CAPTION | WS_SYSMENU, 50, 60,
-                                      kWindowWidth, kWindowHeight, nullptr, 0,
-                                      GetModuleHandleA(nullptr), nullptr);
+  const HWND window =
+      CreateWindowExA(0, kClassName, kTitle, WS_CAPTION | WS_SYSMENU, 50, 60, kWindowWidth,
+                      kWindowHeight, nullptr, 0, GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(window, nullptr);
   ASSERT_FALSE(g_seen.empty());
   EXPECT_EQ(g_seen.front().message, WM_CREATE);
@@ -299,12 +310,14 @@ TEST_P(BackendContract, WindowTextsGoInAndComeOutAsTheSameCp932Bytes) {
   const std::vector<std::pair<const char*, std::string>> texts = {
       {"empty", ""},
       {"digits", "170.5"},
-      {"double-byte", "\x94\x4E\x97\xEE" "45"},                    // 年齢45
-      {"half-width katakana", "\xB1\xB2\xB3"},                     // ｱｲｳ
+      {"double-byte",
+       "\x94\x4E\x97\xEE"
+       "45"},                                                             // 年齢45
+      {"half-width katakana", "\xB1\xB2\xB3"},                            // ｱｲｳ
       {"full-width digits and a wave dash", "\x82\x50\x82\x4F\x81\x60"},  // １０～
       {"at-signs and blanks", "a @ b @@"},
-      {"long, double-byte", Repeat("\x8C\x76\x8E\x5A", 5000)},     // 計算, 20000 bytes
-      {"long, mixed", Repeat("VC \x90\x67\x92\xB7 170 ", 2500)},   // 35000 bytes
+      {"long, double-byte", Repeat("\x8C\x76\x8E\x5A", 5000)},    // 計算, 20000 bytes
+      {"long, mixed", Repeat("VC \x90\x67\x92\xB7 170 ", 2500)},  // 35000 bytes
   };
   for (const int id : {kAgeField, kAgeLabel, kCalcButton}) {
     for (const auto& [name, text] : texts) {
@@ -331,11 +344,22 @@ TEST_P(BackendContract, FieldTextsCp932CannotRoundTripComeBackAsTheFieldHoldsThe
   };
   const std::vector<Case> cases = {
       {"a lead byte at the end", "45\x82", "45?"},
-      {"bytes cp932 does not use", "1\x80" "2\xFF", "1?2?"},
+      {"bytes cp932 does not use",
+       "1\x80"
+       "2\xFF",
+       "1?2?"},
       {"a lead byte before a blank", "\x81 7", "? 7"},
-      {"NEC's approximately-equal", "\x87\x90", "\x81\xE0"},        // ≒
-      {"NEC-selected IBM extension", "\xED\x40" "1", "\xFA\x5C" "1"},  // 纊
-      {"long, every other byte lost", Repeat("\x80" "5", 4000), Repeat("?5", 4000)},
+      {"NEC's approximately-equal", "\x87\x90", "\x81\xE0"},  // ≒
+      {"NEC-selected IBM extension",
+       "\xED\x40"
+       "1",
+       "\xFA\x5C"
+       "1"},  // 纊
+      {"long, every other byte lost",
+       Repeat("\x80"
+              "5",
+              4000),
+       Repeat("?5", 4000)},
   };
   const HWND field = shown.control(kHeightField);
   for (const Case& c : cases) {
@@ -350,13 +374,23 @@ TEST_P(BackendContract, GetWindowTextCopiesAtMostOneByteLessThanTheBuffer) {
   ShownWindow shown(probe());
   ASSERT_TRUE(shown.ok());
   const HWND field = shown.control(kAgeField);
-  SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("\x94\x4E\x97\xEE" "45"));
+  SendMessageA(field, WM_SETTEXT, 0,
+               reinterpret_cast<LPARAM>("\x94\x4E\x97\xEE"
+                                        "45"));
   struct Case {
     int size;
     const char* expected;
   };
-  for (const Case c : {Case{1, ""}, Case{3, "\x94\x4E"}, Case{6, "\x94\x4E\x97\xEE" "4"},
-                       Case{7, "\x94\x4E\x97\xEE" "45"}, Case{32, "\x94\x4E\x97\xEE" "45"}}) {
+  for (const Case c : {Case{1, ""}, Case{3, "\x94\x4E"},
+                       Case{6,
+                            "\x94\x4E\x97\xEE"
+                            "4"},
+                       Case{7,
+                            "\x94\x4E\x97\xEE"
+                            "45"},
+                       Case{32,
+                            "\x94\x4E\x97\xEE"
+                            "45"}}) {
     char buffer[32];
     std::memset(buffer, 'x', sizeof buffer);
     EXPECT_EQ(GetWindowTextA(field, buffer, c.size), static_cast<int>(std::strlen(c.expected)));
@@ -373,7 +407,9 @@ TEST_P(BackendContract, WmGetTextAnswersAsGetWindowTextFromAControlAndFromTheWin
   ShownWindow shown(probe());
   ASSERT_TRUE(shown.ok());
   const HWND field = shown.control(kAgeField);
-  const std::string fieldText = "\x94\x4E\x97\xEE" "45";  // 年齢45
+  const std::string fieldText =
+      "\x94\x4E\x97\xEE"
+      "45";  // 年齢45
   SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(fieldText.c_str()));
   for (const auto& [window, text] : {std::pair<HWND, std::string>{field, fieldText},
                                      std::pair<HWND, std::string>{shown.window(), kTitle}}) {
@@ -414,8 +450,8 @@ TEST_P(BackendContract, SettingAFieldsTextSendsEnChangeBeforeItReturnsWithTheNew
   mark = g_seen.size();
   SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("2800"));
   SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
-  EXPECT_EQ(CommandsSince(mark), (std::vector<Command>{{kVcField, EN_CHANGE},
-                                                      {kVcField, EN_CHANGE}}));
+  EXPECT_EQ(CommandsSince(mark),
+            (std::vector<Command>{{kVcField, EN_CHANGE}, {kVcField, EN_CHANGE}}));
   EXPECT_EQ(textsDuringChange.back(), "");
 
   // Labels and buttons do not notify.
@@ -436,14 +472,14 @@ TEST_P(BackendContract, AButtonTakesTheFocusFromAFieldBeforeItClicks) {
   mark = g_seen.size();
   shown.Click(kHeightField);
   ASSERT_TRUE(shown.AwaitCommands(mark, 2));
-  EXPECT_EQ(CommandsSince(mark), (std::vector<Command>{{kAgeField, EN_KILLFOCUS},
-                                                      {kHeightField, EN_SETFOCUS}}));
+  EXPECT_EQ(CommandsSince(mark),
+            (std::vector<Command>{{kAgeField, EN_KILLFOCUS}, {kHeightField, EN_SETFOCUS}}));
 
   mark = g_seen.size();
   shown.Click(kCalcButton);
   ASSERT_TRUE(shown.AwaitCommands(mark, 2));
-  EXPECT_EQ(CommandsSince(mark), (std::vector<Command>{{kHeightField, EN_KILLFOCUS},
-                                                      {kCalcButton, BN_CLICKED}}));
+  EXPECT_EQ(CommandsSince(mark),
+            (std::vector<Command>{{kHeightField, EN_KILLFOCUS}, {kCalcButton, BN_CLICKED}}));
 
   mark = g_seen.size();
   shown.Click(kSexButton);
@@ -497,11 +533,15 @@ TEST_P(BackendContract, DigitsOnlyTakesFullWidthDigitsAsAsciiAndRefusesDel) {
     const char* held;
   };
   const Case cases[] = {
-      {"\x82\x56\x82\x4F", "70"},                  // ７０
+      {"\x82\x56\x82\x4F", "70"},                    // ７０
       {"\x82\x52\x82\x55\x81\x44\x82\x54", "36.5"},  // ３６．５
       {"\x82\x52\x82\x55\x81\x42\x82\x54", "36.5"},  // ３６。５, the point key in hiragana mode
-      {"1\x7F" "2", "12"},
-      {"\x82\x60" "8", "8"},                         // Ａ8: a full-width letter is refused
+      {"1\x7F"
+       "2",
+       "12"},
+      {"\x82\x60"
+       "8",
+       "8"},  // Ａ8: a full-width letter is refused
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.held);

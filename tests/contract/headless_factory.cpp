@@ -33,8 +33,8 @@ class HeadlessProbe final : public Probe {
 
   bool TextShownIn(HWND, const RECT& area, COLORREF colour) override {
     for (const headless::VisibleText& text : backend_.VisibleTexts()) {
-      const bool inside = area.left <= text.x && text.x < area.right && area.top <= text.y &&
-                          text.y < area.bottom;
+      const bool inside =
+          area.left <= text.x && text.x < area.right && area.top <= text.y && text.y < area.bottom;
       if (inside && !text.text.empty() && text.colour == colour) return true;
     }
     return false;

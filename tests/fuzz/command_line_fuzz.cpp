@@ -1,5 +1,6 @@
 // ParseCommandLine on any bytes: each of the four keys is found exactly where the line has it from
-// the 11th byte on, and its value is the line's own text up to the next blank, read by TextToNumber.
+// the 11th byte on, and its value is the line's own text up to the next blank, read by
+// TextToNumber.
 #include <bit>
 #include <cstddef>
 #include <cstdint>

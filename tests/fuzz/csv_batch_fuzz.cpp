@@ -22,7 +22,8 @@ bool Append(void* context, const char* data, std::size_t size) {
   return true;
 }
 
-BatchSummary Batch(std::string_view text, std::size_t chunk, std::size_t threads, std::string& out) {
+BatchSummary Batch(std::string_view text, std::size_t chunk, std::size_t threads,
+                   std::string& out) {
   TextSource source{text, chunk};
   return RunBatch(ReadTextSource, &source, Append, &out, threads);
 }

@@ -39,7 +39,7 @@ inline std::string Printable(std::string_view text) {
 
 }  // namespace quindo::fuzz
 
-#define QUINDO_FUZZ_CHECK(property, detail)                                     \
-  do {                                                                          \
+#define QUINDO_FUZZ_CHECK(property, detail)                                       \
+  do {                                                                            \
     if (!(property)) ::quindo::fuzz::Fail(__FILE__, __LINE__, #property, detail); \
   } while (false)

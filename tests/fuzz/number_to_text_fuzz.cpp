@@ -135,14 +135,13 @@ void CheckValue(double value, std::string_view detail) {
   const ExponentForm form = ReadExponentForm(text);
   QUINDO_FUZZ_CHECK(form.valid, shown);
   QUINDO_FUZZ_CHECK(form.exponent >= 15 || form.exponent <= -5, shown);
-  const long double back =
-      static_cast<long double>(TextToNumber(form.mantissa)) *
-      std::pow(10.0L, static_cast<long double>(form.exponent));
+  const long double back = static_cast<long double>(TextToNumber(form.mantissa)) *
+                           std::pow(10.0L, static_cast<long double>(form.exponent));
   const long double exact = value;
-  QUINDO_FUZZ_CHECK(std::fabs(back - exact) <=
-                        static_cast<long double>(ExponentFormBound(form.exponent)) *
-                            std::fabs(exact),
-                    shown);
+  QUINDO_FUZZ_CHECK(
+      std::fabs(back - exact) <=
+          static_cast<long double>(ExponentFormBound(form.exponent)) * std::fabs(exact),
+      shown);
 }
 
 }  // namespace

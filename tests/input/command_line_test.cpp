@@ -81,9 +81,9 @@ TEST(ParseCommandLine, SexIsMaleOnlyForACapitalM) {
     int choice;
   };
   const Case cases[] = {
-      {"/Sex=M", 1},     {"/Sex=Male", 1}, {"/Sex=Mxyz", 1}, {"/Sex=m", 0},
-      {"/Sex=male", 0},  {"/Sex=F", 0},    {"/Sex=1", 0},    {"/Sex=", 0},
-      {"/Sex= M", 0},    {"/Sex=\tM", 0},  {"/Sex=\"M\"", 0},
+      {"/Sex=M", 1},    {"/Sex=Male", 1}, {"/Sex=Mxyz", 1},  {"/Sex=m", 0},
+      {"/Sex=male", 0}, {"/Sex=F", 0},    {"/Sex=1", 0},     {"/Sex=", 0},
+      {"/Sex= M", 0},   {"/Sex=\tM", 0},  {"/Sex=\"M\"", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParseArguments(c.arguments).sexChoice, c.choice) << c.arguments;
@@ -151,13 +151,13 @@ TEST(ParseCommandLine, KeysCountFromTheEleventhByte) {
     std::optional<std::string_view> vcText;
   };
   const Case cases[] = {
-      {"abcd.exe /VC=3000 ", std::nullopt},       // "/VC=" starts at the 10th byte
-      {"abcde.exe /VC=3000 ", "3000"},            // ... at the 11th
-      {"abc.exe /VC=3000 ", std::nullopt},        // at the 9th, and none later
+      {"abcd.exe /VC=3000 ", std::nullopt},  // "/VC=" starts at the 10th byte
+      {"abcde.exe /VC=3000 ", "3000"},       // ... at the 11th
+      {"abc.exe /VC=3000 ", std::nullopt},   // at the 9th, and none later
       {"abcd.exe /VC=3000 /VC=2000 ", std::nullopt},
-      {"abc.exe /VC=3000 /VC=2000 ", "2000"},     // the one at the 9th is not looked at
-      {"/VC=12345 /VC=2000 ", "2000"},            // the first lies in the path's bytes
-      {"/VC=1234 /VC=2000 ", std::nullopt},       // the second starts at the 10th byte
+      {"abc.exe /VC=3000 /VC=2000 ", "2000"},    // the one at the 9th is not looked at
+      {"/VC=12345 /VC=2000 ", "2000"},           // the first lies in the path's bytes
+      {"/VC=1234 /VC=2000 ", std::nullopt},      // the second starts at the 10th byte
       {"\"C:\\a b\\q.exe\" /VC=2000 ", "2000"},  // a quoted path with a blank in it
   };
   for (const Case& c : cases) {
@@ -184,11 +184,19 @@ TEST(ParseCommandLine, KeysPastByte255Count) {
 TEST(ParseCommandLine, BytesThatAreNoTextArePartOfTheValue) {
   using namespace std::string_view_literals;
   const std::string line(
-      "C:\\q\xff\x82.exe\0 /Age=\x82\x50\0" "5 /VC=12\xff\x82 /Setake=\x81\x85" "170 "sv);
+      "C:\\q\xff\x82.exe\0 /Age=\x82\x50\0"
+      "5 /VC=12\xff\x82 /Setake=\x81\x85"
+      "170 "sv);
   const CommandLinePrefill prefill = ParseCommandLine(line);
-  ExpectValue(prefill.age, "\x82\x50\0" "5"sv, 0);
+  ExpectValue(prefill.age,
+              "\x82\x50\0"
+              "5"sv,
+              0);
   ExpectValue(prefill.vc, "12\xff\x82"sv, 12);
-  ExpectValue(prefill.height, "\x81\x85" "170"sv, 0);
+  ExpectValue(prefill.height,
+              "\x81\x85"
+              "170"sv,
+              0);
   EXPECT_FALSE(prefill.sexChoice.has_value());
 }
 

@@ -51,8 +51,13 @@ TEST(KeepDigitsAndPoints, KeepsEveryDigitAndPointInOrder) {
       {"***", ""},
       {"12*.5", "12.5"},
       {kFullWidth170, ""},
-      {"1\x94\x4E" "7", "17"},  // 1年7: a double-byte character between digits goes whole
-      {std::string_view("1\0" "2\xff.", 5), "12."},
+      {"1\x94\x4E"
+       "7",
+       "17"},  // 1年7: a double-byte character between digits goes whole
+      {std::string_view("1\0"
+                        "2\xff.",
+                        5),
+       "12."},
   };
   for (const Case& c : cases) EXPECT_EQ(KeepDigitsAndPoints(c.text), c.kept) << c.text;
 }
@@ -89,12 +94,8 @@ TEST(NormaliseFieldText, CutsTheFirstStarPointUnlessItOpensTheText) {
     std::string_view normal;
   };
   const Case cases[] = {
-      {"12*.5", "125"},
-      {"1*.2*.3", "12.3"},
-      {"1*.2.3", "12.3"},
-      {"*.5*.3", "5.3"},
-      {"**.5", "5"},
-      {"1*2.3", "12.3"},  // a star without a point right after it is just dropped
+      {"12*.5", "125"}, {"1*.2*.3", "12.3"}, {"1*.2.3", "12.3"}, {"*.5*.3", "5.3"},
+      {"**.5", "5"},    {"1*2.3", "12.3"},  // a star without a point right after it is just dropped
   };
   for (const Case& c : cases) EXPECT_EQ(NormaliseFieldText(c.text), c.normal) << c.text;
 }
@@ -124,18 +125,18 @@ TEST(CheckRange, AcceptsBothEndsRejectsOutsideAndClearsBelowOne) {
   using F = MeasurementField;
   using V = RangeVerdict;
   const Case cases[] = {
-      {F::Age, 17, V::Accept},      {F::Age, 95, V::Accept},      {F::Age, 45, V::Accept},
-      {F::Age, 16, V::Reject},      {F::Age, 96, V::Reject},      {F::Age, 95.5, V::Reject},
-      {F::Age, 16.999, V::Reject},  {F::Age, 1, V::Reject},       {F::Age, 200, V::Reject},
-      {F::Age, 0.5, V::Clear},      {F::Age, 0, V::Clear},        {F::Age, -0.0, V::Clear},
+      {F::Age, 17, V::Accept},     {F::Age, 95, V::Accept},     {F::Age, 45, V::Accept},
+      {F::Age, 16, V::Reject},     {F::Age, 96, V::Reject},     {F::Age, 95.5, V::Reject},
+      {F::Age, 16.999, V::Reject}, {F::Age, 1, V::Reject},      {F::Age, 200, V::Reject},
+      {F::Age, 0.5, V::Clear},     {F::Age, 0, V::Clear},       {F::Age, -0.0, V::Clear},
       {F::Age, 0.999, V::Clear},
 
-      {F::Height, 100, V::Accept},  {F::Height, 272, V::Accept},  {F::Height, 170.52, V::Accept},
-      {F::Height, 99, V::Reject},   {F::Height, 273, V::Reject},  {F::Height, 272.01, V::Reject},
-      {F::Height, 50, V::Reject},   {F::Height, 0.5, V::Clear},
+      {F::Height, 100, V::Accept}, {F::Height, 272, V::Accept}, {F::Height, 170.52, V::Accept},
+      {F::Height, 99, V::Reject},  {F::Height, 273, V::Reject}, {F::Height, 272.01, V::Reject},
+      {F::Height, 50, V::Reject},  {F::Height, 0.5, V::Clear},
 
-      {F::Vc, 1000, V::Accept},     {F::Vc, 15000, V::Accept},    {F::Vc, 999, V::Reject},
-      {F::Vc, 15001, V::Reject},    {F::Vc, 1.2, V::Reject},      {F::Vc, 100, V::Reject},
+      {F::Vc, 1000, V::Accept},    {F::Vc, 15000, V::Accept},   {F::Vc, 999, V::Reject},
+      {F::Vc, 15001, V::Reject},   {F::Vc, 1.2, V::Reject},     {F::Vc, 100, V::Reject},
       {F::Vc, 0, V::Clear},
   };
   for (const Case& c : cases) {

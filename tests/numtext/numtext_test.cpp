@@ -66,8 +66,14 @@ TEST(TextToNumber, ReadsTheLeadingDecimalAndIgnoresTheRest) {
       {"-187", -187.0},
       {"-1029.9694", -1029.9694},
       {"9007199254740993", 9007199254740992.0},  // the integer part is summed in doubles
-      {std::string_view("12\0" "34", 5), 12.0},   // a NUL byte ends the number
-      {std::string_view("\0" "5", 2), 0.0},
+      {std::string_view("12\0"
+                        "34",
+                        5),
+       12.0},  // a NUL byte ends the number
+      {std::string_view("\0"
+                        "5",
+                        2),
+       0.0},
   };
   for (const ParseCase& c : cases) {
     ExpectSameDouble(c.expected, TextToNumber(c.text), c.text);
@@ -130,7 +136,10 @@ TEST(TextToNumber, PrefixedHexAndOctalIntegers) {
       {"&H1.5", 1.0},
       {"+&H10", 0.0},
       {"-&H10", -0.0},
-      {std::string_view("&H1\0" "F", 5), 1.0},
+      {std::string_view("&H1\0"
+                        "F",
+                        5),
+       1.0},
       // Thirteen hexadecimal digits are exact.
       {"&HFFFFFFFFFFFFF", 4503599627370495.0},
       // A 16th hex digit of 8 or more makes its product negative.
@@ -369,8 +378,8 @@ TEST(NumberToText, FixedFormReadsBackWithinFifteenDigits) {
     const int roundings = std::abs(digitsBeforePoint - 1) + SignificantDigits(text) + 4 +
                           (digitsBeforePoint < 0 ? -digitsBeforePoint : 0);
     const double tolerance = 0.5 * unit + 0.5 * roundings * ulp;
-    ASSERT_LE(std::fabs(back - v), tolerance) << Exact(v) << " shown as " << text
-                                              << " read back as " << Exact(back);
+    ASSERT_LE(std::fabs(back - v), tolerance)
+        << Exact(v) << " shown as " << text << " read back as " << Exact(back);
   }
   EXPECT_GT(fixedSeen, 150000);
 }
@@ -400,8 +409,7 @@ TEST(NumberToText, ExponentFormKeepsFifteenDigitsOverTheWholeRange) {
     const long double shown = mantissa * std::pow(10.0L, exponent);
     const long double magnitude = std::fabs(static_cast<long double>(v));
     // Half a unit of the 15th digit from rounding, plus one rounding per scaling step.
-    const long double tolerance =
-        magnitude * (5e-15L + (std::abs(exponent) + 30) * 1.2e-16L);
+    const long double tolerance = magnitude * (5e-15L + (std::abs(exponent) + 30) * 1.2e-16L);
     ASSERT_LE(std::fabs(shown - magnitude), tolerance) << Exact(v) << " shown as " << text;
   }
 }

@@ -99,9 +99,8 @@ TEST(ClassifyScore, BoundsAreStrict) {
     ScoreBand band;
   };
   const Case cases[] = {
-      {0, ScoreBand::Low},   {3, ScoreBand::Low},   {10, ScoreBand::Low},
-      {11, ScoreBand::Mid},  {15, ScoreBand::Mid},  {16, ScoreBand::High},
-      {22, ScoreBand::High},
+      {0, ScoreBand::Low},  {3, ScoreBand::Low},   {10, ScoreBand::Low},  {11, ScoreBand::Mid},
+      {15, ScoreBand::Mid}, {16, ScoreBand::High}, {22, ScoreBand::High},
   };
   for (const Case& c : cases) EXPECT_EQ(ClassifyScore(c.total), c.band) << c.total;
 }

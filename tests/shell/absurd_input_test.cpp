@@ -61,9 +61,8 @@ std::vector<AbsurdLine> AbsurdLines() {
       {"an age of 400 digits", path + " /Sex=M /Age=" + ManyDigits(400) + " /Setake=170 /VC=4000"},
       {"a height of 400 digits", path + " /Sex=M /Age=45 /Setake=" + ManyDigits(400) + " /VC=4000"},
       {"a VC of 400 digits", path + " /Sex=M /Age=45 /Setake=170 /VC=" + ManyDigits(400)},
-      {"all three of 400 digits",
-       path + " /Age=" + ManyDigits(400) + " /Setake=" + ManyDigits(400) +
-           " /VC=" + ManyDigits(400)},
+      {"all three of 400 digits", path + " /Age=" + ManyDigits(400) +
+                                      " /Setake=" + ManyDigits(400) + " /VC=" + ManyDigits(400)},
       {"a negative VC of 400 digits", path + " /Age=45 /Setake=170 /VC=-" + ManyDigits(400)},
       {"an age of &H with 30 digits",
        path + " /Age=&H" + std::string(30, 'F') + " /Setake=170 /VC=4000"},
@@ -74,13 +73,15 @@ std::vector<AbsurdLine> AbsurdLines() {
       {"a height of twenty nines", path + " /Age=30 /Setake=99999999999999999999 /VC=4100"},
       {"a VC of twenty digits", path + " /Age=30 /Setake=180 /VC=12345678901234567890"},
       {"a lone lead byte as each value", path + " /Sex=\x82 /Age=\x82 /Setake=\x82 /VC=\x82"},
-      {"bytes that are no cp932",
-       path + " /Age=\x81\x7F" "45 /Setake=\xFD\xFE\xFF /VC=\xA0\x80" "4000"},
+      {"bytes that are no cp932", path + " /Age=\x81\x7F"
+                                         "45 /Setake=\xFD\xFE\xFF /VC=\xA0\x80"
+                                         "4000"},
       {"a lead byte right before each key",
        path + " \x82/Sex=M \x82/Age=45 \x82/Setake=170 \x82/VC=4000"},
       {"a line that ends in a lead byte", path + " /Age=45 /Setake=170 /VC=4000\x82"},
-      {"tabs, quotes and control bytes in the values",
-       path + " /Age=\t45 /Setake=\"170\" /VC=\x01\x1B" "4000"},
+      {"tabs, quotes and control bytes in the values", path +
+                                                           " /Age=\t45 /Setake=\"170\" /VC=\x01\x1B"
+                                                           "4000"},
   };
   // Keys that begin on each side of the 255th character are all used.
   for (const std::size_t start : {250u, 254u, 255u, 256u, 257u, 300u, 5000u}) {
@@ -90,9 +91,16 @@ std::vector<AbsurdLine> AbsurdLines() {
   }
   // Arguments in bytes that are not UTF-8, turned into the command line as the program does.
   const std::vector<std::vector<std::string>> badUtf8 = {
-      {"/Sex=M", "/Age=\xFF\xFE" "45", "/Setake=170", "/VC=4000"},
-      {"/Age=45", "/Setake=\xC3", "/VC=\xED\xA0\x80" "4000"},  // a cut sequence, a surrogate
-      {"/Age=\xC0\xAF" "45", "/Setake=\xF8\x88\x80\x80\x80", "/VC=\xE3\x81"},  // overlong, 5 bytes
+      {"/Sex=M",
+       "/Age=\xFF\xFE"
+       "45",
+       "/Setake=170", "/VC=4000"},
+      {"/Age=45", "/Setake=\xC3",
+       "/VC=\xED\xA0\x80"
+       "4000"},  // a cut sequence, a surrogate
+      {"/Age=\xC0\xAF"
+       "45",
+       "/Setake=\xF8\x88\x80\x80\x80", "/VC=\xE3\x81"},  // overlong, 5 bytes
       {"\xFF/Sex=M\xFF", "/Age=45\x80", "/Setake=170\xBF", "/VC=4000\xFE"},
       {"/Age=\xEF\xBC\x94\xEF\xBC\x95", "/Setake=170", "/VC=4000"},  // full-width digits
   };
@@ -111,10 +119,11 @@ bool SameDouble(double a, double b) {
 bool ValidUtf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const auto lead = static_cast<unsigned char>(s[i]);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
-                                     : lead >= 0xE0 && lead <= 0xEF   ? 3
-                                     : lead >= 0xF0 && lead <= 0xF4   ? 4
-                                                                      : 0;
+    std::size_t length = lead < 0x80                    ? 1
+                         : lead >= 0xC2 && lead <= 0xDF ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
     if (length == 0 || i + length > s.size()) return false;
     for (std::size_t k = 1; k < length; ++k) {
       if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
@@ -127,7 +136,8 @@ bool ValidUtf8(std::string_view s) {
 // The lines the measurements and sex that the program holds now give, when each field's text
 // (cp932), read the way its check reads it, is an accepted value equal to the held one; none
 // otherwise, and none when their product is 0, or NaN (an infinite value times a missing one).
-std::optional<std::array<VcLineText, 3>> LinesOfHeldValues(const std::array<std::string, 3>& texts) {
+std::optional<std::array<VcLineText, 3>> LinesOfHeldValues(
+    const std::array<std::string, 3>& texts) {
   const Measurements& m = appState.measurements;
   const std::array<double, 3> held = {m.age, m.height, m.vc};
   for (std::size_t i = 0; i < 3; ++i) {
@@ -136,7 +146,8 @@ std::optional<std::array<VcLineText, 3>> LinesOfHeldValues(const std::array<std:
   }
   const double product = (m.age * m.height) * m.vc;
   if (product == 0 || std::isnan(product)) return std::nullopt;
-  return VcResultLines(m, ComputeVcPredictions(m, appState.riskFactors.factors[0].choice, BuiltInSplineTable()));
+  return VcResultLines(
+      m, ComputeVcPredictions(m, appState.riskFactors.factors[0].choice, BuiltInSplineTable()));
 }
 
 constexpr std::array<int, 3> kFieldIdsOfLines = {IDC_AGE_EDIT, IDC_HEIGHT_EDIT, IDC_VC_EDIT};

@@ -38,7 +38,7 @@ void ExpectSameBytes(const Literal& literal) {
 // The helper itself: a known conversion, and a character cp932 cannot hold.
 TEST(Cp932Literals, ConversionWorksAsExpected) {
   EXPECT_EQ(Cp932FromUtf8("\xE5\xB9\xB4 A"), std::optional<std::string>("\x94\x4E A"));  // 年 A
-  EXPECT_EQ(Cp932FromUtf8("\xF0\x9F\x98\x80"), std::nullopt);  // an emoji
+  EXPECT_EQ(Cp932FromUtf8("\xF0\x9F\x98\x80"), std::nullopt);                            // an emoji
 }
 
 TEST(Cp932Literals, FactorCaptionsAndLabels) {
@@ -73,7 +73,7 @@ TEST(Cp932Literals, FactorCaptionsAndLabels) {
 // The byte lengths the panel draws with; "≦" is two bytes, the "%" of the labels one.
 TEST(Cp932Literals, LabelByteLengths) {
   const RiskFactorTable table = MakeRiskFactorTable();
-  const std::size_t lengths[kFactorCount][2] = {{8, 8}, {8, 8}, {8, 8}, {8, 9},
+  const std::size_t lengths[kFactorCount][2] = {{8, 8}, {8, 8},   {8, 8},  {8, 9},
                                                 {8, 8}, {15, 14}, {12, 16}};
   for (std::size_t i = 0; i < table.factors.size(); ++i) {
     EXPECT_EQ(table.factors[i].optionLabel[0].size(), lengths[i][0]) << "factor " << i + 1;

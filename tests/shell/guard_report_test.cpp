@@ -50,7 +50,8 @@ TEST_F(ShellTest, ASecondInstanceClosesInsideCreationAndBringsTheFirstToTheFront
   EXPECT_EQ(calls[1].command, SW_SHOWNORMAL);
   EXPECT_EQ(calls[2].kind, ForeignCall::SetWindowPos);
   EXPECT_EQ(calls[2].insertAfter, HWND_TOPMOST);
-  EXPECT_EQ(calls[2].flags, 0x4043u) << "SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW | SWP_ASYNCWINDOWPOS";
+  EXPECT_EQ(calls[2].flags, 0x4043u)
+      << "SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW | SWP_ASYNCWINDOWPOS";
   EXPECT_EQ(calls[3].kind, ForeignCall::SetWindowPos);
   EXPECT_EQ(calls[3].insertAfter, HWND_NOTOPMOST);
   EXPECT_EQ(calls[3].flags, 0x4043u);
@@ -83,7 +84,8 @@ TEST_F(ShellTest, AStartAfterTheFirstEndedRunsAsTheFirst) {
 TEST_F(ShellTest, AGuardObjectHoldingZeroLetsTheStartRunWithoutWritingIt) {
   headless::HeadlessBackend holder;
   SetActiveBackend(&holder);
-  ASSERT_NE(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, "AppName"), nullptr);
+  ASSERT_NE(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, "AppName"),
+            nullptr);
   backend_ = std::make_unique<headless::HeadlessBackend>();
   backend_->ShareNamedObjectsWith(holder);
   SetActiveBackend(backend_.get());
@@ -105,7 +107,8 @@ TEST_F(ShellTest, AStartThatFindsTheHandleNotYetWrittenWaitsForItAndCloses) {
   const auto writeWord = [&](std::uint32_t word) {
     const HANDLE mapping =
         first->CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, "AppName");
-    auto* view = static_cast<unsigned char*>(first->MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
+    auto* view =
+        static_cast<unsigned char*>(first->MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
     ASSERT_NE(view, nullptr);
     for (int i = 0; i < 4; ++i) view[i] = static_cast<unsigned char>((word >> (8 * i)) & 0xFF);
     first->FlushViewOfFile(view, 4);
@@ -154,14 +157,15 @@ TEST(Report, JsonShowsTheOverviewExample) {
       RunReport(ReportFormat::Json, "/usr/bin/quindo /Sex=M /Age=45 /Setake=170 /VC=4000");
   const nlohmann::json report = nlohmann::json::parse(out);
   ASSERT_EQ(report["factors"].size(), 7u);
-  EXPECT_EQ(report["factors"][0]["caption"], "\xE6\x80\xA7\xE5\x88\xA5");  // 性別 in UTF-8
+  EXPECT_EQ(report["factors"][0]["caption"], "\xE6\x80\xA7\xE5\x88\xA5");    // 性別 in UTF-8
   EXPECT_EQ(report["factors"][0]["label"], "3 : \xE7\x94\xB7\xE6\x80\xA7");  // 3 : 男性
   EXPECT_EQ(report["factors"][0]["colour"], "red");
   EXPECT_EQ(report["factors"][0]["choice"], 1);
   EXPECT_EQ(report["factors"][3]["label"], "0 : >80%");
   EXPECT_EQ(report["factors"][3]["colour"], "blue");
-  EXPECT_EQ(report["total"], nlohmann::json::parse(
-                                 R"({"score":3,"band":"Low","text":"3","colour":"black","box":"cyan"})"));
+  EXPECT_EQ(report["total"],
+            nlohmann::json::parse(
+                R"({"score":3,"band":"Low","text":"3","colour":"black","box":"cyan"})"));
   EXPECT_EQ(report["fields"], nlohmann::json::parse(R"({"age":"45","height":"170","vc":"4000"})"));
   EXPECT_EQ(report["measurements"]["age"].get<double>(), 45.0);
   EXPECT_EQ(report["predictions"]["jrs2014"].get<double>(), 4395.4);
@@ -175,7 +179,8 @@ TEST(Report, JsonShowsTheOverviewExample) {
 }
 
 TEST(Report, JsonOfTheStartWithoutKeysHasNoLines) {
-  const nlohmann::json report = nlohmann::json::parse(RunReport(ReportFormat::Json, "/usr/bin/quindo"));
+  const nlohmann::json report =
+      nlohmann::json::parse(RunReport(ReportFormat::Json, "/usr/bin/quindo"));
   EXPECT_EQ(report["fields"], nlohmann::json::parse(R"({"age":"**","height":"***","vc":"***"})"));
   EXPECT_TRUE(report["lines"].empty());
   EXPECT_EQ(report["measurements"]["vc"].get<double>(), 0.0);
@@ -190,11 +195,12 @@ TEST(Report, JsonKeepsExactValuesMarksAndNonFiniteNumbers) {
 
   const nlohmann::json marked = nlohmann::json::parse(
       RunReport(ReportFormat::Json, "/usr/bin/quindo /Sex=M /Age=92 /Setake=165 /VC=3000"));
-  EXPECT_EQ(marked["lines"][0], nlohmann::json::parse(R"j({"equation":"JRS2014","mark":"  *** (JRS2014)"})j"));
+  EXPECT_EQ(marked["lines"][0],
+            nlohmann::json::parse(R"j({"equation":"JRS2014","mark":"  *** (JRS2014)"})j"));
   EXPECT_EQ(marked["lines"][1]["volume"], "3051 : JRS2001");
 
-  const nlohmann::json negative = nlohmann::json::parse(
-      RunReport(ReportFormat::Json, "/usr/bin/quindo /Age=- /Setake=0.12"));
+  const nlohmann::json negative =
+      nlohmann::json::parse(RunReport(ReportFormat::Json, "/usr/bin/quindo /Age=- /Setake=0.12"));
   EXPECT_EQ(negative["measurements"]["height"].get<double>(), 0.12000000000000001);
   EXPECT_TRUE(std::signbit(negative["measurements"]["age"].get<double>()));
 }

@@ -119,7 +119,8 @@ class HeadlessBackendTest : public ::testing::Test {
 
   std::vector<UINT> MessagesSince(std::size_t from) const {
     std::vector<UINT> messages;
-    for (std::size_t i = from; i < recorder.log.size(); ++i) messages.push_back(recorder.log[i].message);
+    for (std::size_t i = from; i < recorder.log.size(); ++i)
+      messages.push_back(recorder.log[i].message);
     return messages;
   }
 
@@ -250,10 +251,22 @@ TEST_F(HeadlessBackendTest, NumberStyleRefusesTypedNonDigitsButNeverProgramOrPas
       {"sign and point typed", true, Input::Typed, "-1.5", "**1.5", 3},
       // Full-width "１" (0x82 0x50), as an input method types it, is taken as "1" (its trail
       // byte is no "P"); a full-width letter ("Ａ" 0x82 0x60) and DEL are refused.
-      {"full-width digit typed", true, Input::Typed, "\x82\x50" "7", "**17", 2},
-      {"full-width point typed", true, Input::Typed, "3\x81\x44" "5", "**3.5", 3},
-      {"full-width letter and DEL typed", true, Input::Typed, "\x82\x60\x7F" "7", "**7", 1},
-      {"half-width katakana typed", true, Input::Typed, "\xB1" "8", "**8", 1},
+      {"full-width digit typed", true, Input::Typed,
+       "\x82\x50"
+       "7",
+       "**17", 2},
+      {"full-width point typed", true, Input::Typed,
+       "3\x81\x44"
+       "5",
+       "**3.5", 3},
+      {"full-width letter and DEL typed", true, Input::Typed,
+       "\x82\x60\x7F"
+       "7",
+       "**7", 1},
+      {"half-width katakana typed", true, Input::Typed,
+       "\xB1"
+       "8",
+       "**8", 1},
       {"pasted", true, Input::Pasted, "1.2.3\x82\x50", "**1.2.3\x82\x50", 1},
       {"set by the program", true, Input::Set, "170cm", "170cm", 1},
       {"typed over the text", true, Input::ReplacedTyped, "9x5", "95", 1},
@@ -291,8 +304,8 @@ TEST_F(HeadlessBackendTest, NumberStyleRefusesTypedNonDigitsButNeverProgramOrPas
         break;
     }
     EXPECT_EQ(Text(1000), c.expected);
-    EXPECT_EQ(CommandsSince(mark), std::vector<Command>(static_cast<std::size_t>(c.changes),
-                                                        Command{1000, EN_CHANGE}));
+    EXPECT_EQ(CommandsSince(mark),
+              std::vector<Command>(static_cast<std::size_t>(c.changes), Command{1000, EN_CHANGE}));
     backend.FocusNothing();
     DestroyWindow(field);
   }
@@ -303,7 +316,7 @@ TEST_F(HeadlessBackendTest, DisabledOrHiddenControlsTakeNoInput) {
   const HWND field = AddControl(window, "EDIT", 1000, 0, "");
   const HWND button = AddControl(window, "BUTTON", 1006, 0, "calc");
   SetWindowLongA(field, GWL_STYLE, GetWindowLongA(field, GWL_STYLE) | WS_DISABLED);
-  ShowWindow(button, 0);                                                          // SW_HIDE
+  ShowWindow(button, 0);  // SW_HIDE
   const std::size_t mark = recorder.log.size();
   backend.TypeText(1000, "5");
   backend.ClickButton(1006);
@@ -325,15 +338,23 @@ TEST_F(HeadlessBackendTest, FocusNotificationsComeInTheOrderAWindowSendsThem) {
   const std::vector<Step> steps = {
       {"focus a field", [&] { backend.FocusField(1000); }, {{1000, EN_SETFOCUS}}, 1000},
       {"focus it again", [&] { backend.FocusField(1000); }, {}, 1000},
-      {"focus another field", [&] { backend.FocusField(1001); },
-       {{1000, EN_KILLFOCUS}, {1001, EN_SETFOCUS}}, 1001},
-      {"click a button", [&] { backend.ClickButton(1006); },
-       {{1001, EN_KILLFOCUS}, {1006, BN_CLICKED}}, 1006},
+      {"focus another field",
+       [&] { backend.FocusField(1001); },
+       {{1000, EN_KILLFOCUS}, {1001, EN_SETFOCUS}},
+       1001},
+      {"click a button",
+       [&] { backend.ClickButton(1006); },
+       {{1001, EN_KILLFOCUS}, {1006, BN_CLICKED}},
+       1006},
       {"click another button", [&] { backend.ClickButton(1007); }, {{1007, BN_CLICKED}}, 1007},
-      {"type into a field without the focus", [&] { backend.TypeText(1000, "7"); },
-       {{1000, EN_SETFOCUS}, {1000, EN_CHANGE}}, 1000},
-      {"paste into another field", [&] { backend.PasteText(1001, "1"); },
-       {{1000, EN_KILLFOCUS}, {1001, EN_SETFOCUS}, {1001, EN_CHANGE}}, 1001},
+      {"type into a field without the focus",
+       [&] { backend.TypeText(1000, "7"); },
+       {{1000, EN_SETFOCUS}, {1000, EN_CHANGE}},
+       1000},
+      {"paste into another field",
+       [&] { backend.PasteText(1001, "1"); },
+       {{1000, EN_KILLFOCUS}, {1001, EN_SETFOCUS}, {1001, EN_CHANGE}},
+       1001},
       {"press on the surface", [&] { backend.PressAt(300, 300); }, {}, 1001},
       {"focus leaves the window", [&] { backend.FocusNothing(); }, {{1001, EN_KILLFOCUS}}, 0},
       {"and leaves it again", [&] { backend.FocusNothing(); }, {}, 0},
@@ -362,10 +383,10 @@ TEST_F(HeadlessBackendTest, FocusMovedAgainInsideKillFocusStillEndsOnTheClickedB
   };
   const std::size_t mark = recorder.log.size();
   backend.ClickButton(1006);
-  EXPECT_EQ(CommandsSince(mark), (std::vector<Command>{{1000, EN_KILLFOCUS},
-                                                       {1001, EN_SETFOCUS},
-                                                       {1001, EN_KILLFOCUS},
-                                                       {1006, BN_CLICKED}}));
+  EXPECT_EQ(
+      CommandsSince(mark),
+      (std::vector<Command>{
+          {1000, EN_KILLFOCUS}, {1001, EN_SETFOCUS}, {1001, EN_KILLFOCUS}, {1006, BN_CLICKED}}));
   EXPECT_EQ(backend.FocusedControl(), 1006);
 }
 
@@ -562,9 +583,9 @@ TEST_F(HeadlessBackendTest, FillsCoverTheTextsAnchoredInsideThemAndTextsReplaceB
     RECT rect;
     bool covers;
   };
-  for (const Case c : {Case{{20, 20, 21, 21}, true}, Case{{0, 0, 20, 40}, false},
-                       Case{{0, 0, 40, 20}, false}, Case{{21, 0, 40, 40}, false},
-                       Case{{0, 21, 40, 40}, false}}) {
+  for (const Case c :
+       {Case{{20, 20, 21, 21}, true}, Case{{0, 0, 20, 40}, false}, Case{{0, 0, 40, 20}, false},
+        Case{{21, 0, 40, 40}, false}, Case{{0, 21, 40, 40}, false}}) {
     TextOutA(dc, 20, 20, "x", 1);
     FillRect(dc, &c.rect, cyan);
     EXPECT_EQ(!backend.TextAt(20, 20), c.covers)
@@ -689,7 +710,8 @@ TEST_F(HeadlessBackendTest, CloseRequestEndsTheLoopWithTheQuitMessage) {
 std::uint32_t ReadWord(const void* view) {
   const auto* bytes = static_cast<const unsigned char*>(view);
   return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-         (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+         (static_cast<std::uint32_t>(bytes[2]) << 16) |
+         (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
 HANDLE OpenGuard(HeadlessBackend& backend) {

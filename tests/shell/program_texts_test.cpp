@@ -71,9 +71,9 @@ TEST_F(ProgramTextsTest, CoverEverythingTheWindowShows) {
     ui().ClickButton(id);
     ui().ClickButton(id);
   }
-  for (const auto& [age, height, vc] : {std::tuple{"16", "99", "999"},   // each message
-                                        {"70", "165.5", "2800"},         // the three lines
-                                        {"17", "165", "2800"},           // the marks
+  for (const auto& [age, height, vc] : {std::tuple{"16", "99", "999"},  // each message
+                                        {"70", "165.5", "2800"},        // the three lines
+                                        {"17", "165", "2800"},          // the marks
                                         {"95", "272", "15000"}}) {
     Enter(IDC_AGE_EDIT, age);
     Enter(IDC_HEIGHT_EDIT, height);

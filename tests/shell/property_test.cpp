@@ -85,8 +85,8 @@ std::vector<std::string_view> Characters(std::string_view text) {
   std::vector<std::string_view> out;
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const bool twoBytes = ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) &&
-                          i + 1 < text.size();
+    const bool twoBytes =
+        ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) && i + 1 < text.size();
     const std::size_t length = twoBytes ? 2 : 1;
     out.push_back(text.substr(i, length));
     i += length;
@@ -107,8 +107,18 @@ std::string TypedDigit(std::string_view c) {
 
 // --- Events -----------------------------------------------------------------------------------
 
-enum class Kind { Click, Focus, FocusNothing, Type, Paste, ReplaceTyped, ReplacePasted, Press,
-                  DoubleClick, Expose };
+enum class Kind {
+  Click,
+  Focus,
+  FocusNothing,
+  Type,
+  Paste,
+  ReplaceTyped,
+  ReplacePasted,
+  Press,
+  DoubleClick,
+  Expose
+};
 
 struct Event {
   Kind kind = Kind::Expose;
@@ -138,35 +148,62 @@ std::string Shown(std::string_view text) {
 
 std::string Describe(const Event& e) {
   switch (e.kind) {
-    case Kind::Click: return "ClickButton(" + std::to_string(e.id) + ")";
-    case Kind::Focus: return "FocusField(" + std::to_string(e.id) + ")";
-    case Kind::FocusNothing: return "FocusNothing()";
-    case Kind::Type: return "TypeText(" + std::to_string(e.id) + ", " + Shown(e.text) + ")";
-    case Kind::Paste: return "PasteText(" + std::to_string(e.id) + ", " + Shown(e.text) + ")";
+    case Kind::Click:
+      return "ClickButton(" + std::to_string(e.id) + ")";
+    case Kind::Focus:
+      return "FocusField(" + std::to_string(e.id) + ")";
+    case Kind::FocusNothing:
+      return "FocusNothing()";
+    case Kind::Type:
+      return "TypeText(" + std::to_string(e.id) + ", " + Shown(e.text) + ")";
+    case Kind::Paste:
+      return "PasteText(" + std::to_string(e.id) + ", " + Shown(e.text) + ")";
     case Kind::ReplaceTyped:
       return "ReplaceText(" + std::to_string(e.id) + ", " + Shown(e.text) + ", typed)";
     case Kind::ReplacePasted:
       return "ReplaceText(" + std::to_string(e.id) + ", " + Shown(e.text) + ", pasted)";
-    case Kind::Press: return "PressAt(" + std::to_string(e.x) + ", " + std::to_string(e.y) + ")";
+    case Kind::Press:
+      return "PressAt(" + std::to_string(e.x) + ", " + std::to_string(e.y) + ")";
     case Kind::DoubleClick:
       return "DoubleClickAt(" + std::to_string(e.x) + ", " + std::to_string(e.y) + ")";
-    case Kind::Expose: return "Expose()";
+    case Kind::Expose:
+      return "Expose()";
   }
   return "?";
 }
 
 void Deliver(headless::HeadlessBackend& ui, const Event& e) {
   switch (e.kind) {
-    case Kind::Click: ui.ClickButton(e.id); return;
-    case Kind::Focus: ui.FocusField(e.id); return;
-    case Kind::FocusNothing: ui.FocusNothing(); return;
-    case Kind::Type: ui.TypeText(e.id, e.text); return;
-    case Kind::Paste: ui.PasteText(e.id, e.text); return;
-    case Kind::ReplaceTyped: ui.ReplaceText(e.id, e.text, true); return;
-    case Kind::ReplacePasted: ui.ReplaceText(e.id, e.text, false); return;
-    case Kind::Press: ui.PressAt(e.x, e.y); return;
-    case Kind::DoubleClick: ui.DoubleClickAt(e.x, e.y); return;
-    case Kind::Expose: ui.Expose(); return;
+    case Kind::Click:
+      ui.ClickButton(e.id);
+      return;
+    case Kind::Focus:
+      ui.FocusField(e.id);
+      return;
+    case Kind::FocusNothing:
+      ui.FocusNothing();
+      return;
+    case Kind::Type:
+      ui.TypeText(e.id, e.text);
+      return;
+    case Kind::Paste:
+      ui.PasteText(e.id, e.text);
+      return;
+    case Kind::ReplaceTyped:
+      ui.ReplaceText(e.id, e.text, true);
+      return;
+    case Kind::ReplacePasted:
+      ui.ReplaceText(e.id, e.text, false);
+      return;
+    case Kind::Press:
+      ui.PressAt(e.x, e.y);
+      return;
+    case Kind::DoubleClick:
+      ui.DoubleClickAt(e.x, e.y);
+      return;
+    case Kind::Expose:
+      ui.Expose();
+      return;
   }
 }
 
@@ -210,25 +247,24 @@ std::string GoodValue(Dice& dice, int field) {
 }
 
 const std::array<std::string_view, 26> kEdgeValues = {
-    "16", "17", "95", "96", "99", "100", "272", "273", "999", "1000", "15000", "15001", "0",
-    "1", "0.5", "0.99", "95.5", "94.99", "16.99", "272.01", "170.5.2", "1.2.3", "00045",
-    "045.0", "1000.0001", "14999.9"};
+    "16",    "17",     "95",      "96",    "99",    "100",   "272",       "273",    "999",
+    "1000",  "15000",  "15001",   "0",     "1",     "0.5",   "0.99",      "95.5",   "94.99",
+    "16.99", "272.01", "170.5.2", "1.2.3", "00045", "045.0", "1000.0001", "14999.9"};
 const std::array<std::string_view, 20> kShapes = {
-    "-45", "+170", "4.5.6", ".", "..", "4.", ".5", "*.", "*.5", "5*.5", "12*.5", "**", "***",
-    "1e3", "1E3", "45 ", "\t45", " 170", "1,000", "3000cc"};
+    "-45",   "+170", "4.5.6", ".",   "..",  "4.",  ".5",   "*.",   "*.5",   "5*.5",
+    "12*.5", "**",   "***",   "1e3", "1E3", "45 ", "\t45", " 170", "1,000", "3000cc"};
 const std::array<std::string_view, 8> kHexForms = {
     "&H1F", "&h1f", "&HFF", "&O17", "&H", "&H-1", "&HFFFFFFFFFFFFFFFF", "&HZ"};
-const std::array<std::string_view, 14> kOddBytes = {
-    "\x82",          // a lead byte alone
-    "\xFF", "\x80", "\xA0", "\xFD",
-    "\xB1\xB2",      // half-width katakana
-    "\x8D\xCB",      // 才
-    "\x81\x40",      // ideographic space
-    "\x81\x7C",      // －
-    "\x81\x7B",      // ＋
-    "\x81\x44",      // ．
-    "\x82\x35",      // a lead byte before a digit
-    "\xFC\xFC", "\xE0"};
+const std::array<std::string_view, 14> kOddBytes = {"\x82",  // a lead byte alone
+                                                    "\xFF",     "\x80", "\xA0", "\xFD",
+                                                    "\xB1\xB2",  // half-width katakana
+                                                    "\x8D\xCB",  // 才
+                                                    "\x81\x40",  // ideographic space
+                                                    "\x81\x7C",  // －
+                                                    "\x81\x7B",  // ＋
+                                                    "\x81\x44",  // ．
+                                                    "\x82\x35",  // a lead byte before a digit
+                                                    "\xFC\xFC", "\xE0"};
 
 std::string FullWidthDigits(Dice& dice, int count) {
   std::string out;
@@ -246,16 +282,20 @@ std::string OneToken(Dice& dice, int field) {
   if (roll <= 56) return Digits(dice, dice.Between(0, 8), false);
   if (roll <= 62) return FullWidthDigits(dice, dice.Between(1, 4));
   if (roll <= 70) return std::string(dice.Pick(kShapes));
-  if (roll <= 74) return dice.Chance(50) ? std::string(dice.Pick(kHexForms))
-                                         : "&H" + Digits(dice, 30, true);
+  if (roll <= 74)
+    return dice.Chance(50) ? std::string(dice.Pick(kHexForms)) : "&H" + Digits(dice, 30, true);
   if (roll <= 77) return Digits(dice, 400, true);
   if (roll <= 80) {
     const std::string zeros(310, '0');
     switch (dice.Between(0, 3)) {
-      case 0: return zeros;
-      case 1: return "1" + zeros;
-      case 2: return "0." + zeros + "1";
-      default: return zeros + GoodValue(dice, field);
+      case 0:
+        return zeros;
+      case 1:
+        return "1" + zeros;
+      case 2:
+        return "0." + zeros + "1";
+      default:
+        return zeros + GoodValue(dice, field);
     }
   }
   if (roll <= 86) return "";
@@ -276,8 +316,8 @@ std::string RandomCommandLine(Dice& dice) {
   }
   constexpr std::array<std::string_view, 3> kKeys = {"/Age=", "/Setake=", "/VC="};
   for (int field = 0; field < 3; ++field) {
-    if (dice.Chance(70)) keys.push_back(std::string(kKeys[static_cast<std::size_t>(field)]) +
-                                        RandomText(dice, field));
+    if (dice.Chance(70))
+      keys.push_back(std::string(kKeys[static_cast<std::size_t>(field)]) + RandomText(dice, field));
   }
   for (std::size_t i = keys.size(); i > 1; --i) {
     const int other = dice.Between(0, static_cast<int>(i) - 1);
@@ -351,8 +391,8 @@ Event RandomEvent(Dice& dice, int focus, bool insideBox) {
         const Range range = kRanges[Slot(textTarget)];
         e.text = e.kind == Kind::ReplacePasted
                      ? GoodValue(dice, FieldIndex(textTarget))
-                     : std::to_string(dice.Between(static_cast<int>(range.low),
-                                                   static_cast<int>(range.high)));
+                     : std::to_string(
+                           dice.Between(static_cast<int>(range.low), static_cast<int>(range.high)));
       } else {
         e.text = RandomText(dice, FieldIndex(textTarget));
       }
@@ -427,7 +467,8 @@ class Model {
       texts_[i] = AsAFieldHoldsIt((*values[i])->text);
       // A prefilled value feeds a result only when the field's check reads the same from it.
       const double checked = TextToNumber(KeepDigitsAndPoints(texts_[i]));
-      if (checked == measurements_[i] && InRange(i, checked)) accepted_[i] = Accepted{checked, texts_[i]};
+      if (checked == measurements_[i] && InRange(i, checked))
+        accepted_[i] = Accepted{checked, texts_[i]};
     }
     Refresh();  // the first repaint
   }
@@ -593,8 +634,8 @@ class Model {
   }
 
   void OpenBox(int field) {
-    boxes_.push_back({kMessages[static_cast<std::size_t>(field)],
-                      kCaptions[static_cast<std::size_t>(field)]});
+    boxes_.push_back(
+        {kMessages[static_cast<std::size_t>(field)], kCaptions[static_cast<std::size_t>(field)]});
     ++openBoxes_;
     const int focusBefore = focus_;
     MoveFocus(0);
@@ -618,7 +659,8 @@ class Model {
   // Lines only from values the checks accepted, while the fields show the texts they came from.
   void Refresh() {
     for (std::size_t i = 0; i < 3; ++i) {
-      if (!accepted_[i] || accepted_[i]->text != texts_[i] || accepted_[i]->value != measurements_[i]) {
+      if (!accepted_[i] || accepted_[i]->text != texts_[i] ||
+          accepted_[i]->value != measurements_[i]) {
         lines_ = ExpectedLines{};
         return;
       }
@@ -656,13 +698,20 @@ class Model {
 
 std::string ColourName(COLORREF colour) {
   switch (colour) {
-    case kRed: return "red";
-    case kBlue: return "blue";
-    case kBlack: return "black";
-    case kWhite: return "white";
-    case kCyan: return "cyan";
-    case kYellow: return "yellow";
-    default: return "colour " + std::to_string(colour);
+    case kRed:
+      return "red";
+    case kBlue:
+      return "blue";
+    case kBlack:
+      return "black";
+    case kWhite:
+      return "white";
+    case kCyan:
+      return "cyan";
+    case kYellow:
+      return "yellow";
+    default:
+      return "colour " + std::to_string(colour);
   }
 }
 
@@ -779,18 +828,20 @@ std::string Faults(const headless::HeadlessBackend& ui, const Snapshot& want) {
       allAccepted = allAccepted && reading.verdict == RangeVerdict::Accept;
       *slots[i] = reading.value;
     }
-    const auto shownLines =
-        VcResultLines(shownValues, ComputeVcPredictions(shownValues, appState.riskFactors.factors[0].choice,
-                                                        BuiltInSplineTable()));
+    const auto shownLines = VcResultLines(
+        shownValues, ComputeVcPredictions(shownValues, appState.riskFactors.factors[0].choice,
+                                          BuiltInSplineTable()));
     for (std::size_t i = 0; i < kVcLineY.size(); ++i) {
       const auto drawn = ui.TextAt(220, kVcLineY[i]);
       if (!drawn) continue;
       const VcLineText& line = shownLines[i];
       const std::string& expected = line.computed ? line.percentText : line.markText;
       if (!allAccepted || drawn->text != expected) {
-        faults += "  the line at y " + std::to_string(kVcLineY[i]) + " shows " + Shown(drawn->text) +
+        faults += "  the line at y " + std::to_string(kVcLineY[i]) + " shows " +
+                  Shown(drawn->text) +
                   (allAccepted ? ", the fields' texts give " + Shown(expected)
-                               : ", but a field's text is not an accepted value") + "\n";
+                               : ", but a field's text is not an accepted value") +
+                  "\n";
       }
     }
   }
@@ -928,8 +979,8 @@ TEST_F(PropertyTest, RandomEventSequencesKeepTheWindowTrueToItsState) {
   RecordProperty("events", static_cast<int>(totals.events));
   std::cout << "[ property ] " << totals.sequences << " sequences from seed " << kFirstSeed << ", "
             << totals.events << " events (" << totals.boxEvents << " of them while one of "
-            << totals.boxes << " message boxes was open), " << totals.failing
-            << " failing, in " << seconds << " s\n";
+            << totals.boxes << " message boxes was open), " << totals.failing << " failing, in "
+            << seconds << " s\n";
 }
 
 }  // namespace

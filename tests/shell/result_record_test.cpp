@@ -74,7 +74,8 @@ TEST_F(ResultRecordTest, OnlyTheSurfaceOpensTheMenuAndADismissedMenuCopiesNothin
   EXPECT_EQ(ui().PopupMenus().size(), 1u);
   EXPECT_FALSE(ui().ClipboardText().has_value());
 
-  ui().SetPopupMenuHandler([](const headless::PopupMenuRecord& menu) { return menu.items.front().first; });
+  ui().SetPopupMenuHandler(
+      [](const headless::PopupMenuRecord& menu) { return menu.items.front().first; });
   ui().RightClickControl(IDC_SEX_BUTTON);
   ui().RightClickControl(IDC_AGE_LABEL);
   ui().RightClickControl(IDC_AGE_EDIT);
@@ -93,7 +94,8 @@ TEST_F(ResultRecordTest, TheKeyboardOpensTheMenuBelowTheScoreBox) {
   options.screenHeight = 600;
   options.workArea = RECT{0, 40, 1024, 600};
   ASSERT_EQ(Start(options), StartOutcome::Running);
-  ui().SetPopupMenuHandler([](const headless::PopupMenuRecord& menu) { return menu.items.front().first; });
+  ui().SetPopupMenuHandler(
+      [](const headless::PopupMenuRecord& menu) { return menu.items.front().first; });
 
   ui().PressContextMenuKey();
   ASSERT_EQ(ui().PopupMenus().size(), 1u);

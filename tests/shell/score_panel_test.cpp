@@ -72,10 +72,10 @@ TEST(FactorRowAt, AcceptsOnlyTheUpperHalfOfEachRowBand) {
   struct Case {
     int y, factor;
   };
-  for (const Case c : {Case{39, 0}, Case{40, 1}, Case{59, 1}, Case{60, 0}, Case{79, 0}, Case{80, 2},
-                       Case{99, 2}, Case{100, 0}, Case{280, 7}, Case{299, 7}, Case{300, 0},
-                       Case{319, 0}, Case{320, 0}, Case{440, 0}, Case{0, 0}, Case{-1, 0},
-                       Case{-40, 0}, Case{65535, 0}, Case{65536 + 40, 1}}) {
+  for (const Case c :
+       {Case{39, 0}, Case{40, 1}, Case{59, 1}, Case{60, 0}, Case{79, 0}, Case{80, 2}, Case{99, 2},
+        Case{100, 0}, Case{280, 7}, Case{299, 7}, Case{300, 0}, Case{319, 0}, Case{320, 0},
+        Case{440, 0}, Case{0, 0}, Case{-1, 0}, Case{-40, 0}, Case{65535, 0}, Case{65536 + 40, 1}}) {
     EXPECT_EQ(FactorRowAt(c.y), c.factor) << c.y;
   }
 }

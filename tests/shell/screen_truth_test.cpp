@@ -147,8 +147,8 @@ TEST_F(ScreenTruthTest, APrefillIsUsedOnlyWhereTheFieldsCheckReadsItTheSame) {
       {"/Sex=M /Age=70 /Setake=165.5 /VC=2800", true},
       {"/Sex=M /Age=70yrs /Setake=165 /VC=2800", true},  // the check reads 70 as well
       {"/Sex=M /Age=0070 /Setake=165 /VC=2800.0", true},
-      {"/Sex=M /Age=70 /Setake=165 /VC=2,800", false},   // the prefill reads 2, the check 2800
-      {"/Sex=M /Age=96 /Setake=165 /VC=2800", false},    // rejected by the check
+      {"/Sex=M /Age=70 /Setake=165 /VC=2,800", false},  // the prefill reads 2, the check 2800
+      {"/Sex=M /Age=96 /Setake=165 /VC=2800", false},   // rejected by the check
       {"/Sex=M /Age=16.5 /Setake=170 /VC=4000", false},
       {"/Sex=M /Age=70 /Setake=165 /VC=-2800", false},   // the check drops the sign
       {"/Sex=M /Age=70 /Setake=1e308 /VC=2800", false},  // 1 against 1308
@@ -159,7 +159,8 @@ TEST_F(ScreenTruthTest, APrefillIsUsedOnlyWhereTheFieldsCheckReadsItTheSame) {
     SCOPED_TRACE(c.keys);
     ASSERT_EQ(StartWithKeys(c.keys), StartOutcome::Running);
     if (c.lines) {
-      ExpectLinesOf(appState.measurements.age, appState.measurements.height, appState.measurements.vc);
+      ExpectLinesOf(appState.measurements.age, appState.measurements.height,
+                    appState.measurements.vc);
       EXPECT_FALSE(NoLines());
     } else {
       EXPECT_TRUE(NoLines());
@@ -229,9 +230,9 @@ TEST_F(ScreenTruthTest, TheWindowsRecordIsWhatTheSurfaceShows) {
   const int fields[] = {IDC_AGE_EDIT, IDC_HEIGHT_EDIT, IDC_VC_EDIT};
   int withLines = 0;
   std::uint32_t seed = 20261225;
-  for (const char* keys : {"/Sex=M /Age=45 /Setake=170 /VC=4000",
-                           "/Sex=F /Age=70 /Setake=165 /VC=2800", "/Age=89 /Setake=150 /VC=1500",
-                           ""}) {
+  for (const char* keys :
+       {"/Sex=M /Age=45 /Setake=170 /VC=4000", "/Sex=F /Age=70 /Setake=165 /VC=2800",
+        "/Age=89 /Setake=150 /VC=1500", ""}) {
     ASSERT_EQ(StartWithKeys(keys), StartOutcome::Running);
     std::mt19937 random(seed++);
     for (int step = 0; step < 150; ++step) {

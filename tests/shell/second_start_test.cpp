@@ -106,9 +106,9 @@ class SecondStartTest : public ShellTest {
 // by the start-up rules (a value the field's check would not accept feeds no line, and nothing
 // is checked or said), every other factor at its start-up option, no line of the previous patient.
 TEST_F(SecondStartTest, KeysAreHandedToTheRunningWindowWhichShowsWhatAFreshStartShows) {
-  for (const std::string keys : {"/Sex=M /Age=70 /Setake=165.5 /VC=2800", "/Age=70",
-                                 "/VC=3,000 /Age=70yrs /Setake=165", "/Sex=F /Age=200 /Setake=160 /VC=3000",
-                                 "/Setake=160 /Sex=F /VC=3000 /Age=50"}) {
+  for (const std::string keys :
+       {"/Sex=M /Age=70 /Setake=165.5 /VC=2800", "/Age=70", "/VC=3,000 /Age=70yrs /Setake=165",
+        "/Sex=F /Age=200 /Setake=160 /VC=3000", "/Setake=160 /Sex=F /VC=3000 /Age=50"}) {
     SCOPED_TRACE(keys);
     ASSERT_NO_FATAL_FAILURE(StartWithAPatient());
     const std::uint32_t firstWindow = HandleToULong(appState.mainWindow);
@@ -116,11 +116,11 @@ TEST_F(SecondStartTest, KeysAreHandedToTheRunningWindowWhichShowsWhatAFreshStart
 
     ASSERT_EQ(SecondStart(keys), StartOutcome::Closed);
     EXPECT_FALSE(second_->MainWindowExists());
-    ASSERT_EQ(SecondsCalls(),
-              (std::vector<ForeignCall::Kind>{ForeignCall::SendMessageTimeout,
-                                              ForeignCall::AllowSetForegroundWindow,
-                                              ForeignCall::ShowWindowAsync, ForeignCall::SetWindowPos,
-                                              ForeignCall::SetWindowPos}))
+    ASSERT_EQ(
+        SecondsCalls(),
+        (std::vector<ForeignCall::Kind>{
+            ForeignCall::SendMessageTimeout, ForeignCall::AllowSetForegroundWindow,
+            ForeignCall::ShowWindowAsync, ForeignCall::SetWindowPos, ForeignCall::SetWindowPos}))
         << "the keys go before the window is raised";
     const ForeignCall& sent = second_->ForeignCalls()[0];
     EXPECT_EQ(sent.window, firstWindow);
@@ -145,7 +145,8 @@ TEST_F(SecondStartTest, KeysArrivingWhileARangeMessageIsOpenCloseItAndGiveUpTheC
     SCOPED_TRACE(byButton ? "the %VC button" : "leaving the field");
     ASSERT_NO_FATAL_FAILURE(StartWithAPatient());
     Enter(IDC_AGE_EDIT, "16");
-    Enter(IDC_HEIGHT_EDIT, "50");  // the age's message came and went; the height field has the focus
+    Enter(IDC_HEIGHT_EDIT,
+          "50");  // the age's message came and went; the height field has the focus
     const std::size_t boxesBefore = ui().MessageBoxes().size();
     bool handed = false;
     ui().SetMessageBoxHandler([&](const headless::MessageBoxRecord&) {
@@ -223,7 +224,8 @@ TEST_F(SecondStartTest, AWordThatIsNoWindowOfTheProgramLetsTheStartRunWithoutThe
                                            0, nullptr, nullptr));
       ASSERT_NE(word, 0u);
     }
-    const HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, "AppName");
+    const HANDLE mapping =
+        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, "AppName");
     auto* view = static_cast<unsigned char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
     ASSERT_NE(view, nullptr);
     for (int i = 0; i < 4; ++i) view[i] = static_cast<unsigned char>((word >> (8 * i)) & 0xFF);
@@ -260,7 +262,8 @@ TEST_F(SecondStartTest, AnyOtherCopyDataIsRefusedAndChangesNothing) {
       {kHandedKeysTag, 4, nullptr},
   };
   for (const COPYDATASTRUCT& data : refused) {
-    EXPECT_EQ(SendMessageA(appState.mainWindow, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), 0);
+    EXPECT_EQ(SendMessageA(appState.mainWindow, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)),
+              0);
   }
   EXPECT_EQ(SendMessageA(appState.mainWindow, WM_COPYDATA, 0, 0), 0);
   EXPECT_EQ(Shown(ui()), before);

@@ -166,8 +166,9 @@ TEST_F(ShellTest, CreationDrawsInItsOrderAndThePrefillComesFirst) {
   ASSERT_NE(firstText, ops.end());
   EXPECT_EQ(firstText->y, 40);
   EXPECT_EQ(firstText->textColour, kBlue) << "female, from the command line";
-  EXPECT_EQ(std::count_if(ops.begin(), ops.end(),
-                          [](const headless::SurfaceOp& op) { return op.kind == SurfaceOpKind::TextOut; }),
+  EXPECT_EQ(std::count_if(
+                ops.begin(), ops.end(),
+                [](const headless::SurfaceOp& op) { return op.kind == SurfaceOpKind::TextOut; }),
             8);
   EXPECT_EQ(FieldText(IDC_AGE_EDIT), "45");
   EXPECT_DOUBLE_EQ(appState.measurements.vc, 4000);
@@ -181,7 +182,8 @@ TEST_F(ShellTest, CommandsThatRouteNowhereDoNothing) {
   ASSERT_EQ(StartWithKeys("/Age=45 /Setake=170 /VC=4000"), StartOutcome::Running);
   ui().ClearSurfaceOps();
   const auto send = [&](int id, UINT code) {
-    SendMessageA(appState.mainWindow, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), static_cast<WORD>(code)), 0);
+    SendMessageA(appState.mainWindow, WM_COMMAND,
+                 MAKEWPARAM(static_cast<WORD>(id), static_cast<WORD>(code)), 0);
   };
   send(IDC_AGE_LABEL, BN_CLICKED);
   send(IDC_VC_LABEL, BN_CLICKED);
@@ -208,7 +210,8 @@ TEST_F(ShellTest, ClosingDestroysTheWindowReleasesItsResourcesAndEndsWithZero) {
   const auto& brushes = ui().Brushes();
   ASSERT_EQ(brushes.size(), 5u);
   EXPECT_TRUE(brushes[0].deleted) << "the class brush";
-  EXPECT_EQ(std::count_if(brushes.begin(), brushes.end(), [](const auto& b) { return b.deleted; }), 1);
+  EXPECT_EQ(std::count_if(brushes.begin(), brushes.end(), [](const auto& b) { return b.deleted; }),
+            1);
   EXPECT_EQ(RunMessageLoop(), 0);
 }
 

@@ -11,11 +11,11 @@
 namespace quindo::testing {
 namespace {
 
-const std::string kAgeMessage = "17-95\x8D\xCB\x82\xC5\x82\xB7";        // 17-95才です
-const std::string kAgeCaption = "\x94\x4E\x97\xEE";                     // 年齢
-const std::string kHeightMessage = "100-272cm\x82\xC5\x82\xB7";         // 100-272cmです
-const std::string kHeightCaption = "\x90\x67\x92\xB7";                  // 身長
-const std::string kVcMessage = "1000-15000 \x82\xC5\x82\xB7";           // 1000-15000 です
+const std::string kAgeMessage = "17-95\x8D\xCB\x82\xC5\x82\xB7";  // 17-95才です
+const std::string kAgeCaption = "\x94\x4E\x97\xEE";               // 年齢
+const std::string kHeightMessage = "100-272cm\x82\xC5\x82\xB7";   // 100-272cmです
+const std::string kHeightCaption = "\x90\x67\x92\xB7";            // 身長
+const std::string kVcMessage = "1000-15000 \x82\xC5\x82\xB7";     // 1000-15000 です
 
 // Moves the focus out of the fields without pressing anything that computes: another field
 // gains it (which only reads that field) and then the focus leaves for another window.
@@ -63,7 +63,7 @@ TEST_F(ShellTest, LeavingAFieldChecksItsRangeWithItsMessage) {
   struct Case {
     int id;
     std::string pasted;
-    double expected;  // the measurement after leaving
+    double expected;               // the measurement after leaving
     std::string message, caption;  // "" for no message
     std::string shown;             // the field's text after leaving
   };
@@ -229,8 +229,8 @@ TEST_F(ShellTest, APressOnTheSexRowRefreshesTheLinesForTheOtherSex) {
   ASSERT_EQ(StartWithKeys("/Sex=M /Age=45 /Setake=170 /VC=4000"), StartOutcome::Running);
   ui().PressAt(10, 45);
   EXPECT_EQ(appState.riskFactors.factors[0].choice, 0);
-  const auto lines = VcResultLines(appState.measurements,
-                                   ComputeVcPredictions(appState.measurements, 0, appState.splineTable));
+  const auto lines = VcResultLines(
+      appState.measurements, ComputeVcPredictions(appState.measurements, 0, appState.splineTable));
   for (const VcLineText& line : lines) {
     EXPECT_EQ(TextAt(280, line.y), line.volumeText);
     EXPECT_EQ(TextAt(220, line.y), line.percentText);
@@ -247,7 +247,8 @@ namespace {
 // An infinite VC (400 digits on the command line) times a missing age is NaN, not 0: there is
 // still nothing to compute, and no line may stand beside the empty age field.
 TEST_F(ShellTest, AnInfiniteValueBesideAMissingOneComputesNothing) {
-  ASSERT_EQ(StartWithKeys("/Sex=M /Setake=170 /VC=" + std::string(400, '1')), StartOutcome::Running);
+  ASSERT_EQ(StartWithKeys("/Sex=M /Setake=170 /VC=" + std::string(400, '1')),
+            StartOutcome::Running);
   EXPECT_TRUE(std::isinf(appState.measurements.vc));
   for (const int y : kVcLineY) EXPECT_EQ(TextAt(220, y), "") << y;
   ui().PressAt(10, 45);

@@ -68,8 +68,7 @@ TEST_F(WindowSoak, AbsurdCommandLinesGiveTheReportedWindowAndExitZero) {
         Ink ink;
         EXPECT_TRUE(PollUntil(S(), kAnswerTimeoutMs,
                               [&] {
-                                return Describe(
-                                           ink = LineInk(S(), in.window, kResultLineY[i])) ==
+                                return Describe(ink = LineInk(S(), in.window, kResultLineY[i])) ==
                                        expected.lines[i];
                               }))
             << "result line at y " << kResultLineY[i] << " shows " << Show(ink)

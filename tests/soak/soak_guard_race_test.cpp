@@ -33,9 +33,8 @@ void TwentyStartsAtOnce(XSession& session) {
   // Settled: every process has ended or shows a window of its own.
   const bool settled = PollUntil(session, 30000, [&] {
     findWindows();
-    return std::all_of(starts.begin(), starts.end(), [&](Process& p) {
-      return !p.Running() || windows.count(p.pid()) != 0;
-    });
+    return std::all_of(starts.begin(), starts.end(),
+                       [&](Process& p) { return !p.Running() || windows.count(p.pid()) != 0; });
   });
   int ended = 0, endedZero = 0;
   for (std::size_t i = 0; i < starts.size(); ++i) {

@@ -24,8 +24,7 @@ std::vector<std::string> MemcheckPrefix(const std::string& log) {
 
 // Closes the window and expects exit code 0, which memcheck turns into 99 on any error or
 // definite leak; prints memcheck's summary lines under `tag`.
-void CloseUnderMemcheck(XSession& s, Instance* in, const std::string& log,
-                        const std::string& tag) {
+void CloseUnderMemcheck(XSession& s, Instance* in, const std::string& log, const std::string& tag) {
   s.AskToClose(in->window);
   const bool ended = in->process.WaitExit(3 * kSlowMs / 1000.0).has_value();
   const std::string text = ReadWholeFile(log);
@@ -38,9 +37,9 @@ void CloseUnderMemcheck(XSession& s, Instance* in, const std::string& log,
   std::printf("[memcheck] %s: %s%s\n", tag.c_str(), in->process.DescribeExit().c_str(),
               summary.c_str());
   EXPECT_TRUE(ended) << "quindo under memcheck did not end after the close";
-  EXPECT_TRUE(in->process.WaitExit(0) == 0) << in->process.DescribeExit()
-                                            << " (99: memcheck found errors)\n"
-                                            << ClipLines(text, 300, 20000);
+  EXPECT_TRUE(in->process.WaitExit(0) == 0)
+      << in->process.DescribeExit() << " (99: memcheck found errors)\n"
+      << ClipLines(text, 300, 20000);
 }
 
 TEST_F(WindowSoak, ScriptedSessionUnderMemcheckLeaksNothing) {
@@ -52,8 +51,8 @@ TEST_F(WindowSoak, ScriptedSessionUnderMemcheckLeaksNothing) {
   Instance in;
   std::string why;
   // The command line carries bytes that are no cp932, so that their conversion runs too.
-  ASSERT_TRUE(Start(S(), prefix, {"/Sex=F", "/Age=7\x81", "/Setake=\xFF\xA0", "/VC=3,000"},
-                    kSlowMs, &in, &why))
+  ASSERT_TRUE(Start(S(), prefix, {"/Sex=F", "/Age=7\x81", "/Setake=\xFF\xA0", "/VC=3,000"}, kSlowMs,
+                    &in, &why))
       << why << "\n"
       << ClipLines(ReadWholeFile(vgLog), 300, 4000);
 
@@ -104,8 +103,7 @@ TEST_F(WindowSoak, ScriptedSessionUnderMemcheckLeaksNothing) {
 
   ASSERT_TRUE(OfferSelection(S(), "\xEF\xBC\x91\xEF\xBC\x97\xEF\xBC\x90\xC3\xA9"));
   Click(S(), in.window, kVcField.x + 20, kVcField.y + 13, 2);
-  EXPECT_EQ(ServeSelection(S(), kSlowMs, 1), 1)
-      << "the middle-button paste asked for no text";
+  EXPECT_EQ(ServeSelection(S(), kSlowMs, 1), 1) << "the middle-button paste asked for no text";
   // The age field still holds 16: the %VC button raises its box again.
   Click(S(), in.window, kVcButton.x + 40, kVcButton.y + 11, 1);
   box = 0;

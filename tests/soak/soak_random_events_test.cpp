@@ -240,8 +240,9 @@ bool Settle(Soak* soak) {
     const Rect corner{2, 2, 4, 4};
     if (!PollUntil(s, kAnswerTimeoutMs, [&] {
           const std::vector<Rgb> px = Pixels(s, in.window, corner);
-          return !px.empty() && std::all_of(px.begin(), px.end(),
-                                            [](const Rgb& p) { return p == Rgb{245, 245, 245}; });
+          return !px.empty() && std::all_of(px.begin(), px.end(), [](const Rgb& p) {
+            return p == Rgb{245, 245, 245};
+          });
         })) {
       return false;
     }
@@ -273,8 +274,7 @@ std::string BoxesText(const Soak& soak) {
     char ids[80];
     std::snprintf(ids, sizeof ids, " (0x%lx, transient for 0x%lx; main 0x%lx)", box,
                   s.TransientFor(box).value_or(0), soak.in->window);
-    out += "; message box \"" + s.Title(box) + "\"" + ids + " " +
-           s.DescribeState(box);
+    out += "; message box \"" + s.Title(box) + "\"" + ids + " " + s.DescribeState(box);
   }
   return out;
 }
@@ -380,9 +380,8 @@ void SendEvent(Soak* soak, EventKind kind) {
     case EventKind::Iconify:
       Note(soak, what);
       if (!Iconify(s, w, kAnswerTimeoutMs)) {
-        soak->failure =
-            "the window manager did not minimise the window: " + s.DescribeState(w) +
-            BoxesText(*soak);
+        soak->failure = "the window manager did not minimise the window: " + s.DescribeState(w) +
+                        BoxesText(*soak);
         return;
       }
       // Losing the focus leaves the field that had it, whose check may raise its box over the
@@ -396,8 +395,7 @@ void SendEvent(Soak* soak, EventKind kind) {
       }
       if (!Restore(s, w, kAnswerTimeoutMs)) {
         soak->failure =
-            "the window did not come back from minimised: " + s.DescribeState(w) +
-            BoxesText(*soak);
+            "the window did not come back from minimised: " + s.DescribeState(w) + BoxesText(*soak);
         return;
       }
       // The manager hands the focus back a moment later; keys sent before then go nowhere.
@@ -428,8 +426,7 @@ void Follow(Soak* soak) {
   Note(soak, "Enter in the message box \"" + s.Title(boxes[0]) + "\"");
   if (!CloseMessageBox(s, boxes[0], kAnswerTimeoutMs)) {
     soak->failure = "Enter did not close the message box \"" + s.Title(boxes[0]) +
-                    "\"; main window " + s.DescribeState(soak->in->window) +
-                    BoxesText(*soak);
+                    "\"; main window " + s.DescribeState(soak->in->window) + BoxesText(*soak);
     return;
   }
   ++soak->boxesClosed;
@@ -476,8 +473,8 @@ TEST_F(WindowSoak, ThousandsOfRandomEventsNeitherCrashNorHangNorGrow) {
 
   Instance in;
   std::string why;
-  ASSERT_TRUE(Start(S(), {}, {"/Sex=M", "/Age=70", "/Setake=165.5", "/VC=2800"},
-                    kStartTimeoutMs, &in, &why))
+  ASSERT_TRUE(Start(S(), {}, {"/Sex=M", "/Age=70", "/Setake=165.5", "/VC=2800"}, kStartTimeoutMs,
+                    &in, &why))
       << why;
   const long rssStart = in.process.RssKib();
   const auto begin = std::chrono::steady_clock::now();

@@ -253,7 +253,8 @@ std::vector<XWindow> MessageBoxes(XSession& s, const Instance& in) {
   std::vector<XWindow> boxes;
   for (const XWindow w : ViewableClientWindows(s, "")) {
     if (w == in.window) continue;
-    if (s.Pid(w) == in.process.pid() || s.TransientFor(w).value_or(0) == in.window) boxes.push_back(w);
+    if (s.Pid(w) == in.process.pid() || s.TransientFor(w).value_or(0) == in.window)
+      boxes.push_back(w);
   }
   return boxes;
 }
@@ -308,8 +309,7 @@ bool Answers(XSession& s, const Instance& in, std::string* why) {
   return true;
 }
 
-std::string ReportFor(XSession& s, const std::vector<std::string>& args,
-                      const std::string& dir) {
+std::string ReportFor(XSession& s, const std::vector<std::string>& args, const std::string& dir) {
   std::vector<std::string> argv{"--report=json"};
   argv.insert(argv.end(), args.begin(), args.end());
   Process report = s.Launch(TheOptions().quindo, argv, {{"XDG_RUNTIME_DIR", dir}});

@@ -54,7 +54,8 @@ std::vector<unsigned char> Property(Display* display, Window window, Atom proper
   if (XGetWindowProperty(display, window, property, 0, 65536, False, type, &actualType,
                          &actualFormat, &count, &after, &data) == Success &&
       data != nullptr) {
-    const std::size_t unit = actualFormat == 32 ? sizeof(long) : static_cast<std::size_t>(actualFormat / 8);
+    const std::size_t unit =
+        actualFormat == 32 ? sizeof(long) : static_cast<std::size_t>(actualFormat / 8);
     bytes.assign(data, data + count * unit);
     if (format != nullptr) *format = actualFormat;
   }
@@ -212,9 +213,13 @@ void Process::Kill(int signal) {
   WaitExit(10);
 }
 
-std::string Process::Stderr() const { return outputPrefix_.empty() ? "" : ReadFile(outputPrefix_ + ".err"); }
+std::string Process::Stderr() const {
+  return outputPrefix_.empty() ? "" : ReadFile(outputPrefix_ + ".err");
+}
 
-std::string Process::Stdout() const { return outputPrefix_.empty() ? "" : ReadFile(outputPrefix_ + ".out"); }
+std::string Process::Stdout() const {
+  return outputPrefix_.empty() ? "" : ReadFile(outputPrefix_ + ".out");
+}
 
 long Process::PeakRssKib() const { return StatusField(pid_, "VmHWM:", 0); }
 
@@ -280,8 +285,9 @@ bool XSession::StartWindowManager() {
                             {"XDG_DATA_HOME", directory_}},
                            directory_ + "/openbox");
   const Atom check = AtomNamed("_NET_SUPPORTING_WM_CHECK");
-  if (!WaitUntil([&] { return Property(display_, root(), check, XA_WINDOW).size() >= sizeof(long); },
-                 10.0)) {
+  if (!WaitUntil(
+          [&] { return Property(display_, root(), check, XA_WINDOW).size() >= sizeof(long); },
+          10.0)) {
     return false;
   }
   // openbox names itself the manager before its event loop runs. What reaches it in between
@@ -400,7 +406,8 @@ std::optional<Window> XSession::WaitForWindow(pid_t pid, const std::string& titl
 }
 
 std::string XSession::Title(Window window) {
-  const auto bytes = Property(display_, window, AtomNamed("_NET_WM_NAME"), AtomNamed("UTF8_STRING"));
+  const auto bytes =
+      Property(display_, window, AtomNamed("_NET_WM_NAME"), AtomNamed("UTF8_STRING"));
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -498,8 +505,10 @@ bool XSession::ClientGeometry(Window window, int* rootX, int* rootY, int* width,
   Window rootWindow = 0, child = 0;
   int x = 0, y = 0;
   unsigned w = 0, h = 0, border = 0, depth = 0;
-  if (XGetGeometry(display_, window, &rootWindow, &x, &y, &w, &h, &border, &depth) == 0) return false;
-  if (XTranslateCoordinates(display_, window, root(), 0, 0, rootX, rootY, &child) == 0) return false;
+  if (XGetGeometry(display_, window, &rootWindow, &x, &y, &w, &h, &border, &depth) == 0)
+    return false;
+  if (XTranslateCoordinates(display_, window, root(), 0, 0, rootX, rootY, &child) == 0)
+    return false;
   *width = static_cast<int>(w);
   *height = static_cast<int>(h);
   return true;
@@ -555,7 +564,8 @@ Image XSession::Capture(Window drawable, int x0, int y0, int width, int height) 
 
 bool XSession::SaveScreen(const std::string& path) {
   const int screen = DefaultScreen(display_);
-  const Image image = Capture(0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen));
+  const Image image =
+      Capture(0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen));
   std::ofstream out(path, std::ios::binary);
   out << "P6\n" << image.width << " " << image.height << "\n255\n";
   for (const Rgb& p : image.pixels) {
@@ -676,8 +686,8 @@ void XSession::Type(const std::string& text) {
     }
     const char c = static_cast<char>(code);
     // DEL is what the Delete key types.
-    const std::map<char, const char*> names{{'.', "period"}, {'-', "minus"}, {' ', "space"},
-                                            {'/', "slash"},  {'=', "equal"}, {'*', "asterisk"},
+    const std::map<char, const char*> names{{'.', "period"},   {'-', "minus"}, {' ', "space"},
+                                            {'/', "slash"},    {'=', "equal"}, {'*', "asterisk"},
                                             {'\x7F', "Delete"}};
     const auto named = names.find(c);
     const KeySym keysym =
@@ -791,9 +801,9 @@ void XSession::GiveFocus(Window window) {
 
 Window XSession::MapCover(int x, int y, int width, int height, bool managed) {
   const int screen = DefaultScreen(display_);
-  const Window window = XCreateSimpleWindow(display_, root(), x, y, static_cast<unsigned>(width),
-                                            static_cast<unsigned>(height), 0,
-                                            BlackPixel(display_, screen), BlackPixel(display_, screen));
+  const Window window = XCreateSimpleWindow(
+      display_, root(), x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+      BlackPixel(display_, screen), BlackPixel(display_, screen));
   if (!managed) {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;

@@ -110,7 +110,8 @@ class XSession {
   long Pid(Window window);
   // Client windows (those with WM_CLASS) whose _NET_WM_PID is `pid`, any title when empty.
   std::vector<Window> ClientWindows(pid_t pid, const std::string& titleUtf8 = {});
-  std::optional<Window> WaitForWindow(pid_t pid, const std::string& titleUtf8, double seconds = 15.0);
+  std::optional<Window> WaitForWindow(pid_t pid, const std::string& titleUtf8,
+                                      double seconds = 15.0);
 
   std::string Title(Window window);        // _NET_WM_NAME (UTF-8)
   std::string LegacyTitle(Window window);  // WM_NAME

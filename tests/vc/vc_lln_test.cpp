@@ -42,11 +42,11 @@ TEST(ComputeJrs2014Limits, CasesWorkedByHandAndTheEndsOfTheTable) {
     double lln, z;
   };
   const Case cases[] = {
-      {kMale, 45, 170, 4000, 3638.8, -0.83},   {kMale, 45, 170, 5000, 3638.8, 1.19},
-      {kMale, 30, 182, 6800, 4349.6, 2.5},     {kFemale, 70, 155, 2000, 2164.7, -2.25},
+      {kMale, 45, 170, 4000, 3638.8, -0.83},       {kMale, 45, 170, 5000, 3638.8, 1.19},
+      {kMale, 30, 182, 6800, 4349.6, 2.5},         {kFemale, 70, 155, 2000, 2164.7, -2.25},
       {kFemale, 62.5, 148.5, 1800, 2134.8, -3.05}, {kMale, 90.5, 165, 3000, 2550.6, -0.27},
-      {kMale, 17, 175, 4500, 3914.9, -0.36},   {kMale, 90, 160, 2500, 2392.7, -1.28},
-      {kFemale, 17, 160, 3000, 2726.2, -0.7},  {kFemale, 93, 150, 1500, 1514.0, -1.7},
+      {kMale, 17, 175, 4500, 3914.9, -0.36},       {kMale, 90, 160, 2500, 2392.7, -1.28},
+      {kFemale, 17, 160, 3000, 2726.2, -0.7},      {kFemale, 93, 150, 1500, 1514.0, -1.7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "sex " << c.sex << " age " << c.age << " height " << c.height
@@ -92,9 +92,15 @@ TEST(ComputeJrs2014Limits, NoValueForAnAgeOutsideTheTable) {
     int sex;
     double age;
   };
-  const Case cases[] = {{kMale, 91},     {kMale, 93},   {kFemale, 94},
-                        {kFemale, 95},   {kMale, 16.5}, {kFemale, 16.99},
-                        {kMale, 0},      {kMale, -45},  {kMale, std::numeric_limits<double>::quiet_NaN()},
+  const Case cases[] = {{kMale, 91},
+                        {kMale, 93},
+                        {kFemale, 94},
+                        {kFemale, 95},
+                        {kMale, 16.5},
+                        {kFemale, 16.99},
+                        {kMale, 0},
+                        {kMale, -45},
+                        {kMale, std::numeric_limits<double>::quiet_NaN()},
                         {kFemale, std::numeric_limits<double>::infinity()}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "sex " << c.sex << " age " << c.age);

@@ -33,8 +33,8 @@ TEST(ComputeVcPredictions, StoredPredictionsForTypicalAndLimitAges) {
       {kFemale, 60, 155, 2841.7, 2702.0, 2436.6},
       {kMale, 30, 180, 5116.9, 5152.0, 4368.6},
       {kFemale, 50, 160, 3152.4, 3042.0, 2676.8},
-      {kMale, 92, 165, 0, 3051.0, 2858.8},     // over the male JRS2014 limit
-      {kFemale, 17, 160, 3218.1, 0, 3210.1},   // 17 is not above 17 for JRS2001
+      {kMale, 92, 165, 0, 3051.0, 2858.8},         // over the male JRS2014 limit
+      {kFemale, 17, 160, 3218.1, 0, 3210.1},       // 17 is not above 17 for JRS2001
       {kMale, 90.5, 170, 3294.5, 3310.5, 2974.0},  // reads row 90
       {kMale, 91, 170, 0, 3299.0, 2964.5},
       {kFemale, 93, 150, 1994.6, 1948.0, 1858.1},  // reads row 93
@@ -51,8 +51,8 @@ TEST(ComputeVcPredictions, StoredPredictionsForTypicalAndLimitAges) {
       {kFemale, 45, 120, 1854.9, 1852.0, 2068.2},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.sex == kMale ? "male " : "female ") << c.age << " y "
-                                    << c.height << " cm");
+    SCOPED_TRACE(testing::Message()
+                 << (c.sex == kMale ? "male " : "female ") << c.age << " y " << c.height << " cm");
     const VcPredictions p = Predict(c.sex, c.age, c.height);
     EXPECT_EQ(p.jrs2014, c.jrs2014);
     EXPECT_EQ(p.jrs2001, c.jrs2001);
@@ -95,12 +95,11 @@ TEST(ComputeVcPredictions, AgeLimitsAreStrict) {
   };
   const Case cases[] = {
       {kMale, 16, false, false},      {kMale, 16.001, false, false}, {kMale, 16.999, false, false},
-      {kMale, 17, true, false},
-      {kMale, 17.001, true, true},    {kMale, 90.999, true, true},   {kMale, 91, false, true},
-      {kFemale, 16, false, false},    {kFemale, 16.5, false, false}, {kFemale, 17, true, false},
-      {kFemale, 93.999, true, true},
-      {kFemale, 94, false, true},     {kFemale, 95.999, false, true}, {kFemale, 96, false, false},
-      {kMale, 96, false, false},      {kMale, 0, false, false},       {kMale, -20, false, false},
+      {kMale, 17, true, false},       {kMale, 17.001, true, true},   {kMale, 90.999, true, true},
+      {kMale, 91, false, true},       {kFemale, 16, false, false},   {kFemale, 16.5, false, false},
+      {kFemale, 17, true, false},     {kFemale, 93.999, true, true}, {kFemale, 94, false, true},
+      {kFemale, 95.999, false, true}, {kFemale, 96, false, false},   {kMale, 96, false, false},
+      {kMale, 0, false, false},       {kMale, -20, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.sex == kMale ? "male " : "female ") << c.age);
@@ -221,9 +220,16 @@ TEST(RoundToTenth, HalfUpAtTheHundredthsDigit) {
 
 TEST(RoundToTenth, ValuesWithoutAHundredthsDigitAndNonFiniteValuesComeBackUnchanged) {
   const double inf = std::numeric_limits<double>::infinity();
-  const double kept[] = {91000000000000.27, -91000000000000.27, 1e15, 2.259e21, 1e300, -1e300,
-                         std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
-                         inf, -inf};
+  const double kept[] = {91000000000000.27,
+                         -91000000000000.27,
+                         1e15,
+                         2.259e21,
+                         1e300,
+                         -1e300,
+                         std::numeric_limits<double>::max(),
+                         -std::numeric_limits<double>::max(),
+                         inf,
+                         -inf};
   for (double v : kept) EXPECT_EQ(RoundToTenth(v), v) << v;
   EXPECT_TRUE(std::isnan(RoundToTenth(std::numeric_limits<double>::quiet_NaN())));
 }

@@ -86,21 +86,14 @@ TEST(FormatPercentField, RightAlignsInKPlusFiveCharacters) {
     const char* text;
   };
   const Case cases[] = {
-      {5.25, 100, 1, "   5.3"},
-      {104.16, 100, 1, " 104.2"},
-      {4000, 4395.4, 1, "  91.0"},
-      {4000, 3840.3, 1, " 104.2"},
+      {5.25, 100, 1, "   5.3"},     {104.16, 100, 1, " 104.2"},
+      {4000, 4395.4, 1, "  91.0"},  {4000, 3840.3, 1, " 104.2"},
       {9999.4, 10, 1, "99994.0"},  // wider than the field: shown whole
-      {999.9, 100, 1, " 999.9"},
-      {9999.9, 100, 1, "9999.9"},
-      {9999.96, 100, 1, "10000.0"},
-      {-10, 100, 1, " -10.0"},
-      {1, 3, 0, "   33"},
-      {1, 3, 2, "  33.33"},
-      {15000, 57.0, 1, "26315.8"},
-      {4000, 1e20, 1, "   0.0"},
-      {1e300, 1e-300, 1, "   inf"},
-      {1e300, 1, 1, "1.00000000000000e+302"},
+      {999.9, 100, 1, " 999.9"},    {9999.9, 100, 1, "9999.9"},
+      {9999.96, 100, 1, "10000.0"}, {-10, 100, 1, " -10.0"},
+      {1, 3, 0, "   33"},           {1, 3, 2, "  33.33"},
+      {15000, 57.0, 1, "26315.8"},  {4000, 1e20, 1, "   0.0"},
+      {1e300, 1e-300, 1, "   inf"}, {1e300, 1, 1, "1.00000000000000e+302"},
       {4000, kNaN, 1, "   nan"},
   };
   for (const Case& c : cases) {
@@ -207,10 +200,9 @@ TEST(VcResultLines, RatioOfExactlyPointEightIsRed) {
 TEST(VcResultLines, PredictionsOfZeroOrLessGetTheMark) {
   ExpectLines(VcResultLines({95, 50, 1000}, {0, -2193.0, -0.1}),
               {{{false, "", 0, ""}, {false, "", 0, ""}, {false, "", 0, ""}}});
-  ExpectLines(VcResultLines({95, 50, 1000}, {-0.0, kNaN, 0.1}),
-              {{{false, "", 0, ""},
-                {false, "", 0, ""},
-                {true, "1000000.0 %  ", kVcBlue, "0 : Baldwin"}}});
+  ExpectLines(
+      VcResultLines({95, 50, 1000}, {-0.0, kNaN, 0.1}),
+      {{{false, "", 0, ""}, {false, "", 0, ""}, {true, "1000000.0 %  ", kVcBlue, "0 : Baldwin"}}});
 }
 
 TEST(VcResultLines, AbsurdPredictionsGiveDefinedTexts) {

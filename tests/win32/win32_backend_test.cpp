@@ -181,9 +181,10 @@ TEST_F(Win32BackendTest, AFaceThatLacksTheTextsGivesWayToOneThatDrawsEveryDigit)
   }
 }
 
-// The two fonts the window makes: the controls' ＭＳ Ｐゴシック -12 and the panel's font of no face,
-// which the backend asks for in the Japanese character set. Where the face the mapper gives covers
-// the texts (both on a Japanese system), the checked font draws exactly as the unchecked one.
+// The two fonts the window makes: the controls' ＭＳ Ｐゴシック -12 and the panel's font of no
+// face, which the backend asks for in the Japanese character set. Where the face the mapper gives
+// covers the texts (both on a Japanese system), the checked font draws exactly as the unchecked
+// one.
 TEST_F(Win32BackendTest, TheWindowsFontsStayAsAskedWhereTheirFaceCoversTheTexts) {
   const std::string control(kControlFontFace);
   struct Asked {
@@ -246,7 +247,8 @@ TEST_F(Win32BackendTest, TheRecordOnTheClipboardStaysOutOfTheHistoryAndTheCloud)
 
 // This test program carries quindo.exe's icon as resource 1, as quindo.exe does.
 TEST_F(Win32BackendTest, TheApplicationIconsAreTheProgramsOwnInBothSizes) {
-  const std::uintptr_t large = reinterpret_cast<std::uintptr_t>(LoadIconA(nullptr, IDI_APPLICATION));
+  const std::uintptr_t large =
+      reinterpret_cast<std::uintptr_t>(LoadIconA(nullptr, IDI_APPLICATION));
   const std::uintptr_t small = reinterpret_cast<std::uintptr_t>(LoadIconA(nullptr, IDI_WINLOGO));
   EXPECT_NE(large, win32probe::SystemApplicationIcon());
   // The icon's blue frame, left of the lungs, in each size.

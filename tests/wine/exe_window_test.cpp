@@ -59,12 +59,14 @@ class QuindoExeTest : public QuindoScreenTest {
     std::optional<Window> window;
     for (int attempt = 0; attempt < 2 && !window; ++attempt) {
       app_ = LaunchQuindo(args, locale);
-      x_->WaitUntil([&] {
-        for (const Window w : x_->ClientWindows(app_.pid(), kQuindoTitle)) {
-          if (x_->Viewable(w)) window = w;
-        }
-        return window.has_value() || !app_.Running();
-      }, 30);
+      x_->WaitUntil(
+          [&] {
+            for (const Window w : x_->ClientWindows(app_.pid(), kQuindoTitle)) {
+              if (x_->Viewable(w)) window = w;
+            }
+            return window.has_value() || !app_.Running();
+          },
+          30);
       const bool wineDidNotStart = !window && app_.WaitExit(0) == 1 && app_.Stderr().empty();
       if (!wineDidNotStart) break;
       std::fprintf(stderr, "Wine did not start quindo.exe (exit 1, no output); once more\n");
@@ -81,13 +83,15 @@ class QuindoExeTest : public QuindoScreenTest {
   // the focus has no blinking caret).
   Image SettledField(Point field) {
     Image last = Field(field);
-    WaitFor([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      Image now = Field(field);
-      const bool same = now == last;
-      last = std::move(now);
-      return same;
-    }, 5);
+    WaitFor(
+        [&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(200));
+          Image now = Field(field);
+          const bool same = now == last;
+          last = std::move(now);
+          return same;
+        },
+        5);
     return last;
   }
 
@@ -117,7 +121,8 @@ class QuindoExeTest : public QuindoScreenTest {
     unsigned char* data = nullptr;
     const Atom icon = XInternAtom(x_->display(), "_NET_WM_ICON", False);
     if (XGetWindowProperty(x_->display(), window, icon, 0, 1 << 20, False, XA_CARDINAL, &type,
-                           &format, &count, &after, &data) != Success || data == nullptr) {
+                           &format, &count, &after, &data) != Success ||
+        data == nullptr) {
       return images;
     }
     // Format 32 comes as longs: width, height, then width x height pixels, for each image.
@@ -132,7 +137,6 @@ class QuindoExeTest : public QuindoScreenTest {
     XFree(data);
     return images;
   }
-
 };
 
 // Wine's frame is 6 x 25 pixels, so the 400 x 520 window has a 394 x 495 client area here (a real
@@ -305,12 +309,15 @@ TEST_F(QuindoExeTest, AFirstInstanceThatStoppedHoldsUpNoLaterStart) {
 
   Process third = LaunchQuindo({"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"});
   std::optional<Window> own;
-  EXPECT_TRUE(WaitFor([&] {
-    for (const Window w : x_->ClientWindows(third.pid(), kQuindoTitle)) {
-      if (x_->Viewable(w)) own = w;
-    }
-    return own.has_value();
-  }, 40)) << "no window of the start with keys; " << third.DescribeExit() << " " << third.Stderr();
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        for (const Window w : x_->ClientWindows(third.pid(), kQuindoTitle)) {
+          if (x_->Viewable(w)) own = w;
+        }
+        return own.has_value();
+      },
+      40))
+      << "no window of the start with keys; " << third.DescribeExit() << " " << third.Stderr();
   EXPECT_NE(third.Stderr().find("did not take"), std::string::npos) << third.Stderr();
   if (own) {
     window_ = *own;
@@ -327,12 +334,14 @@ TEST_F(QuindoExeTest, AFirstInstanceThatStoppedHoldsUpNoLaterStart) {
 // quindo.exe runs as the first instance without the guard (it used to exit 0 with no window) and
 // says so on standard error.
 TEST_F(QuindoExeTest, AnotherProgramsSectionOfTheGuardsNameLetsTheStartRunAndSaySo) {
-  Process holder = x_->Launch(kWineRun, {kGuardHolder, "60"}, {{"QUINDO_WINE_LOCALE", "ja_JP.UTF-8"}});
+  Process holder =
+      x_->Launch(kWineRun, {kGuardHolder, "60"}, {{"QUINDO_WINE_LOCALE", "ja_JP.UTF-8"}});
   ASSERT_TRUE(WaitFor([&] { return holder.Stdout().find("holding") != std::string::npos; }, 30))
       << holder.DescribeExit() << holder.Stderr();
   ASSERT_NO_FATAL_FAILURE(Start({"/Age=50"}));
-  EXPECT_TRUE(WaitFor([&] { return app_.Stderr().find("running without the guard") != std::string::npos; }))
-      << app_.Stderr();
+  EXPECT_TRUE(WaitFor([&] {
+    return app_.Stderr().find("running without the guard") != std::string::npos;
+  })) << app_.Stderr();
   holder.Kill(SIGKILL);
   holder.WaitExit(10);
 }
@@ -346,31 +355,38 @@ TEST_F(QuindoExeTest, TheConsoleTwinStartsTheWindowWithItsKeysAndReturnsAtOnce) 
   std::replace(twin.begin(), twin.end(), '/', '\\');
   twin.resize(twin.size() - std::string(".exe").size());
   Process cmd = x_->Launch(kWineRun,
-                           {"cmd", "/c", twin + " /Sex=M /Age=45 /Setake=170 /VC=4000"
-                                             " & echo exit %ERRORLEVEL%"},
+                           {"cmd", "/c",
+                            twin + " /Sex=M /Age=45 /Setake=170 /VC=4000"
+                                   " & echo exit %ERRORLEVEL%"},
                            {{"QUINDO_WINE_LOCALE", "ja_JP.UTF-8"}});
   EXPECT_EQ(cmd.WaitExit(20), 0) << "cmd did not come back: " << cmd.DescribeExit();
   EXPECT_EQ(cmd.Stdout().substr(0, 6), "exit 0") << cmd.Stdout() << cmd.Stderr();
 
   std::optional<Window> window;
-  ASSERT_TRUE(WaitFor([&] {
-    for (const Window w : x_->Windows(true)) {
-      if (x_->Title(w) == kQuindoTitle) window = w;
-    }
-    return window.has_value();
-  }, 30)) << "no window of quindo.exe";
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (const Window w : x_->Windows(true)) {
+          if (x_->Title(w) == kQuindoTitle) window = w;
+        }
+        return window.has_value();
+      },
+      30))
+      << "no window of quindo.exe";
   window_ = *window;
   ASSERT_TRUE(x_->ClientGeometry(window_, &originX_, &originY_, &width_, &height_));
   EXPECT_TRUE(WaitFor([&] { return LineIsBlue(0) && LineIsBlue(1) && LineIsBlue(2); }))
       << "the keys reached the window: 91.0, 91.8 and 104.2 % in blue";
   // quindo.exe is no child of this test: it is closed as a user closes it, before the next case.
   x_->AskToClose(window_);
-  EXPECT_TRUE(WaitFor([&] {
-    for (const Window w : x_->Windows(true)) {
-      if (x_->Title(w) == kQuindoTitle) return false;
-    }
-    return true;
-  }, 30)) << "the window did not close";
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        for (const Window w : x_->Windows(true)) {
+          if (x_->Title(w) == kQuindoTitle) return false;
+        }
+        return true;
+      },
+      30))
+      << "the window did not close";
 }
 
 // Under a code page without Japanese (1252, the C locale) every caption, label and painted text

@@ -60,8 +60,9 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
   std::size_t at = 0;
   while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
   const std::size_t from = at < 40 ? 0 : at - 40;
-  return "first difference at byte " + std::to_string(at) + ":\n    Linux:  " +
-         Describe({a.substr(from, 80)}) + "\n    Windows:" + Describe({b.substr(from, 80)});
+  return "first difference at byte " + std::to_string(at) +
+         ":\n    Linux:  " + Describe({a.substr(from, 80)}) +
+         "\n    Windows:" + Describe({b.substr(from, 80)});
 }
 
 class ReportParity : public ::testing::Test {
@@ -81,7 +82,8 @@ class ReportParity : public ::testing::Test {
 
   // Runs every command line through both programs, a few at a time, and returns the outcomes as
   // pairs (Linux, Windows) in the order of `lines`.
-  std::vector<std::pair<Outcome, Outcome>> RunBoth(const std::vector<std::vector<std::string>>& lines) {
+  std::vector<std::pair<Outcome, Outcome>> RunBoth(
+      const std::vector<std::vector<std::string>>& lines) {
     constexpr std::size_t kAtOnce = 8;
     std::vector<std::pair<Outcome, Outcome>> outcomes;
     for (std::size_t first = 0; first < lines.size(); first += kAtOnce) {
@@ -128,7 +130,9 @@ class ReportParity : public ::testing::Test {
   // Now and then, under load, Wine itself fails to start a program: exit code 1 and not a byte
   // on either stream. quindo.exe never ends so (its errors exit 2 with a message), so such a
   // start is made once more; the same failure twice fails the test.
-  static bool WineDidNotStart(const Outcome& w) { return w.code == 1 && w.out.empty() && w.err.empty(); }
+  static bool WineDidNotStart(const Outcome& w) {
+    return w.code == 1 && w.out.empty() && w.err.empty();
+  }
 
   std::string NextPrefix() { return directory_ + "/" + std::to_string(counter_++); }
 
@@ -140,20 +144,50 @@ class ReportParity : public ::testing::Test {
 // Left out on purpose: the fourteen characters where glibc's and Windows' cp932 tables differ
 // (see TheFourteenCodePointsWhereTheTablesDiffer below).
 const std::vector<std::string> kPieces = {
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "-", "+", "e", "E", ",", " ", "x", "/",
-    "=", "*", "\t", "'", "\"", "\\",
-    "\xEF\xBC\x90", "\xEF\xBC\x95", "\xEF\xBC\x99",  // fullwidth 0 5 9
-    "\xEF\xBC\x8E",                                  // fullwidth full stop
-    "\xE5\xB9\xB4", "\xE9\xBD\xA2",                  // 年 齢
-    "\xE3\x82\xA2", "\xEF\xBE\x8A",                  // ア, halfwidth ﾊ
-    "\xE2\x91\xA0", "\xE2\x85\xA0",                  // ① Ⅰ (NEC row 13)
-    "\xEF\xBF\xA5", "\xE2\x89\xA6",                  // fullwidth yen, ≦
-    "\xC3\xA9", "\xC3\x9F",                          // é ß: no cp932 form, "?" on both
-    "\xF0\x9F\x98\x80",                              // an emoji: "?" on both
+    "0",
+    "1",
+    "2",
+    "3",
+    "4",
+    "5",
+    "6",
+    "7",
+    "8",
+    "9",
+    ".",
+    "-",
+    "+",
+    "e",
+    "E",
+    ",",
+    " ",
+    "x",
+    "/",
+    "=",
+    "*",
+    "\t",
+    "'",
+    "\"",
+    "\\",
+    "\xEF\xBC\x90",
+    "\xEF\xBC\x95",
+    "\xEF\xBC\x99",  // fullwidth 0 5 9
+    "\xEF\xBC\x8E",  // fullwidth full stop
+    "\xE5\xB9\xB4",
+    "\xE9\xBD\xA2",  // 年 齢
+    "\xE3\x82\xA2",
+    "\xEF\xBE\x8A",  // ア, halfwidth ﾊ
+    "\xE2\x91\xA0",
+    "\xE2\x85\xA0",  // ① Ⅰ (NEC row 13)
+    "\xEF\xBF\xA5",
+    "\xE2\x89\xA6",  // fullwidth yen, ≦
+    "\xC3\xA9",
+    "\xC3\x9F",          // é ß: no cp932 form, "?" on both
+    "\xF0\x9F\x98\x80",  // an emoji: "?" on both
 };
 
-const std::vector<std::string> kKeys = {"/Sex=", "/Age=", "/Setake=", "/VC=", "/sex=", "/AGE=",
-                                        "/Unknown=", "", "/"};
+const std::vector<std::string> kKeys = {
+    "/Sex=", "/Age=", "/Setake=", "/VC=", "/sex=", "/AGE=", "/Unknown=", "", "/"};
 
 std::string RandomNumber(std::mt19937& random) {
   std::uniform_int_distribution<int> digits(1, 6);
@@ -202,7 +236,8 @@ std::vector<std::string> RandomCommandLine(std::mt19937& random) {
 
 TEST_F(ReportParity, SeededRandomCommandLines) {
   std::uint32_t seed = 20261223;
-  if (const char* chosen = std::getenv("QUINDO_PARITY_SEED")) seed = static_cast<std::uint32_t>(std::strtoul(chosen, nullptr, 10));
+  if (const char* chosen = std::getenv("QUINDO_PARITY_SEED"))
+    seed = static_cast<std::uint32_t>(std::strtoul(chosen, nullptr, 10));
   std::mt19937 random(seed);
   std::vector<std::vector<std::string>> lines;
   // The worked example first: a mismatch there is the plainest to read.

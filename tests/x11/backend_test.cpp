@@ -96,9 +96,8 @@ class BackendTest : public ::testing::Test {
   }
 
   HWND CreateShown(int width = 400, int height = 339) {
-    const HWND window =
-        CreateWindowExA(0, "TESTCLASS", "test", WS_CAPTION | WS_SYSMENU, 50, 60, width, height,
-                        nullptr, 0, nullptr, nullptr);
+    const HWND window = CreateWindowExA(0, "TESTCLASS", "test", WS_CAPTION | WS_SYSMENU, 50, 60,
+                                        width, height, nullptr, 0, nullptr, nullptr);
     if (window == nullptr) return nullptr;
     SetWindowPos(window, HWND_TOP, 50, 60, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     Pump([] { return Count(WM_PAINT) > 0; });
@@ -122,8 +121,9 @@ TEST_F(BackendTest, CreationSendsWmCreateWhileTheWindowExistsButIsNotMapped) {
     idAtCreate = HandleToULong(window);
     XSync(fl_display, False);
     XWindowAttributes attributes{};
-    existedUnmapped = XGetWindowAttributes(environment->session()->display(), idAtCreate, &attributes) != 0 &&
-                      attributes.map_state == IsUnmapped;
+    existedUnmapped =
+        XGetWindowAttributes(environment->session()->display(), idAtCreate, &attributes) != 0 &&
+        attributes.map_state == IsUnmapped;
     field = CreateWindowExA(0, "EDIT", "**", WS_CHILD | WS_VISIBLE, 5, 5, 45, 26, window, 1000,
                             nullptr, nullptr);
     return 0;
@@ -137,12 +137,14 @@ TEST_F(BackendTest, CreationSendsWmCreateWhileTheWindowExistsButIsNotMapped) {
   EXPECT_EQ(HandleToULong(window), idAtCreate);
   EXPECT_EQ(ULongToHandle(static_cast<std::uint32_t>(idAtCreate)), window);
   EXPECT_EQ(GetDlgItem(window, 1000), field);
-  EXPECT_EQ(environment->session()->Title(idAtCreate), "\xE5\xB9\xB4\xE9\xBD\xA2");  // 年齢 in UTF-8
+  EXPECT_EQ(environment->session()->Title(idAtCreate),
+            "\xE5\xB9\xB4\xE9\xBD\xA2");  // 年齢 in UTF-8
 
   EXPECT_FALSE(Pump([&] { return environment->session()->Viewable(idAtCreate); }, 0.3))
       << "mapped before the program showed it";
   ShowWindow(window, SW_SHOWNORMAL);
-  EXPECT_TRUE(Pump([&] { return environment->session()->Viewable(idAtCreate) && Count(WM_PAINT) > 0; }));
+  EXPECT_TRUE(
+      Pump([&] { return environment->session()->Viewable(idAtCreate) && Count(WM_PAINT) > 0; }));
   int x = 0, y = 0, w = 0, h = 0;
   ASSERT_TRUE(environment->session()->ClientGeometry(idAtCreate, &x, &y, &w, &h));
   EXPECT_EQ(w, 394);
@@ -219,7 +221,8 @@ TEST_F(BackendTest, FontHeightsGiveTheTextCellItsHeight) {
       for (int x = 0; x < image.width; ++x) green = green || image.At(x, y) == Rgb{0, 255, 0};
       rows += green ? 1 : 0;
     }
-    EXPECT_EQ(image.At(10, 10), (Rgb{0, 255, 0})) << "the cell starts at the text's top-left corner";
+    EXPECT_EQ(image.At(10, 10), (Rgb{0, 255, 0}))
+        << "the cell starts at the text's top-left corner";
     EXPECT_GT(image.Count(xtest::IsBlue), 5) << "the text in the text colour";
     return rows;
   };
@@ -232,8 +235,10 @@ TEST_F(BackendTest, FontHeightsGiveTheTextCellItsHeight) {
 // Beyond the contract's named object: a name that is no plain file name is refused, and an
 // object without a name is the process's own.
 TEST_F(BackendTest, NamedObjectNamesThatAreNoFileNamesAreRefusedAndUnnamedOnesAreMade) {
-  EXPECT_EQ(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, "a/b"), nullptr);
-  const HANDLE anonymous = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, nullptr);
+  EXPECT_EQ(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, "a/b"),
+            nullptr);
+  const HANDLE anonymous =
+      CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, nullptr);
   EXPECT_NE(anonymous, nullptr);
   EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
 }
@@ -241,8 +246,10 @@ TEST_F(BackendTest, NamedObjectNamesThatAreNoFileNamesAreRefusedAndUnnamedOnesAr
 // Another instance's window is one of the program's class; any other window has no handle.
 TEST_F(BackendTest, AnotherProcessesWindowIsShownAndRaisedByItsId) {
   Display* display = environment->session()->display();
-  const Window other = XCreateSimpleWindow(display, environment->session()->root(), 0, 0, 200, 200, 0, 0, 0);
-  const Window stranger = XCreateSimpleWindow(display, environment->session()->root(), 0, 0, 20, 20, 0, 0, 0);
+  const Window other =
+      XCreateSimpleWindow(display, environment->session()->root(), 0, 0, 200, 200, 0, 0, 0);
+  const Window stranger =
+      XCreateSimpleWindow(display, environment->session()->root(), 0, 0, 20, 20, 0, 0, 0);
   char className[] = "TESTCLASS";
   XClassHint hint{className, className};
   XSetClassHint(display, other, &hint);
@@ -254,12 +261,14 @@ TEST_F(BackendTest, AnotherProcessesWindowIsShownAndRaisedByItsId) {
   EXPECT_EQ(HandleToULong(handle), other);
   EXPECT_EQ(ULongToHandle(static_cast<std::uint32_t>(other)), handle);
   ShowWindow(handle, SW_SHOWNORMAL);
-  EXPECT_TRUE(environment->session()->WaitUntil([&] { return environment->session()->Viewable(other); }));
+  EXPECT_TRUE(
+      environment->session()->WaitUntil([&] { return environment->session()->Viewable(other); }));
   SetWindowPos(handle, HWND_TOPMOST, -1, -1, -1, -1, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
   SetWindowPos(handle, HWND_NOTOPMOST, -1, -1, -1, -1, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
   EXPECT_TRUE(environment->session()->WaitUntil([&] {
     const auto order = environment->session()->StackingOrder();
-    return std::find(order.begin(), order.end(), other) > std::find(order.begin(), order.end(), above);
+    return std::find(order.begin(), order.end(), other) >
+           std::find(order.begin(), order.end(), above);
   }));
   // A stale id gives no handle, and a handle whose window has gone fails quietly.
   EXPECT_EQ(ULongToHandle(0x1FFFFFF), nullptr);

@@ -18,7 +18,10 @@ namespace {
 
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
 
-const std::string kMsPGothic = "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";  // ＭＳ Ｐゴシック, UTF-8
+const std::string kMsPGothic =
+    "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";  // ＭＳ
+                                                                                              // Ｐゴシック,
+                                                                                              // UTF-8
 
 class FontFacesTest : public ::testing::Test {
  protected:
@@ -59,12 +62,13 @@ using testfonts::kDroidFamily;
 using testfonts::kDroidFile;
 using testfonts::kIpaGothicFile;
 // What the window shows, in short: digits, Latin letters, signs, kana and kanji.
-const std::u32string kWindowCharacters =
-    InkedCharacters("0123456789.%:>() JRS2014 Baldwin \xE5\xB9\xB4\xE9\xBD\xA2 "  // 年齢
-                    "\xE2\x89\xA6\xE3\x81\xAA\xE3\x81\x97");  // ≦なし
+const std::u32string kWindowCharacters = InkedCharacters(
+    "0123456789.%:>() JRS2014 Baldwin \xE5\xB9\xB4\xE9\xBD\xA2 "  // 年齢
+    "\xE2\x89\xA6\xE3\x81\xAA\xE3\x81\x97");                      // ≦なし
 
 TEST_F(FontFacesTest, JapaneseGothicStandsInForTheWindowsFace) {
-  if (!FontFamilyInstalled(kJapaneseGothic)) GTEST_SKIP() << "fonts-ipafont-gothic is not installed";
+  if (!FontFamilyInstalled(kJapaneseGothic))
+    GTEST_SKIP() << "fonts-ipafont-gothic is not installed";
   EXPECT_TRUE(FontFamilyInstalled("IPA P\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF"))
       << "the Japanese name of the family counts too";  // IPA Pゴシック
   EXPECT_EQ(ResolveFontFamily(kJapaneseGothic), kJapaneseGothic);
@@ -100,11 +104,13 @@ TEST(InkedCharactersTest, KeepsEachCharacterThatDrawsInkOnce) {
   const Case cases[] = {
       {"", U""},
       {"a b\tc\r\nab", U"abc"},                                   // white space and controls out
-      {"91.0 %  91.8 %", U"91.0%8"},                                 // repeats once
+      {"91.0 %  91.8 %", U"91.0%8"},                              // repeats once
       {"\xE5\xB9\xB4\xE3\x80\x80\xE9\xBD\xA2", U"\u5E74\u9F62"},  // ideographic space out
-      {"\xC2\xA0x\x7F\xC2\x85y", U"xy"},                           // no-break space, DEL, NEL
+      {"\xC2\xA0x\x7F\xC2\x85y", U"xy"},                          // no-break space, DEL, NEL
       {"\xF0\x9F\x98\x80", U"\U0001F600"},                        // four bytes
-      {"a\xE5\xB9z\x80\xFF" "b", U"azb"},                       // cut and stray bytes
+      {"a\xE5\xB9z\x80\xFF"
+       "b",
+       U"azb"},  // cut and stray bytes
   };
   for (const Case& c : cases) EXPECT_EQ(InkedCharacters(c.utf8), c.expected) << c.utf8;
 }

@@ -30,7 +30,8 @@ class NamedObjectTest : public ::testing::Test {
     directory_ = pattern;
     for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
       const char* value = std::getenv(name);
-      saved_.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+      saved_.emplace_back(name,
+                          value != nullptr ? std::optional<std::string>(value) : std::nullopt);
     }
   }
   void TearDown() override {
@@ -99,7 +100,8 @@ TEST_F(NamedObjectTest, ALockHeldByAKilledProcessIsFreeAgain) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     NamedObject held;
-    const bool created = OpenNamedObject(directory_, "AppName", 8, &held) == NamedObjectOutcome::Created;
+    const bool created =
+        OpenNamedObject(directory_, "AppName", 8, &held) == NamedObjectOutcome::Created;
     const char answer = created ? 'y' : 'n';
     if (write(ready[1], &answer, 1) != 1) _exit(1);
     pause();

@@ -10,7 +10,8 @@
 namespace quindo::xtest {
 
 inline const std::string kQuindoTitle = "Quindo ver.3";
-inline const std::string kAgeCaption = "\xE5\xB9\xB4\xE9\xBD\xA2";  // 年齢, UTF-8 as the server holds it
+inline const std::string kAgeCaption =
+    "\xE5\xB9\xB4\xE9\xBD\xA2";  // 年齢, UTF-8 as the server holds it
 
 constexpr Rgb kPanel{245, 245, 245};
 constexpr Rgb kCyan{0, 255, 255};
@@ -41,9 +42,9 @@ struct ScoreStep {
   Rgb box;
   bool (*digit)(const Rgb&);
 };
-inline const std::array<ScoreStep, 4> kWorkedExample{{{3, true, kCyan, IsDark},      // 8
-                                                      {5, true, kYellow, IsBlue},    // 12
-                                                      {7, true, kRedBox, IsWhite},   // 16
+inline const std::array<ScoreStep, 4> kWorkedExample{{{3, true, kCyan, IsDark},       // 8
+                                                      {5, true, kYellow, IsBlue},     // 12
+                                                      {7, true, kRedBox, IsWhite},    // 16
                                                       {1, false, kYellow, IsBlue}}};  // 13
 
 }  // namespace quindo::xtest

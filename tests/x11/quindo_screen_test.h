@@ -123,7 +123,8 @@ class QuindoScreenTest : public ::testing::Test {
       Click(FactorButton(step.factor));
       EXPECT_TRUE(WaitFor([&] { return ShowsStep(step); }))
           << "after factor " << step.factor << " the box is " << ToString(Pixel(kScoreBox));
-      EXPECT_GT(Area(248, 319, 20, 16).Count(step.digit), 3) << "digits after factor " << step.factor;
+      EXPECT_GT(Area(248, 319, 20, 16).Count(step.digit), 3)
+          << "digits after factor " << step.factor;
     }
   }
   Image Field(Point centre) { return Area(centre.x - 22, centre.y - 13, 45, 26); }
@@ -134,7 +135,8 @@ class QuindoScreenTest : public ::testing::Test {
   }
   bool LinesAreEmpty() {
     for (const int y : kLineY) {
-      if (Area(220, y, 160, 18).Count([](const Rgb& c) { return !(c == kPanel); }) != 0) return false;
+      if (Area(220, y, 160, 18).Count([](const Rgb& c) { return !(c == kPanel); }) != 0)
+        return false;
     }
     return true;
   }

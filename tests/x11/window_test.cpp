@@ -75,7 +75,6 @@ class QuindoWindowTest : public QuindoScreenTest {
     Click(kHeightField);
     return x_->WaitForWindow(app_.pid(), kAgeCaption);
   }
-
 };
 
 TEST_F(QuindoWindowTest, WindowHasItsTitleClassAndAFixedClientArea) {
@@ -123,21 +122,18 @@ TEST_P(QuindoPlacementTest, WindowSitsWhereStartUpPutsItInsideTheWorkArea) {
   EXPECT_EQ(originY_, p.y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, QuindoPlacementTest,
-                         ::testing::Values(Placement{1920, 1080, 0, 560, 240},
-                                           Placement{1365, 768, 0, 282, 84},
-                                           Placement{800, 600, 0, 0, 0},
-                                           Placement{640, 480, 0, 0, 0},
-                                           Placement{1024, 576, 0, 112, 0},
-                                           Placement{1024, 600, 40, 112, 40},
-                                           Placement{1366, 768, 40, 283, 84}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.screenWidth) + "x" +
-                                  std::to_string(info.param.screenHeight) +
-                                  (info.param.workTop > 0
-                                       ? "PanelOf" + std::to_string(info.param.workTop)
-                                       : std::string());
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Screens, QuindoPlacementTest,
+    ::testing::Values(Placement{1920, 1080, 0, 560, 240}, Placement{1365, 768, 0, 282, 84},
+                      Placement{800, 600, 0, 0, 0}, Placement{640, 480, 0, 0, 0},
+                      Placement{1024, 576, 0, 112, 0}, Placement{1024, 600, 40, 112, 40},
+                      Placement{1366, 768, 40, 283, 84}),
+    [](const auto& info) {
+      return std::to_string(info.param.screenWidth) + "x" +
+             std::to_string(info.param.screenHeight) +
+             (info.param.workTop > 0 ? "PanelOf" + std::to_string(info.param.workTop)
+                                     : std::string());
+    });
 
 TEST_F(QuindoWindowTest, FirstFrameShowsThePanelRowsAndScoreBox) {
   ASSERT_NO_FATAL_FAILURE(Start());
@@ -347,8 +343,8 @@ TEST_P(QuindoLineWidthTest, TheVolumeTextsEndBeforeTheRightEdge) {
       }
     }
     EXPECT_GT(lastInk, 280 + 80) << "no volume text at y " << y;
-    EXPECT_LT(lastInk, width_ - kMargin) << "the text at y " << y << " reaches the right edge ("
-                                         << width_ << " wide)";
+    EXPECT_LT(lastInk, width_ - kMargin)
+        << "the text at y " << y << " reaches the right edge (" << width_ << " wide)";
   }
 }
 
@@ -384,20 +380,23 @@ TEST_F(QuindoWindowTest, NoFileIsOpenedForWritingButTheLockFile) {
   // leak checks are the other tests' business.
   const char* asan = std::getenv("ASAN_OPTIONS");
   const std::string asanOptions = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
-  Process traced = x_->Launch(
-      "strace",
-      {"-f", "-qq", "-e",
-       "trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat", "-o",
-       trace, kQuindo},
-      {{"ASAN_OPTIONS", asanOptions}});
+  Process traced =
+      x_->Launch("strace",
+                 {"-f", "-qq", "-e",
+                  "trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat",
+                  "-o", trace, kQuindo},
+                 {{"ASAN_OPTIONS", asanOptions}});
   // With -f every line of the trace starts with the process id: the first is Quindo's.
   pid_t quindo = 0;
-  ASSERT_TRUE(x_->WaitUntil([&] {
-    std::ifstream first(trace);
-    long pid = 0;
-    if (first >> pid) quindo = static_cast<pid_t>(pid);
-    return quindo > 0;
-  }, 15.0)) << "no trace: " << traced.Stderr();
+  ASSERT_TRUE(x_->WaitUntil(
+      [&] {
+        std::ifstream first(trace);
+        long pid = 0;
+        if (first >> pid) quindo = static_cast<pid_t>(pid);
+        return quindo > 0;
+      },
+      15.0))
+      << "no trace: " << traced.Stderr();
   const auto window = x_->WaitForWindow(quindo, kTitle);
   ASSERT_TRUE(window.has_value()) << "no window under strace: " << traced.Stderr();
   x_->SendDeleteWindow(*window);
@@ -412,10 +411,9 @@ TEST_F(QuindoWindowTest, NoFileIsOpenedForWritingButTheLockFile) {
     const bool opensForWriting = line.find("O_WRONLY") != std::string::npos ||
                                  line.find("O_RDWR") != std::string::npos ||
                                  line.find("O_CREAT") != std::string::npos;
-    const bool changes = line.find("creat(") != std::string::npos ||
-                         line.find("mkdir") != std::string::npos ||
-                         line.find("rename") != std::string::npos ||
-                         line.find("unlink") != std::string::npos;
+    const bool changes =
+        line.find("creat(") != std::string::npos || line.find("mkdir") != std::string::npos ||
+        line.find("rename") != std::string::npos || line.find("unlink") != std::string::npos;
     if (!opensForWriting && !changes) continue;
     if (line.find("\"AppName\"") != std::string::npos) {
       ++lockOpens;
@@ -438,21 +436,24 @@ std::optional<std::string> ReadSelection(XSession& x, const char* selection) {
                     XInternAtom(display, "UTF8_STRING", False), property, asker, CurrentTime);
   XFlush(display);
   std::optional<std::string> text;
-  x.WaitUntil([&] {
-    XEvent event;
-    if (XCheckTypedWindowEvent(display, asker, SelectionNotify, &event) == 0) return false;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (event.xselection.property != 0 &&
-        XGetWindowProperty(display, asker, property, 0, 1 << 20, True, AnyPropertyType, &type,
-                           &format, &count, &after, &data) == 0 && data != nullptr) {
-      text = std::string(reinterpret_cast<const char*>(data), count);
-    }
-    if (data != nullptr) XFree(data);
-    return true;
-  }, 10.0);
+  x.WaitUntil(
+      [&] {
+        XEvent event;
+        if (XCheckTypedWindowEvent(display, asker, SelectionNotify, &event) == 0) return false;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (event.xselection.property != 0 &&
+            XGetWindowProperty(display, asker, property, 0, 1 << 20, True, AnyPropertyType, &type,
+                               &format, &count, &after, &data) == 0 &&
+            data != nullptr) {
+          text = std::string(reinterpret_cast<const char*>(data), count);
+        }
+        if (data != nullptr) XFree(data);
+        return true;
+      },
+      10.0);
   XDestroyWindow(display, asker);
   return text;
 }
@@ -465,7 +466,8 @@ std::string ReportOf(const std::vector<std::string>& keys) {
   if (FILE* pipe = popen(command.c_str(), "r")) {
     std::array<char, 4096> buffer{};
     std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+      out.append(buffer.data(), n);
     pclose(pipe);
   }
   return out;
@@ -651,8 +653,8 @@ TEST_F(QuindoWindowTest, UnderAFirstJapaneseFaceWithoutDigitsTheNumbersAreStillD
   const std::string config =
       WriteFontConfigOf(x_->directory(), {kDroidFile, kIpaGothicFile}, testfonts::kDroidFamily);
   if (config.empty()) GTEST_SKIP() << "Droid Sans Fallback or IPAGothic is not installed";
-  ASSERT_NO_FATAL_FAILURE(Start(false, {"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"}, 1920,
-                                1080, {{"FONTCONFIG_FILE", config}}));
+  ASSERT_NO_FATAL_FAILURE(Start(false, {"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"}, 1920, 1080,
+                                {{"FONTCONFIG_FILE", config}}));
   ASSERT_TRUE(WaitFor([&] { return LineIsBlue(0) && LineIsBlue(1); }));
   // "4395 : JRS2014" and "4357 : JRS2001": as long as each other, in the same colours.
   EXPECT_FALSE(Area(280, kLineY[0], 100, 15) == Area(280, kLineY[1], 100, 15))
@@ -696,7 +698,8 @@ TEST_F(QuindoWindowTest, CommandLineValuesShowTheirResultsAtTheFirstRepaint) {
   ASSERT_NO_FATAL_FAILURE(Start(false, {"/Sex=M", "/Age=70", "/Setake=165.5", "/VC=2800"}));
   EXPECT_TRUE(WaitFor([&] {
     for (int i = 0; i < 3; ++i) {
-      if (PercentOfLine(i).Count([](const Rgb& c) { return IsBlue(c) || IsRed(c); }) < 5) return false;
+      if (PercentOfLine(i).Count([](const Rgb& c) { return IsBlue(c) || IsRed(c); }) < 5)
+        return false;
     }
     return true;
   }));
@@ -710,7 +713,8 @@ TEST_F(QuindoWindowTest, MinimiseAndRestoreRepaintTheSameChoicesAndLines) {
   EnterValue(kHeightField, "170");
   EnterValue(kVcField, "4000");
   Click(kAgeField);
-  ASSERT_TRUE(WaitFor([&] { return RowIsRed(7) && LineIsBlue(0) && LineIsBlue(1) && LineIsBlue(2); }));
+  ASSERT_TRUE(
+      WaitFor([&] { return RowIsRed(7) && LineIsBlue(0) && LineIsBlue(1) && LineIsBlue(2); }));
   // The panel as it stands once every drawing of the last refresh has reached the screen: the
   // barrier's repaint comes after all of them.
   ASSERT_TRUE(Barrier());
@@ -780,7 +784,8 @@ TEST_F(QuindoWindowTest, SecondStartWithKeysMakesTheFirstWindowShowWhatAFreshSta
   // The panel with its rows, score and lines, and the fields the keys filled. The height field
   // is left out: the box gave the focus back to it, so its caret blinks; the lines show its value.
   const auto looks = [&] {
-    return std::vector<Image>{Area(210, 0, width_ - 210, height_), Field(kAgeField), Field(kVcField)};
+    return std::vector<Image>{Area(210, 0, width_ - 210, height_), Field(kAgeField),
+                              Field(kVcField)};
   };
   const std::vector<Image> fresh = looks();
   app_.Kill(SIGKILL);
@@ -840,8 +845,9 @@ TEST_F(QuindoWindowTest, AGuardObjectOfAnotherProgramLetsTheStartRunAndSaySo) {
   ASSERT_EQ(write(fd, word, sizeof word), static_cast<ssize_t>(sizeof word));
   ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
   ASSERT_NO_FATAL_FAILURE(Start(false, {"/Age=50"}));
-  EXPECT_TRUE(WaitFor([&] { return app_.Stderr().find("running without the guard") != std::string::npos; }))
-      << app_.Stderr();
+  EXPECT_TRUE(WaitFor([&] {
+    return app_.Stderr().find("running without the guard") != std::string::npos;
+  })) << app_.Stderr();
   close(fd);
 }
 
@@ -950,11 +956,13 @@ TEST(QuindoWithoutDisplay, ExitsWith2AndNamesDisplayAndTheReport) {
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::string directory = pattern;
   int unused = 4000;
-  const auto socketOf = [](int n) { return std::string("/tmp/.X11-unix/X").append(std::to_string(n)); };
+  const auto socketOf = [](int n) {
+    return std::string("/tmp/.X11-unix/X").append(std::to_string(n));
+  };
   while (access(socketOf(unused).c_str(), F_OK) == 0) ++unused;
-  for (const std::string& display : {std::string(), std::string(":").append(std::to_string(unused))}) {
-    Process process(kQuindo, {"/Age=45"},
-                    {{"DISPLAY", display}, {"XDG_RUNTIME_DIR", directory}},
+  for (const std::string& display :
+       {std::string(), std::string(":").append(std::to_string(unused))}) {
+    Process process(kQuindo, {"/Age=45"}, {{"DISPLAY", display}, {"XDG_RUNTIME_DIR", directory}},
                     directory + "/run");
     EXPECT_EQ(process.WaitExit(10), 2) << "DISPLAY=" << display;
     const std::string message = process.Stderr();

@@ -99,9 +99,9 @@ void FinishRelay() {
 
 // Sends the streams that are on a console through the relay; false leaves them as they were.
 bool StartRelay(const std::vector<FILE*>& streams) {
-  g_relay.console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
+  g_relay.console =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   if (g_relay.console == INVALID_HANDLE_VALUE) return false;
   HANDLE write = nullptr;
   if (!CreatePipe(&g_relay.pipe, &write, nullptr, 0)) return false;
