@@ -305,10 +305,10 @@ bool SetWindowPos(Handle window, Handle insertAfter, int x, int y, int cx, int c
   GetWindowThreadProcessId(w, &owner);
   if (done && owner != GetCurrentProcessId() && (flags & SWP_NOACTIVATE) == 0 &&
       (flags & SWP_NOZORDER) == 0) {
-    // Bringing another instance's window to the front: this process was just started by the
-    // user and is in the foreground, so Windows lets it hand the foreground on. (Where the
-    // foreground lock refuses, Windows flashes the window's taskbar button instead; Wine has
-    // no such lock.)
+    // Bringing another instance's window to the front. Windows lets this process hand the
+    // foreground on when the user started it; when a background program did, the foreground
+    // lock refuses and Windows flashes the window's taskbar button instead. (Wine has no such
+    // lock.)
     SetForegroundWindow(w);
   }
   return done;

@@ -527,7 +527,12 @@ TEST_P(BackendContract, DigitsOnlyTakesFullWidthDigitsAsAsciiAndRefusesDel) {
   const HWND field = shown.control(kVcField);
   const LONG style = GetWindowLongA(field, GWL_STYLE);
   SetWindowLongA(field, GWL_STYLE, style | static_cast<LONG>(ES_NUMBER));
-  EXPECT_EQ(probe().InputMethodComposesFor(field).value_or(false), false);
+  // Only a backend with an input method of its own can say whether it composes for a control;
+  // the others type the characters that such a method would send.
+  const std::optional<bool> composesForDigits = probe().InputMethodComposesFor(field);
+  if (composesForDigits.has_value()) {
+    EXPECT_FALSE(*composesForDigits) << "the input method is on for a digits-only field";
+  }
   struct Case {
     const char* typed;  // cp932
     const char* held;
@@ -551,8 +556,11 @@ TEST_P(BackendContract, DigitsOnlyTakesFullWidthDigitsAsAsciiAndRefusesDel) {
         << WindowText(field);
   }
   SetWindowLongA(field, GWL_STYLE, style);
-  EXPECT_NE(probe().InputMethodComposesFor(field).value_or(true), false)
-      << "a plain field keeps the input method";
+  if (composesForDigits.has_value()) {
+    const std::optional<bool> composesForPlain = probe().InputMethodComposesFor(field);
+    ASSERT_TRUE(composesForPlain.has_value());
+    EXPECT_TRUE(*composesForPlain) << "a plain field keeps the input method";
+  }
 
   const HWND plain = shown.control(kAgeField);
   SendMessageA(plain, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
