@@ -12,7 +12,15 @@ trap 'rm -rf "$prefix"' EXIT
 
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install exited $?"
 [ -x "$prefix/bin/quindo" ] || fail "no bin/quindo"
-[ -f "$prefix/share/applications/quindo.desktop" ] || fail "no desktop entry"
+entry=$prefix/share/applications/quindo.desktop
+if [ -f "$entry" ]; then
+  # The menu finds the program and its icon by these names: the installed bin/ program and the
+  # icon theme's quindo.png / quindo.svg below.
+  grep -qx 'Exec=quindo' "$entry" || fail "the desktop entry does not start bin/quindo"
+  grep -qx 'Icon=quindo' "$entry" || fail "the desktop entry does not name the quindo icon"
+else
+  fail "no desktop entry"
+fi
 icons=$prefix/share/icons/hicolor
 for size in 16 24 32 48 64 128 256; do
   png=$icons/${size}x${size}/apps/quindo.png

@@ -5,7 +5,8 @@
 # quindo.com in place with a Start-menu entry and a registry key; the installed program runs;
 # the shortcut and the "Apps & features" entry show the program's icon; a rebuilt package of the
 # same version and a newer one each replace the installed product (one product left), an older
-# one is refused; a quiet uninstall leaves no file, folder or key behind. Before any install,
+# one is refused with its message; a quiet uninstall leaves no file, folder or key behind; the
+# two packages install side by side as two products. Before any install,
 # the tables say the same as ICE64: every folder the package makes in the user's profile is
 # removed on uninstall.
 # Usage: msi_test.sh WINE_RUN WINDOWS_BUILD_DIR VERSION EXPECTED_VERSION_LINE MAKE_MSI WIXL
@@ -115,6 +116,11 @@ check_package() {
   [ "$(printf '%s\n' "$found" | cut -f3 | xargs)" = "$newer" ] ||
     fail "$scope: after the package of $newer: $found"
   msiexec /i "$msi" && fail "$scope: the older package installed over $newer"
+  # What Windows then shows: Wine logs no launch condition's message, so it is read from the
+  # package's table, with the condition that raises it.
+  msiinfo export "$msi" LaunchCondition | tr -d '\r' |
+    grep -qx $'NOT QUINDO_NEWER_INSTALLED\tA newer Quindo is already installed.' ||
+    fail "$scope: the package does not refuse with \"A newer Quindo is already installed.\""
   [ "$(products | cut -f3 | xargs)" = "$newer" ] || fail "$scope: the older package changed it"
 
   msiexec /x "$work/newer/quindo-$newer-x64-$scope.msi" || fail "$scope: msiexec /x exited $?"
@@ -131,4 +137,20 @@ check_package() {
 
 check_package per-user user "$user_programs" "$user_menu" 'HKCU\Software\Quindo'
 check_package per-machine machine "$machine_programs" "$common_menu" 'HKLM\Software\Quindo'
+
+# The two packages are separate products: a per-machine install beside a user's own per-user one
+# leaves both, each in its context and its folder, and each uninstalls alone.
+user_msi=$build/quindo-$version-x64-per-user.msi machine_msi=$build/quindo-$version-x64-per-machine.msi
+msiexec /i "$user_msi" || fail "side by side: the per-user package did not install"
+msiexec /i "$machine_msi" || fail "side by side: the per-machine package did not install"
+contexts=$(products | cut -f2 | sort | xargs)
+[ "$contexts" = "machine user" ] || fail "side by side: products in contexts '$contexts'"
+[ -f "$user_programs/Quindo/quindo.exe" ] && [ -f "$machine_programs/Quindo/quindo.exe" ] ||
+  fail "side by side: the two programs are not both installed"
+msiexec /x "$machine_msi" || fail "side by side: the per-machine package did not uninstall"
+[ "$(products | cut -f2 | xargs)" = user ] || fail "side by side: after the per-machine uninstall: $(products)"
+[ -f "$user_programs/Quindo/quindo.exe" ] || fail "side by side: the per-machine uninstall took the user's program"
+msiexec /x "$user_msi" || fail "side by side: the per-user package did not uninstall"
+[ -z "$(products)" ] || fail "side by side: products left: $(products)"
+[ "$failures" -eq 0 ] && echo "side by side: a per-user and a per-machine product, each uninstalled alone"
 exit $((failures > 0))
