@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# What Windows reads from quindo.exe's resources before the program runs: the manifest (DPI
-# unawareness, with GDI text scaled sharply on a high-DPI screen) and the icon Explorer, the
-# taskbar and the Start menu show, in every size they ask for. Read with icoutils.
+# What Windows reads from the resources of quindo.exe (or quindo.com) before the program runs:
+# the manifest (DPI unawareness, with GDI text scaled sharply on a high-DPI screen) and the icon
+# Explorer, the taskbar and the Start menu show, in every size they ask for. Read with icoutils.
 # Usage: resources_test.sh WRESTOOL ICOTOOL PATH_TO_EXE
 set -u
 wrestool=$1 icotool=$2 exe=$3
