@@ -243,13 +243,12 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
              // they came.
              "D3\xE7\x94\xB7,M,45,170,4000," + kMale45})},
       {"a CP932 file with a row that is not CP932 text",
-       "\x90\xAB\x95\xCA,\x94N\x97\xEE\r\n4j,\x92"
-       "5\r\n",
-       1,
-       Rows(
-           {"\x90\xAB\x95\xCA,\x94N\x97\xEE," + kResults,
-            "4j," + kNoResults +
-                ",column 2 holds bytes that are not CP932 text (92 at byte 1) and is left empty"})},
+       // clang-format off
+       "\x90\xAB\x95\xCA,\x94N\x97\xEE\r\n4j,\x92" "5\r\n", 1,
+       Rows({"\x90\xAB\x95\xCA,\x94N\x97\xEE," + kResults,
+             "4j," + kNoResults +
+                 ",column 2 holds bytes that are not CP932 text (92 at byte 1) and is left empty"})},
+      // clang-format on
       {"a CP932 file whose first text beyond ASCII is also UTF-8 (\xC5\xBC, half-width katakana "
        "na and shi) is CP932 all through",
        // id,sex,... / A1,M,...,ﾅｼ / A2,女,...,あり
@@ -412,10 +411,9 @@ TEST(RunBatch, TheSpellingsRealToolsWrite) {
        "\xEF\xBC\x94\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90,\xEF\xBC\x91",
        withSteroid},  // Ｍ,４５,１７０,４０００,１
       {"a full-width space after a word", "\xE7\x94\xB7\xE3\x80\x80,45,170,4000,0", kMale45},
-      {"full-width point",
-       "M,45,170\xEF\xBC\x8E"
-       "0,4000,0",
-       kMale45},
+      // clang-format off
+      {"full-width point", "M,45,170\xEF\xBC\x8E" "0,4000,0", kMale45},
+      // clang-format on
       {"the sex as TRUE (option 1, male)", "TRUE,45,170,4000,0", kMale45},
       {"thousands in groups of three", "M,45,170,\"4,000\",0", kMale45},
       {"thousands with a decimal part", "M,45,170,\"4,000.0\",0", kMale45},
@@ -440,15 +438,12 @@ TEST(RunBatch, TheSpellingsRealToolsWrite) {
   }
 
   // Headers as tools and people write them, folded by width, case, blanks and brackets.
+  // clang-format off
   const Outcome headers = Batch(
-      "Gender,Age,\xE8\xBA\xAB\xE9\x95\xB7\xEF\xBC\x88"
-      "cm\xEF\xBC\x89"
-      ",VC (mL)\nM,45,170,4000\n");  // 身長（cm）
-  EXPECT_EQ(headers.out, Rows({"Gender,Age,\xE8\xBA\xAB\xE9\x95\xB7\xEF\xBC\x88"
-                               "cm\xEF\xBC\x89"
-                               ",VC (mL)," +
-                                   kResults,
+      "Gender,Age,\xE8\xBA\xAB\xE9\x95\xB7\xEF\xBC\x88" "cm\xEF\xBC\x89" ",VC (mL)\nM,45,170,4000\n");  // 身長（cm）
+  EXPECT_EQ(headers.out, Rows({"Gender,Age,\xE8\xBA\xAB\xE9\x95\xB7\xEF\xBC\x88" "cm\xEF\xBC\x89" ",VC (mL)," + kResults,
                                "M,45,170,4000," + kMale45}));
+  // clang-format on
   // 年齢(歳), Height (cm), ＶＣ（ｃｃ）
   const Outcome more = Batch(
       "sex,\xE5\xB9\xB4\xE9\xBD\xA2(\xE6\xAD\xB3),Height (cm),"

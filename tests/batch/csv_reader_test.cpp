@@ -115,10 +115,10 @@ TEST(ReadCsvRecord, QuotingRulesLineEndsAndProblems) {
 TEST(ReadCsvRecord, ByteOrderMarkIsSkippedAndReported) {
   for (const std::size_t chunk : {std::size_t{1}, std::size_t{64}}) {
     bool hadBom = false;
-    EXPECT_EQ(ReadAll("\xEF\xBB\xBF"
-                      "age\n45\n",
-                      chunk, &hadBom),
+    // clang-format off
+    EXPECT_EQ(ReadAll("\xEF\xBB\xBF" "age\n45\n", chunk, &hadBom),
               (std::vector<Read>{{{"age"}, P::None, 1}, {{"45"}, P::None, 2}}));
+    // clang-format on
     EXPECT_TRUE(hadBom);
     EXPECT_EQ(ReadAll("age\n", chunk, &hadBom), (std::vector<Read>{{{"age"}, P::None, 1}}));
     EXPECT_FALSE(hadBom);

@@ -310,10 +310,10 @@ TEST_P(BackendContract, WindowTextsGoInAndComeOutAsTheSameCp932Bytes) {
   const std::vector<std::pair<const char*, std::string>> texts = {
       {"empty", ""},
       {"digits", "170.5"},
-      {"double-byte",
-       "\x94\x4E\x97\xEE"
-       "45"},                                                             // 年齢45
-      {"half-width katakana", "\xB1\xB2\xB3"},                            // ｱｲｳ
+      // clang-format off
+      {"double-byte", "\x94\x4E\x97\xEE" "45"},                    // 年齢45
+      {"half-width katakana", "\xB1\xB2\xB3"},                     // ｱｲｳ
+      // clang-format on
       {"full-width digits and a wave dash", "\x82\x50\x82\x4F\x81\x60"},  // １０～
       {"at-signs and blanks", "a @ b @@"},
       {"long, double-byte", Repeat("\x8C\x76\x8E\x5A", 5000)},    // 計算, 20000 bytes
@@ -344,22 +344,15 @@ TEST_P(BackendContract, FieldTextsCp932CannotRoundTripComeBackAsTheFieldHoldsThe
   };
   const std::vector<Case> cases = {
       {"a lead byte at the end", "45\x82", "45?"},
-      {"bytes cp932 does not use",
-       "1\x80"
-       "2\xFF",
-       "1?2?"},
+      // clang-format off
+      {"bytes cp932 does not use", "1\x80" "2\xFF", "1?2?"},
+      // clang-format on
       {"a lead byte before a blank", "\x81 7", "? 7"},
-      {"NEC's approximately-equal", "\x87\x90", "\x81\xE0"},  // ≒
-      {"NEC-selected IBM extension",
-       "\xED\x40"
-       "1",
-       "\xFA\x5C"
-       "1"},  // 纊
-      {"long, every other byte lost",
-       Repeat("\x80"
-              "5",
-              4000),
-       Repeat("?5", 4000)},
+      // clang-format off
+      {"NEC's approximately-equal", "\x87\x90", "\x81\xE0"},        // ≒
+      {"NEC-selected IBM extension", "\xED\x40" "1", "\xFA\x5C" "1"},  // 纊
+      {"long, every other byte lost", Repeat("\x80" "5", 4000), Repeat("?5", 4000)},
+      // clang-format on
   };
   const HWND field = shown.control(kHeightField);
   for (const Case& c : cases) {
@@ -374,23 +367,18 @@ TEST_P(BackendContract, GetWindowTextCopiesAtMostOneByteLessThanTheBuffer) {
   ShownWindow shown(probe());
   ASSERT_TRUE(shown.ok());
   const HWND field = shown.control(kAgeField);
-  SendMessageA(field, WM_SETTEXT, 0,
-               reinterpret_cast<LPARAM>("\x94\x4E\x97\xEE"
-                                        "45"));
+  // clang-format off
+  SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("\x94\x4E\x97\xEE" "45"));
+  // clang-format on
   struct Case {
     int size;
     const char* expected;
   };
-  for (const Case c : {Case{1, ""}, Case{3, "\x94\x4E"},
-                       Case{6,
-                            "\x94\x4E\x97\xEE"
-                            "4"},
-                       Case{7,
-                            "\x94\x4E\x97\xEE"
-                            "45"},
-                       Case{32,
-                            "\x94\x4E\x97\xEE"
-                            "45"}}) {
+  // clang-format off
+  const Case cases[] = {{1, ""}, {3, "\x94\x4E"}, {6, "\x94\x4E\x97\xEE" "4"},
+                        {7, "\x94\x4E\x97\xEE" "45"}, {32, "\x94\x4E\x97\xEE" "45"}};
+  // clang-format on
+  for (const Case& c : cases) {
     char buffer[32];
     std::memset(buffer, 'x', sizeof buffer);
     EXPECT_EQ(GetWindowTextA(field, buffer, c.size), static_cast<int>(std::strlen(c.expected)));
@@ -407,9 +395,9 @@ TEST_P(BackendContract, WmGetTextAnswersAsGetWindowTextFromAControlAndFromTheWin
   ShownWindow shown(probe());
   ASSERT_TRUE(shown.ok());
   const HWND field = shown.control(kAgeField);
-  const std::string fieldText =
-      "\x94\x4E\x97\xEE"
-      "45";  // 年齢45
+  // clang-format off
+  const std::string fieldText = "\x94\x4E\x97\xEE" "45";  // 年齢45
+  // clang-format on
   SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(fieldText.c_str()));
   for (const auto& [window, text] : {std::pair<HWND, std::string>{field, fieldText},
                                      std::pair<HWND, std::string>{shown.window(), kTitle}}) {
@@ -537,17 +525,15 @@ TEST_P(BackendContract, DigitsOnlyTakesFullWidthDigitsAsAsciiAndRefusesDel) {
     const char* typed;  // cp932
     const char* held;
   };
+  // clang-format off
   const Case cases[] = {
       {"\x82\x56\x82\x4F", "70"},                    // ７０
       {"\x82\x52\x82\x55\x81\x44\x82\x54", "36.5"},  // ３６．５
       {"\x82\x52\x82\x55\x81\x42\x82\x54", "36.5"},  // ３６。５, the point key in hiragana mode
-      {"1\x7F"
-       "2",
-       "12"},
-      {"\x82\x60"
-       "8",
-       "8"},  // Ａ8: a full-width letter is refused
+      {"1\x7F" "2", "12"},                            // DEL (Ctrl+Backspace) is refused
+      {"\x82\x60" "8", "8"},                         // Ａ8: a full-width letter is refused
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.held);
     SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));

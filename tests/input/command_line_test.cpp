@@ -183,20 +183,19 @@ TEST(ParseCommandLine, KeysPastByte255Count) {
 
 TEST(ParseCommandLine, BytesThatAreNoTextArePartOfTheValue) {
   using namespace std::string_view_literals;
+  // clang-format off
   const std::string line(
-      "C:\\q\xff\x82.exe\0 /Age=\x82\x50\0"
-      "5 /VC=12\xff\x82 /Setake=\x81\x85"
-      "170 "sv);
+      "C:\\q\xff\x82.exe\0 /Age=\x82\x50\0" "5 /VC=12\xff\x82 /Setake=\x81\x85" "170 "sv);
+  // clang-format on
   const CommandLinePrefill prefill = ParseCommandLine(line);
   ExpectValue(prefill.age,
               "\x82\x50\0"
               "5"sv,
               0);
   ExpectValue(prefill.vc, "12\xff\x82"sv, 12);
-  ExpectValue(prefill.height,
-              "\x81\x85"
-              "170"sv,
-              0);
+  // clang-format off
+  ExpectValue(prefill.height, "\x81\x85" "170"sv, 0);
+  // clang-format on
   EXPECT_FALSE(prefill.sexChoice.has_value());
 }
 

@@ -51,13 +51,10 @@ TEST(KeepDigitsAndPoints, KeepsEveryDigitAndPointInOrder) {
       {"***", ""},
       {"12*.5", "12.5"},
       {kFullWidth170, ""},
-      {"1\x94\x4E"
-       "7",
-       "17"},  // 1年7: a double-byte character between digits goes whole
-      {std::string_view("1\0"
-                        "2\xff.",
-                        5),
-       "12."},
+      // clang-format off
+      {"1\x94\x4E" "7", "17"},  // 1年7: a double-byte character between digits goes whole
+      {std::string_view("1\0" "2\xff.", 5), "12."},
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(KeepDigitsAndPoints(c.text), c.kept) << c.text;
 }

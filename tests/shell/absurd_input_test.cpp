@@ -73,15 +73,17 @@ std::vector<AbsurdLine> AbsurdLines() {
       {"a height of twenty nines", path + " /Age=30 /Setake=99999999999999999999 /VC=4100"},
       {"a VC of twenty digits", path + " /Age=30 /Setake=180 /VC=12345678901234567890"},
       {"a lone lead byte as each value", path + " /Sex=\x82 /Age=\x82 /Setake=\x82 /VC=\x82"},
-      {"bytes that are no cp932", path + " /Age=\x81\x7F"
-                                         "45 /Setake=\xFD\xFE\xFF /VC=\xA0\x80"
-                                         "4000"},
+      // clang-format off
+      {"bytes that are no cp932",
+       path + " /Age=\x81\x7F" "45 /Setake=\xFD\xFE\xFF /VC=\xA0\x80" "4000"},
+      // clang-format on
       {"a lead byte right before each key",
        path + " \x82/Sex=M \x82/Age=45 \x82/Setake=170 \x82/VC=4000"},
       {"a line that ends in a lead byte", path + " /Age=45 /Setake=170 /VC=4000\x82"},
-      {"tabs, quotes and control bytes in the values", path +
-                                                           " /Age=\t45 /Setake=\"170\" /VC=\x01\x1B"
-                                                           "4000"},
+      // clang-format off
+      {"tabs, quotes and control bytes in the values",
+       path + " /Age=\t45 /Setake=\"170\" /VC=\x01\x1B" "4000"},
+      // clang-format on
   };
   // Keys that begin on each side of the 255th character are all used.
   for (const std::size_t start : {250u, 254u, 255u, 256u, 257u, 300u, 5000u}) {
@@ -91,16 +93,11 @@ std::vector<AbsurdLine> AbsurdLines() {
   }
   // Arguments in bytes that are not UTF-8, turned into the command line as the program does.
   const std::vector<std::vector<std::string>> badUtf8 = {
-      {"/Sex=M",
-       "/Age=\xFF\xFE"
-       "45",
-       "/Setake=170", "/VC=4000"},
-      {"/Age=45", "/Setake=\xC3",
-       "/VC=\xED\xA0\x80"
-       "4000"},  // a cut sequence, a surrogate
-      {"/Age=\xC0\xAF"
-       "45",
-       "/Setake=\xF8\x88\x80\x80\x80", "/VC=\xE3\x81"},  // overlong, 5 bytes
+      // clang-format off
+      {"/Sex=M", "/Age=\xFF\xFE" "45", "/Setake=170", "/VC=4000"},
+      {"/Age=45", "/Setake=\xC3", "/VC=\xED\xA0\x80" "4000"},  // a cut sequence, a surrogate
+      {"/Age=\xC0\xAF" "45", "/Setake=\xF8\x88\x80\x80\x80", "/VC=\xE3\x81"},  // overlong, 5 bytes
+      // clang-format on
       {"\xFF/Sex=M\xFF", "/Age=45\x80", "/Setake=170\xBF", "/VC=4000\xFE"},
       {"/Age=\xEF\xBC\x94\xEF\xBC\x95", "/Setake=170", "/VC=4000"},  // full-width digits
   };

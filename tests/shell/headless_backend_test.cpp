@@ -251,22 +251,12 @@ TEST_F(HeadlessBackendTest, NumberStyleRefusesTypedNonDigitsButNeverProgramOrPas
       {"sign and point typed", true, Input::Typed, "-1.5", "**1.5", 3},
       // Full-width "１" (0x82 0x50), as an input method types it, is taken as "1" (its trail
       // byte is no "P"); a full-width letter ("Ａ" 0x82 0x60) and DEL are refused.
-      {"full-width digit typed", true, Input::Typed,
-       "\x82\x50"
-       "7",
-       "**17", 2},
-      {"full-width point typed", true, Input::Typed,
-       "3\x81\x44"
-       "5",
-       "**3.5", 3},
-      {"full-width letter and DEL typed", true, Input::Typed,
-       "\x82\x60\x7F"
-       "7",
-       "**7", 1},
-      {"half-width katakana typed", true, Input::Typed,
-       "\xB1"
-       "8",
-       "**8", 1},
+      // clang-format off
+      {"full-width digit typed", true, Input::Typed, "\x82\x50" "7", "**17", 2},
+      {"full-width point typed", true, Input::Typed, "3\x81\x44" "5", "**3.5", 3},
+      {"full-width letter and DEL typed", true, Input::Typed, "\x82\x60\x7F" "7", "**7", 1},
+      {"half-width katakana typed", true, Input::Typed, "\xB1" "8", "**8", 1},
+      // clang-format on
       {"pasted", true, Input::Pasted, "1.2.3\x82\x50", "**1.2.3\x82\x50", 1},
       {"set by the program", true, Input::Set, "170cm", "170cm", 1},
       {"typed over the text", true, Input::ReplacedTyped, "9x5", "95", 1},

@@ -37,11 +37,10 @@ TEST(ProcessCommandLine, KeysAreConvertedFromUtf8ToCp932) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   EXPECT_EQ(Line({"quindo", "/Age=\xEF\xBC\x97\xEF\xBC\x90"}), self + " /Age=\x82\x56\x82\x4F")
       << "full-width digits";
-  EXPECT_EQ(Line({"quindo",
-                  "/Age=\xFF"
-                  "4\xF0\x9F\x98\x80"}),
-            self + " /Age=?4?")
+  // clang-format off
+  EXPECT_EQ(Line({"quindo", "/Age=\xFF" "4\xF0\x9F\x98\x80"}), self + " /Age=?4?")
       << "a byte that is no UTF-8 and a character cp932 cannot hold";
+  // clang-format on
 }
 #endif
 

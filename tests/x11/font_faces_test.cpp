@@ -101,6 +101,7 @@ TEST(InkedCharactersTest, KeepsEachCharacterThatDrawsInkOnce) {
     std::string utf8;
     std::u32string expected;
   };
+  // clang-format off
   const Case cases[] = {
       {"", U""},
       {"a b\tc\r\nab", U"abc"},                                   // white space and controls out
@@ -108,10 +109,9 @@ TEST(InkedCharactersTest, KeepsEachCharacterThatDrawsInkOnce) {
       {"\xE5\xB9\xB4\xE3\x80\x80\xE9\xBD\xA2", U"\u5E74\u9F62"},  // ideographic space out
       {"\xC2\xA0x\x7F\xC2\x85y", U"xy"},                          // no-break space, DEL, NEL
       {"\xF0\x9F\x98\x80", U"\U0001F600"},                        // four bytes
-      {"a\xE5\xB9z\x80\xFF"
-       "b",
-       U"azb"},  // cut and stray bytes
+      {"a\xE5\xB9z\x80\xFF" "b", U"azb"},                        // cut and stray bytes
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(InkedCharacters(c.utf8), c.expected) << c.utf8;
 }
 
