@@ -44,6 +44,8 @@ inline constexpr long kXEventMask = ExposureMask | StructureNotifyMask | KeyPres
 
 // _NET_WM_PID with WM_CLIENT_MACHINE: which process a window belongs to.
 void MarkAsOurs(Window xid);
+// The 32-bit CARDINALs of a window's property (Xlib hands them as longs); empty when it has none.
+std::vector<long> CardinalsOf(Window xid, const char* property);
 // Asks the window manager to activate the window (EWMH), as for a direct user action.
 void Activate(Window xid);
 // Asks the window manager to keep the window above others, or no longer (EWMH).

@@ -72,17 +72,8 @@ DWORD FltkBackend::GetWindowThreadProcessId(HWND window, DWORD* processId) {
   if (record->kind != WindowKind::Foreign) {
     process = static_cast<DWORD>(getpid());
   } else {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(fl_display, record->xid, XInternAtom(fl_display, "_NET_WM_PID", False),
-                           0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) == Success &&
-        data != nullptr) {
-      if (format == 32 && count == 1) process = static_cast<DWORD>(*reinterpret_cast<long*>(data));
-      XFree(data);
-    }
+    const std::vector<long> pid = CardinalsOf(record->xid, "_NET_WM_PID");
+    if (pid.size() == 1) process = static_cast<DWORD>(pid.front());
   }
   if (processId != nullptr) *processId = process;
   return process;  // one thread per process: its number is the process's

@@ -1,33 +1,10 @@
 // Where things are on the X screen: the work area that a window manager publishes
 // (_NET_WORKAREA of the current desktop, else the whole screen) and client points as root points.
-#include <X11/Xatom.h>
-
 #include <algorithm>
 
 #include "platform/fltk/fltk_backend_impl.h"
 
 namespace quindo::fltk {
-namespace {
-
-// The CARDINALs of a property of the root window; empty when it is not there.
-std::vector<long> RootCardinals(const char* name) {
-  std::vector<long> values;
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  const Atom property = XInternAtom(fl_display, name, False);
-  if (XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), property, 0, 1024, False,
-                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
-      data != nullptr && type == XA_CARDINAL && format == 32) {
-    const auto* items = reinterpret_cast<const long*>(data);  // Xlib hands 32-bit items as longs
-    values.assign(items, items + count);
-  }
-  if (data != nullptr) XFree(data);
-  return values;
-}
-
-}  // namespace
 
 BOOL FltkBackend::SystemParametersInfoA(UINT action, UINT, void* data, UINT) {
   if (action != SPI_GETWORKAREA || data == nullptr) return 0;
@@ -35,8 +12,9 @@ BOOL FltkBackend::SystemParametersInfoA(UINT action, UINT, void* data, UINT) {
                     DisplayHeight(fl_display, fl_screen)};
   RECT work = screen;
   // x, y, width and height for each desktop; without a window manager there is none.
-  const std::vector<long> areas = RootCardinals("_NET_WORKAREA");
-  const std::vector<long> current = RootCardinals("_NET_CURRENT_DESKTOP");
+  const Window root = RootWindow(fl_display, fl_screen);
+  const std::vector<long> areas = CardinalsOf(root, "_NET_WORKAREA");
+  const std::vector<long> current = CardinalsOf(root, "_NET_CURRENT_DESKTOP");
   const std::size_t desktop = current.empty() ? 0 : static_cast<std::size_t>(current.front());
   if (desktop < areas.size() / 4) {
     const long* area = &areas[desktop * 4];

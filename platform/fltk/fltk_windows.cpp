@@ -44,6 +44,22 @@ void SendToWindowManager(Window target, const char* type, long d0, long d1 = 0, 
 
 }  // namespace
 
+std::vector<long> CardinalsOf(Window xid, const char* property) {
+  std::vector<long> values;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(fl_display, xid, XInternAtom(fl_display, property, False), 0, 1024, False,
+                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr && type == XA_CARDINAL && format == 32) {
+    const auto* items = reinterpret_cast<const long*>(data);
+    values.assign(items, items + count);
+  }
+  if (data != nullptr) XFree(data);
+  return values;
+}
+
 void MarkAsOurs(Window xid) {
   const long pid = static_cast<long>(getpid());
   XChangeProperty(fl_display, xid, XInternAtom(fl_display, "_NET_WM_PID", False), XA_CARDINAL, 32,

@@ -383,7 +383,7 @@ LONG HeadlessBackend::SetWindowLongA(HWND window, int index, LONG value) {
 BOOL HeadlessBackend::ClientToScreen(HWND window, POINT* point) {
   State& s = *state_;
   if (point == nullptr || !s.main.exists) return 0;
-  POINT origin;
+  POINT origin{0, 0};  // the main window's client area starts at its own corner
   if (const ControlRecord* control = s.ControlByHandle(window)) {
     origin = POINT{control->rect.left, control->rect.top};
   } else if (!s.IsMain(window)) {

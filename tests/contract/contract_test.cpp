@@ -606,6 +606,13 @@ TEST_P(BackendContract, ARightClickReachesTheProcedureAsAContextMenuWithItsScree
   EXPECT_EQ(screenY(menus[0]), first.y);
   EXPECT_EQ(screenX(menus[1]) - screenX(menus[0]), 30);
   EXPECT_EQ(screenY(menus[1]) - screenY(menus[0]), -30);
+  // A control's client point is the window's client point where the control stands.
+  const RECT& button = LayoutOf(kSteroidButton).place;
+  POINT inButton{3, 4}, inWindow{button.left + 3, button.top + 4};
+  ASSERT_NE(ClientToScreen(shown.control(kSteroidButton), &inButton), 0);
+  ASSERT_NE(ClientToScreen(shown.window(), &inWindow), 0);
+  EXPECT_EQ(inButton.x, inWindow.x);
+  EXPECT_EQ(inButton.y, inWindow.y);
 
   const std::size_t mark = g_seen.size();
   probe().RightClickControl(shown.window(), shown.control(kSteroidButton),
