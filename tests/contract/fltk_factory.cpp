@@ -4,7 +4,6 @@
 // X headers define None, which gtest also names: they come after it.
 #include <FL/Fl.H>
 #include <FL/x.H>
-#include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <unistd.h>
 
@@ -303,18 +302,10 @@ class FltkProbe final : public Probe {
 };
 
 // _NET_WORKAREA on the root, for the one desktop, as x, y, width and height.
-void PublishWorkArea(const RECT& area) {
-  Display* display = Session()->display();
-  const long values[4] = {area.left, area.top, area.right - area.left, area.bottom - area.top};
-  XChangeProperty(display, Session()->root(), XInternAtom(display, "_NET_WORKAREA", False),
-                  XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(values),
-                  4);
-  XSync(display, False);
-}
-
 std::unique_ptr<Probe> MakeFltkProbe() {
   if (Session() == nullptr) return nullptr;
-  PublishWorkArea(kWorkArea);
+  Session()->PublishWorkArea(kWorkArea.left, kWorkArea.top, kWorkArea.right - kWorkArea.left,
+                             kWorkArea.bottom - kWorkArea.top);
   std::unique_ptr<Backend> backend = MakeBackend("fltk", "/usr/bin/quindo");
   if (!backend) return nullptr;
   return std::make_unique<FltkProbe>(std::move(backend));

@@ -273,6 +273,13 @@ XSession::~XSession() {
 
 Window XSession::root() const { return DefaultRootWindow(display_); }
 
+void XSession::PublishWorkArea(long x, long y, long width, long height) {
+  const long area[4] = {x, y, width, height};
+  XChangeProperty(display_, root(), AtomNamed("_NET_WORKAREA"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(area), 4);
+  XSync(display_, False);
+}
+
 Atom XSession::AtomNamed(const char* name) { return XInternAtom(display_, name, False); }
 
 bool XSession::StartWindowManager() {

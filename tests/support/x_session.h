@@ -83,6 +83,9 @@ class XSession {
   Display* display() const { return display_; }
   const std::string& name() const { return name_; }
   Window root() const;
+  // Publishes the work area of the one desktop (_NET_WORKAREA, as a window manager with a panel
+  // does), with its corner and size.
+  void PublishWorkArea(long x, long y, long width, long height);
   // A directory of this session's own (0700), for XDG_RUNTIME_DIR and output files.
   const std::string& directory() const { return directory_; }
 

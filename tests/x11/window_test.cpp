@@ -3,7 +3,6 @@
 // between processes and closing. Input goes through XTEST; everything is read back from the server.
 #include <gtest/gtest.h>
 // X headers define None, which gtest also names: they come after it.
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <signal.h>
@@ -110,13 +109,7 @@ TEST_P(QuindoPlacementTest, WindowSitsWhereStartUpPutsItInsideTheWorkArea) {
   const Placement p = GetParam();
   x_ = std::make_unique<XSession>(p.screenWidth, p.screenHeight);
   ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
-  if (p.workTop > 0) {
-    const long area[4] = {0, p.workTop, p.screenWidth, p.screenHeight - p.workTop};
-    XChangeProperty(x_->display(), x_->root(), XInternAtom(x_->display(), "_NET_WORKAREA", False),
-                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(area),
-                    4);
-    XSync(x_->display(), False);
-  }
+  if (p.workTop > 0) x_->PublishWorkArea(0, p.workTop, p.screenWidth, p.screenHeight - p.workTop);
   ASSERT_NO_FATAL_FAILURE(Start(false, {}, p.screenWidth, p.screenHeight));
   EXPECT_EQ(originX_, p.x);
   EXPECT_EQ(originY_, p.y);
