@@ -67,6 +67,8 @@ class Probe {
   // Whether an input method would compose for the control; none where the window system gives
   // a program no say for one field (the backend then takes what the method commits).
   virtual std::optional<bool> InputMethodComposesFor(HWND control) = 0;
+  // Whether the top-level window is on the screen (shown, not hidden), as the window system has it.
+  virtual bool Shown(HWND window) = 0;
   virtual void PressAt(HWND window, int x, int y) = 0;
   // Another window covered part of the client area and is gone again.
   virtual void Uncover(HWND window) = 0;

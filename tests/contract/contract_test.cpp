@@ -1169,6 +1169,21 @@ TEST_P(BackendContract, CopyDataSentToTheWindowByItsValueArrivesAndItsAnswerCome
   EXPECT_EQ(answer, 0u);
 }
 
+// ShowWindowAsync does what ShowWindow does, carried out by the window's own thread: the window
+// is hidden or shown once that thread has run. It fails for no window. (What it returns for a
+// window of the calling thread that was hidden is left open: Wine gives ShowWindow's answer, 0,
+// and the program never reads it.)
+TEST_P(BackendContract, ShowWindowAsyncHidesAndShowsTheWindow) {
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  ASSERT_TRUE(probe().Shown(shown.window()));
+  EXPECT_NE(ShowWindowAsync(shown.window(), SW_HIDE), 0) << "a shown window";
+  EXPECT_TRUE(probe().Pump([&] { return !probe().Shown(shown.window()); }, kPatience));
+  ShowWindowAsync(shown.window(), SW_SHOWNORMAL);
+  EXPECT_TRUE(probe().Pump([&] { return probe().Shown(shown.window()); }, kPatience));
+  EXPECT_EQ(ShowWindowAsync(nullptr, SW_SHOWNORMAL), 0) << "no window";
+}
+
 // The program can end its own open message box: GetWindow(GW_ENABLEDPOPUP) names it while it is
 // open (the window itself otherwise), and EndDialog makes MessageBoxA return at once with IDOK.
 TEST_P(BackendContract, TheOpenMessageBoxIsFoundAndEndedByTheProgram) {

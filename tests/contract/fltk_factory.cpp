@@ -132,6 +132,11 @@ class FltkProbe final : public Probe {
     Session()->Type(Cp932ToUtf8(text));
   }
   std::optional<bool> InputMethodComposesFor(HWND) override { return std::nullopt; }
+  bool Shown(HWND window) override {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(Session()->display(), HandleToULong(window), &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+  }
 
   void PressAt(HWND window, int x, int y) override {
     const Origin o = OriginOf(window);

@@ -55,6 +55,7 @@ class HeadlessProbe final : public Probe {
     backend_.TypeText(GetWindowLongA(control, GWL_ID), text);
   }
   std::optional<bool> InputMethodComposesFor(HWND) override { return std::nullopt; }
+  bool Shown(HWND) override { return backend_.Position().visible; }
 
   void PressAt(HWND, int x, int y) override { backend_.PressAt(x, y); }
   void Uncover(HWND) override { backend_.Expose(); }

@@ -51,6 +51,7 @@ class Win32Probe final : public Probe {
   std::optional<bool> InputMethodComposesFor(HWND control) override {
     return win32probe::HasInputContext(H(control));
   }
+  bool Shown(HWND window) override { return win32probe::IsShown(H(window)); }
   void PressAt(HWND window, int x, int y) override { win32probe::PressAt(H(window), x, y); }
   void Uncover(HWND window) override { win32probe::Uncover(H(window)); }
   void CloseBox(HWND window) override { win32probe::CloseBox(H(window)); }

@@ -163,6 +163,8 @@ void TypeInto(Handle control, const std::string& textCp932) {
   for (const wchar_t c : text) PostMessageW(w, WM_CHAR, c, 1);
 }
 
+bool IsShown(Handle window) { return IsWindowVisible(AsWindow(window)) != FALSE; }
+
 bool HasInputContext(Handle control) {
   const HWND w = AsWindow(control);
   const HIMC context = ImmGetContext(w);

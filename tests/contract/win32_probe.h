@@ -29,6 +29,8 @@ void ClickControl(Handle control);
 void TypeInto(Handle control, const std::string& textCp932);
 // Whether an input method would compose for the control (ImmGetContext gives a context).
 bool HasInputContext(Handle control);
+// Whether the window is visible (IsWindowVisible).
+bool IsShown(Handle window);
 // A left press and release at a client point (posted).
 void PressAt(Handle window, int x, int y);
 // What Windows does when a window that covered the client area goes: the area is invalid and
