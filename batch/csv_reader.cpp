@@ -1,6 +1,7 @@
 #include "batch/csv_reader.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quindo {
 namespace {
@@ -64,17 +65,19 @@ void BackToFirstLine(CsvReader& r, CsvRecord& record, std::size_t afterFirstBrea
   r.line = line;
 }
 
-}  // namespace
+// What one pass of the record reader came to.
+enum class Outcome {
+  End,      // nothing is left
+  Read,     // a record was read (only located, when the fields are not kept)
+  Problem,  // only located: the record has a problem, and nothing of it is taken yet
+};
 
-CsvReader MakeCsvReader(CsvSource source, void* context, char separator) {
-  CsvReader reader;
-  reader.source = source;
-  reader.context = context;
-  reader.separator = separator;
-  return reader;
-}
-
-bool ReadCsvRecord(CsvReader& r, CsvRecord& record) {
+// The record reader. With kKeep it fills `record` as ReadCsvRecord says. Without, it takes no
+// field and only finds where a record without a problem ends, by the same steps over the same
+// bytes; at the first sign of a problem it stops, with the record still whole in the buffer
+// (nothing before recordStart is ever dropped while a record is read).
+template <bool kKeep>
+Outcome ReadRecord(CsvReader& r, CsvRecord& record) {
   record.fields.clear();
   record.problem = CsvProblem::None;
   record.blank = false;
@@ -87,13 +90,13 @@ bool ReadCsvRecord(CsvReader& r, CsvRecord& record) {
       r.hadByteOrderMark = true;
     }
   }
-  if (!More(r)) return false;
+  if (!More(r)) return Outcome::End;
   record.line = r.line;
   if (IsLineEnd(r.buffer[r.pos])) {
     record.blank = true;
     record.fields.emplace_back();
     PassLineEnd(r);
-    return true;
+    return Outcome::Read;
   }
 
   // Where the record's first physical line ends inside a quoted field, and the fields up to
@@ -114,7 +117,7 @@ bool ReadCsvRecord(CsvReader& r, CsvRecord& record) {
         if (c == '"') {
           ++r.pos;
           if (More(r) && r.buffer[r.pos] == '"') {
-            field += '"';
+            if constexpr (kKeep) field += '"';
             ++r.pos;
             continue;
           }
@@ -125,38 +128,44 @@ bool ReadCsvRecord(CsvReader& r, CsvRecord& record) {
           // Passing a CRLF may read more and move the record within the buffer: offsets hold.
           const std::size_t breakOffset = RecordBytes(r);
           PassLineEnd(r);
-          const std::size_t breakLength = RecordBytes(r) - breakOffset;
-          field.append(r.buffer, r.recordStart + breakOffset, breakLength);
-          if (afterFirstBreak == 0) {
-            afterFirstBreak = RecordBytes(r);
-            lineAfterFirstBreak = r.line;
-            firstLineFields = record.fields;
-            firstLineFields.push_back(field.substr(0, field.size() - breakLength));
+          if constexpr (kKeep) {
+            const std::size_t breakLength = RecordBytes(r) - breakOffset;
+            field.append(r.buffer, r.recordStart + breakOffset, breakLength);
+            if (afterFirstBreak == 0) {
+              afterFirstBreak = RecordBytes(r);
+              lineAfterFirstBreak = r.line;
+              firstLineFields = record.fields;
+              firstLineFields.push_back(field.substr(0, field.size() - breakLength));
+            }
           }
           continue;
         }
-        field += c;
+        if constexpr (kKeep) field += c;
         ++r.pos;
       }
       if (!closed) {
+        if constexpr (!kKeep) return Outcome::Problem;
         const bool tooLong = More(r);
         record.problem = tooLong ? CsvProblem::TooLong : CsvProblem::UnclosedQuote;
         if (afterFirstBreak != 0) {
           BackToFirstLine(r, record, afterFirstBreak, lineAfterFirstBreak, firstLineFields);
         } else {
-          record.fields.push_back(field);
+          record.fields.push_back(std::move(field));
           if (tooLong) SkipRestOfLine(r);
         }
-        return true;
+        return Outcome::Read;
       }
       const bool textAfterQuote =
           More(r) && r.buffer[r.pos] != r.separator && !IsLineEnd(r.buffer[r.pos]);
+      if constexpr (!kKeep) {
+        if (textAfterQuote) return Outcome::Problem;
+      }
       if (textAfterQuote && afterFirstBreak != 0) {
         // A quote that "closes" lines later before other text was an unclosed one: the lines in
         // between are records of their own.
         record.problem = CsvProblem::UnclosedQuote;
         BackToFirstLine(r, record, afterFirstBreak, lineAfterFirstBreak, firstLineFields);
-        return true;
+        return Outcome::Read;
       }
       if (textAfterQuote && record.problem == CsvProblem::None) {
         record.problem = CsvProblem::TextAfterQuote;
@@ -171,26 +180,70 @@ bool ReadCsvRecord(CsvReader& r, CsvRecord& record) {
         const char separator = r.separator;
         std::size_t i = start;
         while (i < end && r.buffer[i] != separator && !IsLineEnd(r.buffer[i])) ++i;
-        field.append(r.buffer, start, i - start);
+        if constexpr (kKeep) field.append(r.buffer, start, i - start);
         r.pos = i;
         if (RecordBytes(r) > kCsvMaxRecordBytes) {
+          if constexpr (!kKeep) return Outcome::Problem;
           record.problem = CsvProblem::TooLong;
-          record.fields.push_back(field);
+          record.fields.push_back(std::move(field));
           SkipRestOfLine(r);
-          return true;
+          return Outcome::Read;
         }
         if (i < end) break;
       }
     }
-    record.fields.push_back(field);
-    if (!More(r)) return true;
+    if constexpr (kKeep) record.fields.push_back(std::move(field));
+    if (!More(r)) return Outcome::Read;
     if (r.buffer[r.pos] == r.separator) {
       ++r.pos;
       continue;
     }
     PassLineEnd(r);
-    return true;
+    return Outcome::Read;
   }
+}
+
+}  // namespace
+
+CsvReader MakeCsvReader(CsvSource source, void* context, char separator) {
+  CsvReader reader;
+  reader.source = source;
+  reader.context = context;
+  reader.separator = separator;
+  return reader;
+}
+
+bool ReadCsvRecord(CsvReader& r, CsvRecord& record) {
+  return ReadRecord<true>(r, record) == Outcome::Read;
+}
+
+bool LocateCsvRecord(CsvReader& r, CsvRecord& record, std::string_view& bytes) {
+  bytes = {};
+  switch (ReadRecord<false>(r, record)) {
+    case Outcome::End:
+      return false;
+    case Outcome::Read:
+      if (!record.blank) {
+        bytes = std::string_view(r.buffer).substr(r.recordStart, r.pos - r.recordStart);
+      }
+      return true;
+    case Outcome::Problem:
+      break;
+  }
+  // Read again from its start, every byte of it still in the buffer, this time whole.
+  r.pos = r.recordStart;
+  r.line = record.line;
+  return ReadCsvRecord(r, record);
+}
+
+void ReadCsvRecordBytes(CsvReader& scratch, std::string_view bytes, CsvRecord& record) {
+  scratch.buffer.assign(bytes);
+  scratch.pos = 0;
+  scratch.recordStart = 0;
+  scratch.started = true;
+  scratch.atEnd = true;
+  scratch.line = record.line;
+  ReadRecord<true>(scratch, record);
 }
 
 void AppendCsvField(std::string& out, std::string_view field) {

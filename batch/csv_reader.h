@@ -55,6 +55,20 @@ CsvReader MakeCsvReader(CsvSource source, void* context, char separator = ',');
 // left.
 bool ReadCsvRecord(CsvReader& reader, CsvRecord& record);
 
+// Reads the next record as ReadCsvRecord does, but a record without a problem (and not blank) is
+// only located: `bytes` views its bytes, line end included, in the reader's buffer (valid until
+// the next read), and `record` holds its line with no fields; ReadCsvRecordBytes reads them. A
+// blank record or one with a problem comes back read, with `bytes` empty. Finding where a record
+// ends is much less work than taking its fields, so one thread can locate the records and others
+// read them.
+bool LocateCsvRecord(CsvReader& reader, CsvRecord& record, std::string_view& bytes);
+
+// The fields of a record located by LocateCsvRecord, from its bytes: the same record that
+// ReadCsvRecord reads there (no decision of the reader on such a record looks past its own
+// bytes). `record.line` is the caller's, kept. `scratch` is a reader made with the input's
+// separator, kept between calls for its buffer.
+void ReadCsvRecordBytes(CsvReader& scratch, std::string_view bytes, CsvRecord& record);
+
 // Appends the field to `out`, in quotes (with "" for ") when it holds a comma, a quote, CR or LF.
 void AppendCsvField(std::string& out, std::string_view field);
 

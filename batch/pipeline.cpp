@@ -64,10 +64,21 @@ void Flush(Output& b) {
   b.out.clear();
 }
 
-// A run of rows read together and computed by one worker; the rows are written in block order.
+// One row of a block: its bytes in the block's `bytes`, or (a blank row or one with a problem,
+// which the reading thread reads whole) its record in `parsed`.
+struct BlockRow {
+  std::size_t offset = 0;
+  std::size_t size = 0;  // 0: the row is parsed[index]
+  std::size_t index = 0;
+  long long line = 0;
+};
+
+// A run of rows located together and read and computed by one worker; the rows are written in
+// block order.
 struct Block {
-  std::vector<CsvRecord> records;
-  std::size_t count = 0;  // records[0..count) are this block's rows
+  std::string bytes;
+  std::vector<BlockRow> rows;
+  std::vector<CsvRecord> parsed;
   Encoding encoding = Encoding::Undecided;
   std::string out;  // the rows' output, once done
   long long rowsWithError = 0;
@@ -76,13 +87,18 @@ struct Block {
   bool done = false;
 };
 
-// A block ends at this many rows or once its fields pass this many bytes, so that the blocks in
-// flight hold little whatever the rows are like. A parsed row of a dozen short cells takes some
-// 500 bytes, ten times its text: 256 rows are still far more work than a block's one lock and
-// wake-up, and the ring of a worker for each core stays near 2 MB (512 rows passed 4 MB, which
-// with a pipe's read-ahead took a run past 20 MB).
-constexpr std::size_t kBlockRows = 256;
+// A block ends at this many rows or once its bytes pass this many, so that the blocks in flight
+// hold little whatever the rows are like. Held as their bytes, the rows cost a block no more than
+// their text.
+constexpr std::size_t kBlockRows = 1024;
 constexpr std::size_t kBlockBytes = 256 * 1024;
+
+// A worker's own space, kept between rows: the reader of a row's bytes, its record, its cells.
+struct Scratch {
+  CsvReader reader;
+  CsvRecord record;
+  std::vector<Cell> cells;
+};
 
 // The workers and the blocks in flight, all guarded by one mutex.
 struct Pipeline {
@@ -94,14 +110,23 @@ struct Pipeline {
   bool ending = false;
 };
 
-void ComputeBlock(const BatchRun& b, Block& block, std::vector<Cell>& cells) {
+void ComputeBlock(const BatchRun& b, Block& block, Scratch& scratch) {
   block.out.clear();
   block.rowsWithError = 0;
   block.rowsInFull = 0;
   block.reasons.clear();
-  for (std::size_t i = 0; i < block.count; ++i) {
+  scratch.reader.separator = b.separator;
+  for (const BlockRow& row : block.rows) {
+    const CsvRecord* record = &scratch.record;
+    if (row.size == 0) {
+      record = &block.parsed[row.index];
+    } else {
+      scratch.record.line = row.line;
+      ReadCsvRecordBytes(scratch.reader, std::string_view(block.bytes).substr(row.offset, row.size),
+                         scratch.record);
+    }
     const RowOutcome outcome =
-        WriteRow(b, block.encoding, block.records[i], cells, block.out, block.reasons);
+        WriteRow(b, block.encoding, *record, scratch.cells, block.out, block.reasons);
     if (outcome == RowOutcome::WithError) ++block.rowsWithError;
     if (outcome == RowOutcome::Full) ++block.rowsInFull;
   }
@@ -109,7 +134,7 @@ void ComputeBlock(const BatchRun& b, Block& block, std::vector<Cell>& cells) {
 }
 
 void Work(Pipeline* pipeline) {
-  std::vector<Cell> cells;
+  Scratch scratch;
   for (;;) {
     Block* block = nullptr;
     {
@@ -119,7 +144,7 @@ void Work(Pipeline* pipeline) {
       block = pipeline->queue.front();
       pipeline->queue.pop_front();
     }
-    ComputeBlock(*pipeline->batch, *block, cells);
+    ComputeBlock(*pipeline->batch, *block, scratch);
     {
       const std::lock_guard<std::mutex> lock(pipeline->mutex);
       block->done = true;
@@ -178,7 +203,8 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
     summary.message = "cannot read the input";
     return summary;
   }
-  CsvReader reader = MakeCsvReader(ReadLookahead, &input, ChooseSeparator(run, InputHead(input)));
+  run.separator = ChooseSeparator(run, InputHead(input));
+  CsvReader reader = MakeCsvReader(ReadLookahead, &input, run.separator);
   std::string().swap(input.head);  // a file's first bytes, wanted for the separator alone
   CsvRecord record;
   if (!ReadCsvRecord(reader, record)) {
@@ -214,15 +240,16 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
   if (run.cp932Output) b.out = Utf8ToCp932(b.out);  // the mark is never written with CP932
   Flush(b);
 
-  // The reading, the encoding's choice and the writing stay on this thread, in order; the rows
-  // of each block are computed by a worker. A bounded ring of blocks keeps the memory flat.
+  // Finding where each row ends and the writing stay on this thread, in order; the rows of each
+  // block are read from their bytes and computed by a worker. A bounded ring of blocks keeps the
+  // memory flat.
   Pipeline pipeline;
   pipeline.batch = &run;
   const std::size_t workerCount = std::min<std::size_t>(threads, kMaxWorkers);
   std::vector<Block> ring(workerCount + 2);
   std::vector<std::thread> workers;
   for (std::size_t i = 0; i < workerCount; ++i) workers.emplace_back(Work, &pipeline);
-  std::vector<Cell> cells;
+  Scratch scratch;
 
   std::size_t next = 0;      // the ring slot to fill
   std::size_t inFlight = 0;  // slots filled and not yet written, the oldest at next - inFlight
@@ -243,7 +270,7 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
     }
     b.out.swap(oldest.out);
     Flush(b);
-    written += static_cast<long long>(oldest.count);
+    written += static_cast<long long>(oldest.rows.size());
     if (options.progress) options.progress(options.progressContext, written);
     --inFlight;
   };
@@ -251,23 +278,32 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
   while (more) {
     if (inFlight == ring.size()) writeOldest();
     Block& block = ring[next];
-    block.count = 0;
     block.done = false;
-    if (block.records.size() < kBlockRows) block.records.resize(kBlockRows);
-    std::size_t bytes = 0;
-    while (block.count < kBlockRows && bytes < kBlockBytes &&
-           (more = ReadCsvRecord(reader, block.records[block.count]))) {
-      const CsvRecord& read = block.records[block.count];
-      for (const std::string& field : read.fields) bytes += field.size() + 1;
-      ++block.count;
+    block.bytes.clear();
+    block.rows.clear();
+    block.parsed.clear();
+    CsvRecord located;
+    std::string_view bytes;
+    while (block.rows.size() < kBlockRows && block.bytes.size() < kBlockBytes &&
+           (more = LocateCsvRecord(reader, located, bytes))) {
+      BlockRow& row = block.rows.emplace_back();
+      row.line = located.line;
+      if (bytes.empty()) {
+        row.index = block.parsed.size();
+        block.parsed.push_back(std::move(located));
+      } else {
+        row.offset = block.bytes.size();
+        row.size = bytes.size();
+        block.bytes += bytes;
+      }
     }
-    if (block.count == 0) break;
-    summary.rows += static_cast<long long>(block.count);
+    if (block.rows.empty()) break;
+    summary.rows += static_cast<long long>(block.rows.size());
     block.encoding = run.encoding;
     next = (next + 1) % ring.size();
     ++inFlight;
     if (workers.empty()) {
-      ComputeBlock(run, block, cells);
+      ComputeBlock(run, block, scratch);
       block.done = true;
     } else {
       {

@@ -23,6 +23,7 @@ struct BatchRun {
   // The folded spellings of each factor's options (index 0: option 0), its labels among them.
   std::array<std::array<std::vector<std::string>, 2>, kFactorCount> optionWords;
   Encoding encoding = Encoding::Undecided;
+  char separator = ',';      // between fields, as the header row has it
   bool cp932Output = false;  // the rows are written in CP932 (they are made in UTF-8)
   std::array<std::string, kMeasurementCount> rangeMessages;  // UTF-8
   std::vector<std::string>

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch/csv_reader.h"
@@ -34,12 +36,24 @@ std::ostream& operator<<(std::ostream& os, const Read& r) {
   return os << "}";
 }
 
-std::vector<Read> ReadAll(const std::string& text, std::size_t chunk, bool* hadBom = nullptr) {
+// How the records are taken: read one by one, or located by one reader and each read again from
+// its own bytes, as the batch's reading thread and its workers share the work.
+enum class Way { Read, Locate };
+
+std::vector<Read> ReadAll(const std::string& text, std::size_t chunk, bool* hadBom = nullptr,
+                          Way way = Way::Read) {
   TextSource source{text, chunk};
   CsvReader reader = MakeCsvReader(ReadTextSource, &source);
+  CsvReader scratch = MakeCsvReader(nullptr, nullptr);
   std::vector<Read> out;
   CsvRecord record;
-  while (ReadCsvRecord(reader, record)) {
+  std::string_view bytes;
+  while (way == Way::Read ? ReadCsvRecord(reader, record)
+                          : LocateCsvRecord(reader, record, bytes)) {
+    if (way == Way::Locate && !bytes.empty()) {
+      EXPECT_TRUE(record.fields.empty());
+      ReadCsvRecordBytes(scratch, bytes, record);
+    }
     out.push_back({record.fields, record.problem, record.line, record.blank});
   }
   if (hadBom) *hadBom = reader.hadByteOrderMark;
@@ -108,6 +122,7 @@ TEST(ReadCsvRecord, QuotingRulesLineEndsAndProblems) {
          {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{1} << 16}) {
       SCOPED_TRACE(testing::Message() << c.name << ", read " << chunk << " bytes at a time");
       EXPECT_EQ(ReadAll(c.text, chunk), c.records);
+      EXPECT_EQ(ReadAll(c.text, chunk, nullptr, Way::Locate), c.records);
     }
   }
 }
@@ -122,8 +137,12 @@ TEST(ReadCsvRecord, ByteOrderMarkIsSkippedAndReported) {
     EXPECT_TRUE(hadBom);
     EXPECT_EQ(ReadAll("age\n", chunk, &hadBom), (std::vector<Read>{{{"age"}, P::None, 1}}));
     EXPECT_FALSE(hadBom);
-    // Only at the very start: later it is data.
-    EXPECT_EQ(ReadAll("a\n\xEF\xBB\xBF", chunk)[1].fields[0], "\xEF\xBB\xBF");
+    // Only at the very start: later it is data, also in a record read from its own bytes.
+    for (const Way way : {Way::Read, Way::Locate}) {
+      const std::vector<Read> records = ReadAll("a\n\xEF\xBB\xBF", chunk, nullptr, way);
+      ASSERT_EQ(records.size(), 2u);
+      EXPECT_EQ(records[1].fields, std::vector<std::string>{"\xEF\xBB\xBF"});
+    }
   }
   bool hadBom = false;
   EXPECT_TRUE(ReadAll("\xEF\xBB\xBF", 1, &hadBom).empty());
@@ -134,16 +153,50 @@ TEST(ReadCsvRecord, ByteOrderMarkIsSkippedAndReported) {
 // its end, a quoted field is cut back to its first line; the records after it are read.
 TEST(ReadCsvRecord, RecordsAboveTheLimitAreProblemsAndReadingGoesOn) {
   const std::string longText(kCsvMaxRecordBytes + 10, 'x');
-  std::vector<Read> records = ReadAll("a," + longText + "\nnext\n", 1 << 16);
-  ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[0].problem, P::TooLong);
-  EXPECT_EQ(records[1], (Read{{"next"}, P::None, 2}));
+  for (const Way way : {Way::Read, Way::Locate}) {
+    std::vector<Read> records = ReadAll("a," + longText + "\nnext\n", 1 << 16, nullptr, way);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].problem, P::TooLong);
+    EXPECT_EQ(records[1], (Read{{"next"}, P::None, 2}));
 
-  records = ReadAll("a,\"first\n" + longText + "\nnext\n", 1 << 16);
-  ASSERT_EQ(records.size(), 3u);
-  EXPECT_EQ(records[0], (Read{{"a", "first"}, P::TooLong, 1}));
-  EXPECT_EQ(records[1].problem, P::TooLong);  // the long line itself, read again as a record
-  EXPECT_EQ(records[2], (Read{{"next"}, P::None, 3}));
+    records = ReadAll("a,\"first\n" + longText + "\nnext\n", 1 << 16, nullptr, way);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0], (Read{{"a", "first"}, P::TooLong, 1}));
+    EXPECT_EQ(records[1].problem, P::TooLong);  // the long line itself, read again as a record
+    EXPECT_EQ(records[2], (Read{{"next"}, P::None, 3}));
+
+    // A quoted field whose closing quote is the limit's last byte is whole; one byte more is not.
+    const std::string atLimit = "\"" + std::string(kCsvMaxRecordBytes - 1, 'y') + "\"\n";
+    records = ReadAll(atLimit + "z\n", 1 << 16, nullptr, way);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].problem, P::None);
+    EXPECT_EQ(records[0].fields[0].size(), kCsvMaxRecordBytes - 1);
+    EXPECT_EQ(records[1], (Read{{"z"}, P::None, 2}));
+    records = ReadAll("\"y" + atLimit.substr(1) + "z\n", 1 << 16, nullptr, way);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].problem, P::TooLong);
+    EXPECT_EQ(records[1], (Read{{"z"}, P::None, 2}));
+  }
+}
+
+// Locating a record and reading it again from its bytes gives what reading it gives, on texts
+// made of the bytes that steer the reader: quotes, separators, every line end, a byte-order mark.
+TEST(LocateCsvRecord, GivesTheRecordsOfReadingOnAnyText) {
+  const std::vector<std::string> pieces = {"a",    "\"", "\"\"",         ",", "\r", "\n",
+                                           "\r\n", ";",  "\xEF\xBB\xBF", " "};
+  std::uint32_t state = 20270103;
+  const auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    const std::uint32_t length = next() % 24;
+    for (std::uint32_t k = 0; k < length; ++k) text += pieces[next() % pieces.size()];
+    const std::size_t chunk = next() % 2 ? 1 : std::size_t{1} << 16;
+    SCOPED_TRACE(testing::Message() << Read{{text}} << ", read " << chunk << " bytes at a time");
+    ASSERT_EQ(ReadAll(text, chunk, nullptr, Way::Locate), ReadAll(text, chunk));
+  }
 }
 
 TEST(ReadCsvRecord, ReadErrorEndsTheInputAndIsReported) {

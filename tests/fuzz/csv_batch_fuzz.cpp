@@ -1,7 +1,8 @@
 // The batch on any bytes: it ends with exit code 0, 1 or 2; unless 2, it writes a header and one
 // row for every row read, each of the header's width (or blank, or bare separators as it came),
 // and the same bytes whether the rows are computed on this thread or on workers, read at once or
-// a few bytes at a time.
+// a few bytes at a time. And the records located and read again from their bytes, as the batch
+// takes them, are those that reading them one by one gives.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -28,8 +29,29 @@ BatchSummary Batch(std::string_view text, std::size_t chunk, std::size_t threads
   return RunBatch(ReadTextSource, &source, Append, &out, threads);
 }
 
+void CheckLocatedRecords(std::string_view text, const std::string& shown) {
+  TextSource readSource{text, 7};
+  TextSource locateSource{text, 5};
+  CsvReader reader = MakeCsvReader(ReadTextSource, &readSource);
+  CsvReader locator = MakeCsvReader(ReadTextSource, &locateSource);
+  CsvReader scratch = MakeCsvReader(nullptr, nullptr);
+  CsvRecord read;
+  CsvRecord located;
+  std::string_view bytes;
+  for (;;) {
+    const bool more = ReadCsvRecord(reader, read);
+    QUINDO_FUZZ_CHECK(LocateCsvRecord(locator, located, bytes) == more, shown);
+    if (!more) return;
+    if (!bytes.empty()) ReadCsvRecordBytes(scratch, bytes, located);
+    QUINDO_FUZZ_CHECK(located.fields == read.fields && located.problem == read.problem &&
+                          located.line == read.line && located.blank == read.blank,
+                      shown);
+  }
+}
+
 void CheckBatch(std::string_view text) {
   const std::string shown = fuzz::Printable(text.substr(0, 400));
+  CheckLocatedRecords(text, shown);
   std::string out;
   const BatchSummary summary = Batch(text, 1 << 16, 0, out);
   QUINDO_FUZZ_CHECK(summary.exitCode >= 0 && summary.exitCode <= 2, shown);
