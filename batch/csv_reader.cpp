@@ -31,7 +31,8 @@ bool Ensure(CsvReader& r, std::size_t count) {
   return true;
 }
 
-bool More(CsvReader& r) { return Ensure(r, 1); }
+// Whether a byte is at pos; asked for nearly every byte, so the answer from the buffer is inline.
+inline bool More(CsvReader& r) { return r.pos < r.buffer.size() || Ensure(r, 1); }
 
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
@@ -63,6 +64,34 @@ void BackToFirstLine(CsvReader& r, CsvRecord& record, std::size_t afterFirstBrea
   record.fields = std::move(firstLineFields);
   r.pos = r.recordStart + afterFirstBreak;
   r.line = line;
+}
+
+// Where a record's located part ends: at its line end or the input's end (the record is done), at
+// a quote that opens a field (the fields from there on are read one by one), or past the limit.
+enum class Located { Done, QuotedField, TooLong };
+
+// Locates a record from its start across every field that does not open with a quote: there
+// only a line end ends the record (a separator just ends a field, a quote inside a field is
+// data), so one pass over the bytes finds it. The same decisions as reading field by field: the
+// limit is checked where that checks it last, at the line end or where the bytes run out.
+Located LocateUnquoted(CsvReader& r) {
+  for (;;) {
+    const char* const data = r.buffer.data();
+    const std::size_t end = r.buffer.size();
+    std::size_t i = r.pos;
+    while (i < end && data[i] != '\n' && data[i] != '\r' &&
+           !(data[i] == '"' && (i == r.recordStart || data[i - 1] == r.separator))) {
+      ++i;
+    }
+    r.pos = i;
+    if (i < end && data[i] == '"') return Located::QuotedField;
+    if (RecordBytes(r) > kCsvMaxRecordBytes) return Located::TooLong;
+    if (i < end) {
+      PassLineEnd(r);
+      return Located::Done;
+    }
+    if (!More(r)) return Located::Done;
+  }
 }
 
 // What one pass of the record reader came to.
@@ -105,6 +134,17 @@ Outcome ReadRecord(CsvReader& r, CsvRecord& record) {
   std::size_t afterFirstBreak = 0;
   long long lineAfterFirstBreak = 0;
   std::vector<std::string> firstLineFields;
+
+  if constexpr (!kKeep) {
+    switch (LocateUnquoted(r)) {
+      case Located::Done:
+        return Outcome::Read;
+      case Located::TooLong:
+        return Outcome::Problem;
+      case Located::QuotedField:
+        break;
+    }
+  }
 
   std::string field;
   for (;;) {

@@ -88,9 +88,11 @@ struct Block {
 };
 
 // A block ends at this many rows or once its bytes pass this many, so that the blocks in flight
-// hold little whatever the rows are like. Held as their bytes, the rows cost a block no more than
-// their text.
-constexpr std::size_t kBlockRows = 1024;
+// hold little whatever the rows are like. Held as their bytes, rows of a dozen short cells cost a
+// block some 40 bytes each, and their output three times that. Measured on 1 000 000 such rows
+// with a worker for each of 13 cores: 256 rows a block took 0.34 s, 512 0.26 s, 1024 0.24 s, and
+// the peak memory from a pipe (its 8 MiB read-ahead included) 14.8, 16.6 and 17.9 MB.
+constexpr std::size_t kBlockRows = 512;
 constexpr std::size_t kBlockBytes = 256 * 1024;
 
 // A worker's own space, kept between rows: the reader of a row's bytes, its record, its cells.

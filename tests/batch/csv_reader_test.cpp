@@ -52,6 +52,8 @@ std::vector<Read> ReadAll(const std::string& text, std::size_t chunk, bool* hadB
                           : LocateCsvRecord(reader, record, bytes)) {
     if (way == Way::Locate && !bytes.empty()) {
       EXPECT_TRUE(record.fields.empty());
+      // Only a record within the limit (and its line end) is handed on as bytes.
+      EXPECT_LE(bytes.size(), kCsvMaxRecordBytes + 2);
       ReadCsvRecordBytes(scratch, bytes, record);
     }
     out.push_back({record.fields, record.problem, record.line, record.blank});
@@ -164,6 +166,13 @@ TEST(ReadCsvRecord, RecordsAboveTheLimitAreProblemsAndReadingGoesOn) {
     EXPECT_EQ(records[0], (Read{{"a", "first"}, P::TooLong, 1}));
     EXPECT_EQ(records[1].problem, P::TooLong);  // the long line itself, read again as a record
     EXPECT_EQ(records[2], (Read{{"next"}, P::None, 3}));
+
+    // Past the limit before a quoted field: the record is as long whether it is read or located.
+    records = ReadAll(longText + ",\"q\"\nnext\n", 1 << 16, nullptr, way);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].problem, P::TooLong);
+    EXPECT_EQ(records[0].fields, std::vector<std::string>{longText});
+    EXPECT_EQ(records[1], (Read{{"next"}, P::None, 2}));
 
     // A quoted field whose closing quote is the limit's last byte is whole; one byte more is not.
     const std::string atLimit = "\"" + std::string(kCsvMaxRecordBytes - 1, 'y') + "\"\n";
