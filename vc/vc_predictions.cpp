@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace quindo {
 namespace {
@@ -75,9 +76,11 @@ double RoundToTenth(double v) {
   const double n = std::floor(v * 100);
   // A hundredfold this large has no hundredths digit left in it: the value is kept as it is.
   if (!(std::fabs(n) < kTwoTo53)) return v;
-  const double lastDigit = std::fmod(n, 10);  // exact, with the sign of n
-  double tenths = (n - lastDigit) / 10;       // exact: n truncated to a multiple of ten
-  if (lastDigit < 0) tenths -= 1;             // floor, not truncation, for negative n
+  // n % 10 with the sign of n (as fmod gives it, -0 included), from n as a whole number: exact
+  // below 2^53, and a division instead of the C library's fmod loop.
+  const double lastDigit = std::copysign(static_cast<double>(static_cast<std::int64_t>(n) % 10), n);
+  double tenths = (n - lastDigit) / 10;  // exact: n truncated to a multiple of ten
+  if (lastDigit < 0) tenths -= 1;        // floor, not truncation, for negative n
   const double carry = std::fabs(lastDigit) >= 5 ? 1 : 0;
   return (tenths + carry) / 10;
 }
