@@ -2,6 +2,7 @@
 // really meets, and one whole %VC refresh. strtod and snprintf appear here only as yardsticks.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -91,6 +92,20 @@ void FormatOurs(benchmark::State& state, const ValueSet& (*values)()) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * set.size()));
 }
 
+// The same values eight at a time, as the batch formats a row's results.
+void FormatSideBySide(benchmark::State& state, const ValueSet& (*values)()) {
+  const ValueSet& set = values();
+  std::vector<std::string> texts(set.size());
+  for (auto _ : state) {
+    for (std::size_t first = 0; first < set.size(); first += 8) {
+      const std::size_t n = std::min<std::size_t>(8, set.size() - first);
+      quindo::NumberToTexts(set.data() + first, n, texts.data() + first);
+    }
+    benchmark::DoNotOptimize(texts.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * set.size()));
+}
+
 // Into a stack buffer with no std::string at all: the C library is given the cheaper job.
 void FormatSnprintf(benchmark::State& state, const ValueSet& (*values)()) {
   const ValueSet& set = values();
@@ -110,10 +125,13 @@ BENCHMARK_CAPTURE(ParseOurs, spline_cells, SplineCellTexts);
 BENCHMARK_CAPTURE(ParseStrtod, spline_cells, SplineCellTexts);
 
 BENCHMARK_CAPTURE(FormatOurs, predictions, Predictions);
+BENCHMARK_CAPTURE(FormatSideBySide, predictions, Predictions);
 BENCHMARK_CAPTURE(FormatSnprintf, predictions, Predictions);
 BENCHMARK_CAPTURE(FormatOurs, percentages, Percentages);
+BENCHMARK_CAPTURE(FormatSideBySide, percentages, Percentages);
 BENCHMARK_CAPTURE(FormatSnprintf, percentages, Percentages);
 BENCHMARK_CAPTURE(FormatOurs, spline_cells, SplineCellValues);
+BENCHMARK_CAPTURE(FormatSideBySide, spline_cells, SplineCellValues);
 BENCHMARK_CAPTURE(FormatSnprintf, spline_cells, SplineCellValues);
 
 // Long texts of four shapes; the time per character stays flat (the fit is printed as BigO).

@@ -1,5 +1,6 @@
 #include "numtext/numtext.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -96,47 +97,65 @@ struct DigitsHead {
   bool negative = false;
 };
 
-// Writes `count` digit characters to out and returns the exponent and sign; see DecimalDigits.
-DigitsHead FillDigits(double value, int count, char* out) {
+// The most values whose digits are made side by side.
+constexpr std::size_t kSideBySide = 8;
+
+// Writes `count` digit characters of each of n values (n <= kMost) to out[j] and their exponents
+// and signs to heads[j]; see DecimalDigits. Each value goes through its own sequence of
+// floating-point steps, the same whatever n is; only the steps of the n values alternate, so that
+// the processor can run those independent chains at once instead of waiting on one. (kMost 1 is
+// the one value of NumberToText, compiled without the loops' cost.)
+template <std::size_t kMost>
+void FillDigitsOfEach(const double* values, std::size_t n, int count, char* const* out,
+                      DigitsHead* heads) {
+  std::array<double, kMost> scaled{};
+  for (std::size_t j = 0; j < n; ++j) {
+    for (int i = 0; i < count; ++i) {
+      out[j][i] = '0';
+    }
+    heads[j] = DigitsHead{};
+    double value = values[j];
+    // Zero, NaN and the infinities keep their zeros: a scaled 0 gives 0 at every step.
+    if (value == 0 || std::isnan(value)) {
+      continue;
+    }
+    if (value < 0) {
+      heads[j].negative = true;
+      value *= -1;
+    }
+    if (std::isinf(value)) {
+      continue;
+    }
+    heads[j].exponent = 1;
+    while (value < kScaleUpBelow) {
+      value *= 10;
+      --heads[j].exponent;
+    }
+    while (value >= kScaleDownFrom) {
+      value /= 10;
+      ++heads[j].exponent;
+    }
+    // The value now lies in [0.99999999999999889, 9.99999999999999), so each digit is 0..9.
+    scaled[j] = value;
+  }
   for (int i = 0; i < count; ++i) {
-    out[i] = '0';
-  }
-  DigitsHead head;
-  if (value == 0 || std::isnan(value)) {
-    return head;
-  }
-  if (value < 0) {
-    head.negative = true;
-    value *= -1;
-  }
-  if (std::isinf(value)) {
-    return head;
-  }
-  head.exponent = 1;
-  while (value < kScaleUpBelow) {
-    value *= 10;
-    --head.exponent;
-  }
-  while (value >= kScaleDownFrom) {
-    value /= 10;
-    ++head.exponent;
-  }
-  // The value now lies in [0.99999999999999889, 9.99999999999999), so each digit is 0..9.
-  for (int i = 0; i < count; ++i) {
-    const int digit = static_cast<int>(value);
-    out[i] = static_cast<char>('0' + digit);
-    value = (value - digit) * 10;
-  }
-  if (count > 0 && value >= 5) {
-    for (int i = count - 1; i >= 0; --i) {
-      if (out[i] != '9') {
-        ++out[i];
-        break;
-      }
-      out[i] = '0';
+    for (std::size_t j = 0; j < n; ++j) {
+      const int digit = static_cast<int>(scaled[j]);
+      out[j][i] = static_cast<char>('0' + digit);
+      scaled[j] = (scaled[j] - digit) * 10;
     }
   }
-  return head;
+  for (std::size_t j = 0; j < n; ++j) {
+    if (count > 0 && scaled[j] >= 5) {
+      for (int i = count - 1; i >= 0; --i) {
+        if (out[j][i] != '9') {
+          ++out[j][i];
+          break;
+        }
+        out[j][i] = '0';
+      }
+    }
+  }
 }
 
 // Writes an exponent magnitude n (0..999; a finite double needs at most 324) with two digits,
@@ -151,6 +170,64 @@ char* WriteExponentDigits(char* p, int n, bool threeDigits) {
 }
 
 constexpr int kShownDigits = 15;
+
+// The text of a value from its fifteen digits: see NumberToText.
+std::string TextOfDigits(double value, const char* digits, const DigitsHead& head) {
+  if (std::isinf(value)) {
+    return value < 0 ? "-inf" : "inf";
+  }
+  const int e = head.exponent;
+
+  // Longest: "-0.000" and fifteen digits (21), or "-d.dddddddddddddde-324" (22).
+  char text[24];
+  char* p = text;
+  if (head.negative) {
+    *p++ = '-';
+  }
+  if (e > kShownDigits || e < -3) {
+    *p++ = digits[0];
+    *p++ = '.';
+    for (int k = 1; k < kShownDigits; ++k) {
+      *p++ = digits[k];
+    }
+    *p++ = 'e';
+    const int shown = e - 1;
+    if (shown >= 0) {
+      *p++ = '+';
+      p = WriteExponentDigits(p, shown, true);
+    } else {
+      *p++ = '-';
+      p = WriteExponentDigits(p, -shown, false);
+    }
+    return std::string(text, p);
+  }
+
+  if (e >= 1) {
+    for (int k = 0; k < e; ++k) {
+      *p++ = digits[k];
+    }
+    *p++ = '.';
+    for (int k = e; k < kShownDigits; ++k) {
+      *p++ = digits[k];
+    }
+  } else {
+    *p++ = '0';
+    *p++ = '.';
+    for (int k = 0; k < -e; ++k) {
+      *p++ = '0';
+    }
+    for (int k = 0; k < kShownDigits; ++k) {
+      *p++ = digits[k];
+    }
+  }
+  while (p[-1] == '0') {
+    --p;
+  }
+  if (p[-1] == '.') {
+    --p;
+  }
+  return std::string(text, p);
+}
 
 }  // namespace
 
@@ -218,69 +295,34 @@ DecimalDigitsResult DecimalDigits(double value, int count) {
   if (count > 0) {
     result.digits.resize(static_cast<std::size_t>(count));
   }
-  const DigitsHead head = FillDigits(value, count, result.digits.data());
+  char* const digits = result.digits.data();
+  DigitsHead head;
+  FillDigitsOfEach<1>(&value, 1, count, &digits, &head);
   result.exponent = head.exponent;
   result.negative = head.negative;
   return result;
 }
 
 std::string NumberToText(double value) {
-  if (std::isinf(value)) {
-    return value < 0 ? "-inf" : "inf";
-  }
   char digits[kShownDigits];
-  const DigitsHead head = FillDigits(value, kShownDigits, digits);
-  const int e = head.exponent;
+  char* const out = digits;
+  DigitsHead head;
+  FillDigitsOfEach<1>(&value, 1, kShownDigits, &out, &head);
+  return TextOfDigits(value, digits, head);
+}
 
-  // Longest: "-0.000" and fifteen digits (21), or "-d.dddddddddddddde-324" (22).
-  char text[24];
-  char* p = text;
-  if (head.negative) {
-    *p++ = '-';
-  }
-  if (e > kShownDigits || e < -3) {
-    *p++ = digits[0];
-    *p++ = '.';
-    for (int k = 1; k < kShownDigits; ++k) {
-      *p++ = digits[k];
-    }
-    *p++ = 'e';
-    const int shown = e - 1;
-    if (shown >= 0) {
-      *p++ = '+';
-      p = WriteExponentDigits(p, shown, true);
-    } else {
-      *p++ = '-';
-      p = WriteExponentDigits(p, -shown, false);
-    }
-    return std::string(text, p);
-  }
-
-  if (e >= 1) {
-    for (int k = 0; k < e; ++k) {
-      *p++ = digits[k];
-    }
-    *p++ = '.';
-    for (int k = e; k < kShownDigits; ++k) {
-      *p++ = digits[k];
-    }
-  } else {
-    *p++ = '0';
-    *p++ = '.';
-    for (int k = 0; k < -e; ++k) {
-      *p++ = '0';
-    }
-    for (int k = 0; k < kShownDigits; ++k) {
-      *p++ = digits[k];
+void NumberToTexts(const double* values, std::size_t n, std::string* texts) {
+  for (std::size_t first = 0; first < n; first += kSideBySide) {
+    const std::size_t count = std::min(kSideBySide, n - first);
+    std::array<std::array<char, kShownDigits>, kSideBySide> digits;
+    std::array<char*, kSideBySide> out;
+    for (std::size_t j = 0; j < count; ++j) out[j] = digits[j].data();
+    std::array<DigitsHead, kSideBySide> heads;
+    FillDigitsOfEach<kSideBySide>(values + first, count, kShownDigits, out.data(), heads.data());
+    for (std::size_t j = 0; j < count; ++j) {
+      texts[first + j] = TextOfDigits(values[first + j], digits[j].data(), heads[j]);
     }
   }
-  while (p[-1] == '0') {
-    --p;
-  }
-  if (p[-1] == '.') {
-    --p;
-  }
-  return std::string(text, p);
 }
 
 }  // namespace quindo

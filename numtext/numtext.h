@@ -3,6 +3,7 @@
 // Pure functions on values; nothing here draws, allocates state or reports an error.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -33,5 +34,10 @@ DecimalDigitsResult DecimalDigits(double value, int count);
 // "2.50000000000000e-05") outside; at most 22 characters. NaN gives "0", the infinities "inf"
 // and "-inf".
 std::string NumberToText(double value);
+
+// NumberToText of each of the n values, into texts[0..n): the same texts. Several values are
+// worked on side by side, which takes a row of numbers (the batch's results) far less time than
+// one call for each.
+void NumberToTexts(const double* values, std::size_t n, std::string* texts);
 
 }  // namespace quindo

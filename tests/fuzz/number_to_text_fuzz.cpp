@@ -1,5 +1,6 @@
 // NumberToText on any 8 bytes read as a little-endian double: the text is short, uses only the
-// number alphabet, keeps the fixed or exponent shape, and reads back within fifteen digits.
+// number alphabet, keeps the fixed or exponent shape, reads back within fifteen digits, and is the
+// same when made side by side with other values (NumberToTexts).
 #include <array>
 #include <bit>
 #include <cfloat>
@@ -108,6 +109,17 @@ void CheckValue(double value, std::string_view detail) {
   const std::string text = NumberToText(value);
   const std::string shown = fuzz::Printable(text) + "\" for bytes \"" + std::string(detail);
   QUINDO_FUZZ_CHECK(!text.empty() && text.size() <= 22, shown);
+
+  // Made side by side with other values, at any place of a group, the text is the same.
+  const std::array<double, 9> others = {value * 3, -value, 0.0,  value / 7,   1.0 / 3,
+                                        1e300,     5e-324, -1.5, value * 1e-5};
+  for (std::size_t place = 0; place < others.size(); ++place) {
+    std::array<double, 9> group = others;
+    group[place] = value;
+    std::array<std::string, 9> texts;
+    NumberToTexts(group.data(), group.size(), texts.data());
+    QUINDO_FUZZ_CHECK(texts[place] == text, shown);
+  }
 
   if (std::isinf(value)) {
     QUINDO_FUZZ_CHECK(text == (value < 0 ? "-inf" : "inf"), shown);

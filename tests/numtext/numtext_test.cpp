@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <iomanip>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quindo {
 namespace {
@@ -411,6 +413,50 @@ TEST(NumberToText, ExponentFormKeepsFifteenDigitsOverTheWholeRange) {
     // Half a unit of the 15th digit from rounding, plus one rounding per scaling step.
     const long double tolerance = magnitude * (5e-15L + (std::abs(exponent) + 30) * 1.2e-16L);
     ASSERT_LE(std::fabs(shown - magnitude), tolerance) << Exact(v) << " shown as " << text;
+  }
+}
+
+// Made side by side, the texts are those of one value at a time: for groups of every size up to
+// past two full rounds, the values drawn from every bit pattern (NaN, the infinities, subnormals,
+// both zeros) and from the values a result row holds, mixed so that a group's neighbours differ.
+TEST(NumberToTexts, GivesEachValueItsOwnNumberToText) {
+  std::mt19937_64 rng(20270103);
+  const double specials[] = {0.0,
+                             -0.0,
+                             kInf,
+                             -kInf,
+                             std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::denorm_min(),
+                             0.999999999999999,
+                             9.99999999999999,
+                             999999999999999.0,
+                             1e15,
+                             0.0001,
+                             9.5e-5};
+  for (int round = 0; round < 20000; ++round) {
+    const std::size_t n = 1 + static_cast<std::size_t>(rng() % 19);
+    std::vector<double> values(n);
+    for (double& v : values) {
+      switch (rng() % 4) {
+        case 0:
+          v = std::bit_cast<double>(rng());
+          break;
+        case 1:
+          v = specials[rng() % std::size(specials)];
+          break;
+        case 2:  // a prediction or percent as the batch holds it, to a tenth
+          v = static_cast<double>(rng() % 80000) / 10;
+          break;
+        default:
+          v = RandomNormal(rng, -20, 55);
+      }
+    }
+    std::vector<std::string> texts(n, "stale");
+    NumberToTexts(values.data(), n, texts.data());
+    for (std::size_t j = 0; j < n; ++j) {
+      ASSERT_EQ(texts[j], NumberToText(values[j]))
+          << Exact(values[j]) << ", value " << j << " of " << n;
+    }
   }
 }
 
