@@ -167,7 +167,8 @@ void AppendResults(const BatchRun& b, const std::vector<Cell>& cells, std::strin
   const int sex = SexChoice(table);
   const VcPredictions p = predicted ? ComputeVcPredictions(m, sex, b.splineTable) : VcPredictions{};
   // Each equation as its result line in the window: computed for a prediction above 0, the
-  // percent text of FormatPercentField without its padding, the line's colour rule.
+  // percent text of FormatPercentField without its padding (FormatFixed of PercentOf), the line's
+  // colour rule.
   if (predicted) {
     // A gap that no input caused: the value is outside what an equation covers.
     if (!(p.jrs2014 > 0)) AddError(gaps, Jrs2014Gap(sex, m.age));
@@ -177,21 +178,41 @@ void AppendResults(const BatchRun& b, const std::vector<Cell>& cells, std::strin
     }
     if (!(p.baldwin > 0)) AddError(gaps, "Baldwin: no prediction above 0");
   }
-  for (const double prediction : {p.jrs2014, p.jrs2001, p.baldwin}) {
+  const std::array<double, 3> predictions = {p.jrs2014, p.jrs2001, p.baldwin};
+  const Jrs2014Limits limits =
+      predicted && p.jrs2014 > 0 ? ComputeJrs2014Limits(m, sex, p.jrs2014Model) : Jrs2014Limits{};
+  // The numbers of the row's cells, in their order (each prediction and its %VC, the LLN, the
+  // z-score), made into text together.
+  std::array<double, 8> numbers{};
+  std::array<int, 8> decimals{};
+  std::size_t count = 0;
+  const auto add = [&](double number, int k) {
+    numbers[count] = number;
+    decimals[count++] = k;
+  };
+  for (const double prediction : predictions) {
+    if (!(prediction > 0)) continue;
+    add(prediction, 1);
+    if (values[2]) add(PercentOf(m.vc, prediction), 1);
+  }
+  if (limits.lln) add(*limits.lln, 1);
+  if (limits.z) add(*limits.z, 2);
+  std::array<std::string, 8> texts;
+  FormatFixedTexts(numbers.data(), decimals.data(), count, texts.data());
+  std::size_t next = 0;
+  for (const double prediction : predictions) {
     const bool computed = prediction > 0;
     out += ',';
-    if (computed) out += FormatFixed(prediction, 1);
+    if (computed) out += texts[next++];
     out += ',';
-    if (computed && values[2]) out += TrimBlanks(FormatPercentField(m.vc, prediction, 1));
+    if (computed && values[2]) out += texts[next++];
     out += ',';
     if (computed && values[2]) out += AboveEightyPercent(m.vc, prediction) ? '1' : '0';
   }
-  const Jrs2014Limits limits =
-      predicted && p.jrs2014 > 0 ? ComputeJrs2014Limits(m, sex, p.jrs2014Model) : Jrs2014Limits{};
   out += ',';
-  if (limits.lln) out += FormatFixed(*limits.lln, 1);
+  if (limits.lln) out += texts[next++];
   out += ',';
-  if (limits.z) out += FormatFixed(*limits.z, 2);
+  if (limits.z) out += texts[next++];
   if (p.jrs2014 > 0 && (!limits.lln || (values[2] && !limits.z))) {
     AddError(gaps, "JRS2014 LLN and z-score: not a finite number");
   }

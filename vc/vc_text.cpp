@@ -1,7 +1,9 @@
 #include "vc/vc_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include "numtext/numtext.h"
 
@@ -30,22 +32,66 @@ double RoundHalfUp(double v, int k) {
   return (kept + carry) / scale;
 }
 
-std::string FormatFixed(double v, int k) {
-  if (std::isnan(v)) return "nan";
-  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-  k = std::clamp(k, 0, kMaxDecimals);
-  if (k == 0) return NumberToText(std::floor(v));
+namespace {
 
-  std::string s = NumberToText(RoundHalfUp(v, k));
+// The number FormatFixed writes for a finite v with k decimals (k in 0..255).
+double ShownNumber(double v, int k) { return k == 0 ? std::floor(v) : RoundHalfUp(v, k); }
+
+// NumberToText's text of ShownNumber, filled out to k decimals as FormatFixed says.
+std::string FilledOut(std::string s, int k) {
+  if (k == 0) return s;
   if (s.find('e') != std::string::npos) return s;  // exponent form: its digits are not decimals
-  s += s.find('.') == std::string::npos ? ".0000" : "000";
-  const std::size_t end = s.find('.') + 1 + static_cast<std::size_t>(k);
-  return s.substr(0, std::min(end, s.size()));
+  std::size_t point = s.find('.');
+  if (point == std::string::npos) {
+    point = s.size();
+    s += ".0000";
+  } else {
+    s += "000";
+  }
+  s.resize(std::min(point + 1 + static_cast<std::size_t>(k), s.size()));
+  return s;
 }
+
+// The text of a value that is not finite: "nan", "inf" or "-inf".
+std::string NotFiniteText(double v) {
+  if (std::isnan(v)) return "nan";
+  return v < 0 ? "-inf" : "inf";
+}
+
+}  // namespace
+
+std::string FormatFixed(double v, int k) {
+  if (!std::isfinite(v)) return NotFiniteText(v);
+  k = std::clamp(k, 0, kMaxDecimals);
+  return FilledOut(NumberToText(ShownNumber(v, k)), k);
+}
+
+void FormatFixedTexts(const double* values, const int* decimals, std::size_t n,
+                      std::string* texts) {
+  constexpr std::size_t kGroup = 8;
+  for (std::size_t first = 0; first < n; first += kGroup) {
+    const std::size_t count = std::min(kGroup, n - first);
+    std::array<double, kGroup> shown{};
+    std::array<int, kGroup> k{};
+    for (std::size_t j = 0; j < count; ++j) {
+      k[j] = std::clamp(decimals[first + j], 0, kMaxDecimals);
+      const double v = values[first + j];
+      shown[j] = std::isfinite(v) ? ShownNumber(v, k[j]) : 0;
+    }
+    NumberToTexts(shown.data(), count, texts + first);
+    for (std::size_t j = 0; j < count; ++j) {
+      const double v = values[first + j];
+      texts[first + j] =
+          std::isfinite(v) ? FilledOut(std::move(texts[first + j]), k[j]) : NotFiniteText(v);
+    }
+  }
+}
+
+double PercentOf(double vc, double prediction) { return (vc * 100) / prediction; }
 
 std::string FormatPercentField(double vc, double prediction, int k) {
   if (prediction == 0) return "";
-  const std::string number = FormatFixed((vc * 100) / prediction, k);
+  const std::string number = FormatFixed(PercentOf(vc, prediction), k);
   const std::size_t width = static_cast<std::size_t>(std::clamp(k, 0, kMaxDecimals)) + 5;
   if (number.size() >= width) return number;  // too wide for the field: shown whole
   const std::string padded = "    " + number;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,7 +25,14 @@ double RoundHalfUp(double v, int k);
 // whole, and non-finite values give "inf", "-inf" or "nan".
 std::string FormatFixed(double v, int k);
 
-// The %VC (vc x 100 / prediction) with k decimals right-aligned in a field of k + 5 characters;
+// FormatFixed of each of the n values, values[j] with decimals[j] decimals, into texts[0..n):
+// the same texts, their numbers made side by side (NumberToTexts).
+void FormatFixedTexts(const double* values, const int* decimals, std::size_t n, std::string* texts);
+
+// The %VC: (vc x 100) / prediction, in that order of operations.
+double PercentOf(double vc, double prediction);
+
+// The %VC (PercentOf) with k decimals right-aligned in a field of k + 5 characters;
 // a longer number is shown whole. Empty text for a prediction of 0.
 std::string FormatPercentField(double vc, double prediction, int k);
 

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <iomanip>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "vc/spline_table.h"
 #include "vc/vc_predictions.h"
@@ -75,6 +80,49 @@ TEST(FormatFixed, NonFiniteValuesAreNamed) {
     EXPECT_EQ(FormatFixed(kInf, decimals), "inf");
     EXPECT_EQ(FormatFixed(-kInf, decimals), "-inf");
     EXPECT_EQ(FormatFixed(kNaN, decimals), "nan");
+  }
+}
+
+// Made together, as the batch makes a row's cells, each text is the one FormatFixed gives: for
+// groups of every size past one full round, values of every kind and decimals in and out of range.
+TEST(FormatFixedTexts, GivesEachValueItsOwnFormatFixed) {
+  std::mt19937_64 rng(20270103);
+  const double specials[] = {kInf,
+                             -kInf,
+                             kNaN,
+                             0.0,
+                             -0.0,
+                             1.2e20,
+                             999999999999999.9,
+                             0.00001,
+                             -1.235,
+                             2.345,
+                             80.05,
+                             4395.449780334635};
+  for (int round = 0; round < 20000; ++round) {
+    const std::size_t n = 1 + static_cast<std::size_t>(rng() % 11);
+    std::vector<double> values(n);
+    std::vector<int> decimals(n);
+    for (std::size_t j = 0; j < n; ++j) {
+      switch (rng() % 3) {
+        case 0:
+          values[j] = specials[rng() % std::size(specials)];
+          break;
+        case 1:
+          values[j] = static_cast<double>(rng() % 2000000) / 100 - 1000;
+          break;
+        default:
+          values[j] = std::bit_cast<double>(rng());
+      }
+      decimals[j] = static_cast<int>(rng() % 9) - 1;  // -1 .. 7
+    }
+    decimals[0] = rng() % 2 ? 300 : decimals[0];
+    std::vector<std::string> texts(n, "stale");
+    FormatFixedTexts(values.data(), decimals.data(), n, texts.data());
+    for (std::size_t j = 0; j < n; ++j) {
+      ASSERT_EQ(texts[j], FormatFixed(values[j], decimals[j]))
+          << std::setprecision(17) << values[j] << " with " << decimals[j] << " decimals";
+    }
   }
 }
 
