@@ -37,7 +37,7 @@ enum class OutputEncoding { AsInput, Utf8, Utf8WithMark, Cp932 };
 struct BatchOptions {
   CsvRewind rewind = nullptr;  // puts the source back at its start: the input is scanned whole
   OutputEncoding output = OutputEncoding::AsInput;
-  // Called on the reading thread after each block of rows is written, with the rows so far.
+  // Called after each block of rows is written, with the rows so far, on the thread that writes.
   void (*progress)(void* context, long long rows) = nullptr;
   void* progressContext = nullptr;
 };
@@ -46,7 +46,8 @@ struct BatchOptions {
 // that is read ahead: see batch/input_encoding.h) and writes the result, a row out for every row
 // in, in order. Nothing is written when the header is unusable. The rows are computed on
 // `threads` worker threads (at most 16; 0 computes them on the calling thread); the output is
-// the same byte for byte whatever their number.
+// the same byte for byte whatever their number. With workers, a thread of its own writes: the sink
+// and the progress are called from that one thread, in the rows' order, never two at once.
 BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, void* sinkContext,
                       std::size_t threads, const BatchOptions& options = {});
 

@@ -84,7 +84,8 @@ struct Block {
   long long rowsWithError = 0;
   long long rowsInFull = 0;
   ReasonCounts reasons;
-  bool done = false;
+  bool done = false;  // computed, not yet written
+  bool free = true;   // written (or never filled): the reading thread may fill it
 };
 
 // A block ends at this many rows or once its bytes pass this many, so that the blocks in flight
@@ -102,14 +103,41 @@ struct Scratch {
   std::vector<Cell> cells;
 };
 
-// The workers and the blocks in flight, all guarded by one mutex.
+// The workers, the writer and the blocks in flight, all guarded by one mutex.
 struct Pipeline {
   const BatchRun* batch = nullptr;
   std::mutex mutex;
   std::condition_variable work;      // a block was queued, or the run ends
-  std::condition_variable finished;  // a block is done
+  std::condition_variable finished;  // a block is done, or the reading ended
+  std::condition_variable freed;     // a block was written
   std::deque<Block*> queue;
+  std::size_t filled = 0;     // blocks handed to the workers
+  bool readingEnded = false;  // no block comes after the filled ones
   bool ending = false;
+};
+
+// The writing side of the blocks: each block's rows go out in order, and its counts join the
+// run's.
+struct BlockWriter {
+  Output* b = nullptr;
+  BatchSummary* summary = nullptr;
+  const BatchOptions* options = nullptr;
+  ReasonCounts reasons;  // of the rows written so far
+  long long written = 0;
+
+  void Write(Block& block) {
+    summary->rowsWithError += block.rowsWithError;
+    summary->rowsInFull += block.rowsInFull;
+    for (const auto& [reason, count] : block.reasons) {
+      ReasonCount& total = reasons[reason];
+      if (total.rows == 0) total.firstLine = count.firstLine;  // the blocks come in order
+      total.rows += count.rows;
+    }
+    b->out.swap(block.out);
+    Flush(*b);
+    written += static_cast<long long>(block.rows.size());
+    if (options->progress) options->progress(options->progressContext, written);
+  }
 };
 
 void ComputeBlock(const BatchRun& b, Block& block, Scratch& scratch) {
@@ -151,7 +179,28 @@ void Work(Pipeline* pipeline) {
       const std::lock_guard<std::mutex> lock(pipeline->mutex);
       block->done = true;
     }
-    pipeline->finished.notify_all();
+    pipeline->finished.notify_one();
+  }
+}
+
+// Writes the blocks in the order they were filled, each once it is done, and frees it; returns
+// once the reading has ended and every filled block is written.
+void WriteInOrder(Pipeline* pipeline, std::vector<Block>* ring, BlockWriter* writer) {
+  for (std::size_t n = 0;; ++n) {
+    Block& block = (*ring)[n % ring->size()];
+    {
+      std::unique_lock<std::mutex> lock(pipeline->mutex);
+      pipeline->finished.wait(
+          lock, [&] { return block.done || (pipeline->readingEnded && n == pipeline->filled); });
+      if (!block.done) return;
+      block.done = false;
+    }
+    writer->Write(block);
+    {
+      const std::lock_guard<std::mutex> lock(pipeline->mutex);
+      block.free = true;
+    }
+    pipeline->freed.notify_one();
   }
 }
 
@@ -242,52 +291,36 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
   if (run.cp932Output) b.out = Utf8ToCp932(b.out);  // the mark is never written with CP932
   Flush(b);
 
-  // Finding where each row ends and the writing stay on this thread, in order; the rows of each
-  // block are read from their bytes and computed by a worker. A bounded ring of blocks keeps the
-  // memory flat.
+  // Finding where each row ends stays on this thread; the rows of each block are read from their
+  // bytes and computed by a worker, and a writer thread writes the blocks in order. A bounded ring
+  // of blocks keeps the memory flat. Without workers, everything is done here, a block at a time.
   Pipeline pipeline;
   pipeline.batch = &run;
   const std::size_t workerCount = std::min<std::size_t>(threads, kMaxWorkers);
   std::vector<Block> ring(workerCount + 2);
+  BlockWriter writer;
+  writer.b = &b;
+  writer.summary = &summary;
+  writer.options = &options;
   std::vector<std::thread> workers;
   for (std::size_t i = 0; i < workerCount; ++i) workers.emplace_back(Work, &pipeline);
+  std::thread writing;
+  if (!workers.empty()) writing = std::thread(WriteInOrder, &pipeline, &ring, &writer);
   Scratch scratch;
 
-  std::size_t next = 0;      // the ring slot to fill
-  std::size_t inFlight = 0;  // slots filled and not yet written, the oldest at next - inFlight
-  ReasonCounts reasons;      // of the rows written so far
-  long long written = 0;
-  const auto writeOldest = [&] {
-    Block& oldest = ring[(next + ring.size() - inFlight) % ring.size()];
+  for (std::size_t next = 0;; next = (next + 1) % ring.size()) {
+    Block& block = ring[next];
     {
       std::unique_lock<std::mutex> lock(pipeline.mutex);
-      pipeline.finished.wait(lock, [&] { return oldest.done; });
+      pipeline.freed.wait(lock, [&] { return block.free; });
     }
-    summary.rowsWithError += oldest.rowsWithError;
-    summary.rowsInFull += oldest.rowsInFull;
-    for (const auto& [reason, count] : oldest.reasons) {
-      ReasonCount& total = reasons[reason];
-      if (total.rows == 0) total.firstLine = count.firstLine;  // the blocks come in order
-      total.rows += count.rows;
-    }
-    b.out.swap(oldest.out);
-    Flush(b);
-    written += static_cast<long long>(oldest.rows.size());
-    if (options.progress) options.progress(options.progressContext, written);
-    --inFlight;
-  };
-  bool more = true;
-  while (more) {
-    if (inFlight == ring.size()) writeOldest();
-    Block& block = ring[next];
-    block.done = false;
     block.bytes.clear();
     block.rows.clear();
     block.parsed.clear();
     CsvRecord located;
     std::string_view bytes;
     while (block.rows.size() < kBlockRows && block.bytes.size() < kBlockBytes &&
-           (more = LocateCsvRecord(reader, located, bytes))) {
+           LocateCsvRecord(reader, located, bytes)) {
       BlockRow& row = block.rows.emplace_back();
       row.line = located.line;
       if (bytes.empty()) {
@@ -302,20 +335,25 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
     if (block.rows.empty()) break;
     summary.rows += static_cast<long long>(block.rows.size());
     block.encoding = run.encoding;
-    next = (next + 1) % ring.size();
-    ++inFlight;
     if (workers.empty()) {
       ComputeBlock(run, block, scratch);
-      block.done = true;
-    } else {
-      {
-        const std::lock_guard<std::mutex> lock(pipeline.mutex);
-        pipeline.queue.push_back(&block);
-      }
-      pipeline.work.notify_one();
+      writer.Write(block);
+      continue;
     }
+    {
+      const std::lock_guard<std::mutex> lock(pipeline.mutex);
+      block.free = false;
+      pipeline.queue.push_back(&block);
+      ++pipeline.filled;
+    }
+    pipeline.work.notify_one();
   }
-  while (inFlight > 0) writeOldest();
+  {
+    const std::lock_guard<std::mutex> lock(pipeline.mutex);
+    pipeline.readingEnded = true;
+  }
+  pipeline.finished.notify_one();
+  if (writing.joinable()) writing.join();
   {
     const std::lock_guard<std::mutex> lock(pipeline.mutex);
     pipeline.ending = true;
@@ -333,7 +371,8 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
     summary.exitCode = summary.rowsWithError > 0 ? 1 : 0;
   }
   // The most frequent reasons first; of two as frequent, the one seen first.
-  std::vector<std::pair<std::string, ReasonCount>> sorted(reasons.begin(), reasons.end());
+  std::vector<std::pair<std::string, ReasonCount>> sorted(writer.reasons.begin(),
+                                                          writer.reasons.end());
   std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
     return a.second.rows != b.second.rows ? a.second.rows > b.second.rows
                                           : a.second.firstLine < b.second.firstLine;
