@@ -36,8 +36,24 @@ bool RewindSeekable(void* context) {
   return std::fseek(input->file, input->start, SEEK_SET) == 0;
 }
 
-bool WriteToFile(void* context, const char* data, std::size_t size) {
-  return std::fwrite(data, 1, size, static_cast<std::FILE*>(context)) == size;
+// The output as the batch writes it: standard output, or the temporary file of a replacement,
+// whose writing out to the disk is started every few MiB so that the end does not wait for all of
+// it.
+struct OutputFile {
+  std::FILE* file = nullptr;
+  Replacement* replacement = nullptr;
+  std::size_t sinceWriteback = 0;
+};
+
+constexpr std::size_t kWritebackBytes = std::size_t{8} << 20;
+
+bool WriteToOutput(void* context, const char* data, std::size_t size) {
+  auto* output = static_cast<OutputFile*>(context);
+  if (std::fwrite(data, 1, size, output->file) != size) return false;
+  output->sinceWriteback += size;
+  if (!output->replacement || output->sinceWriteback < kWritebackBytes) return true;
+  output->sinceWriteback = 0;
+  return StartWriteback(*output->replacement);
 }
 
 // The progress line of a long run on a terminal: from two seconds on, redrawn twice a second.
@@ -134,13 +150,13 @@ int RunBatchCommand(const std::vector<std::string>& args) {
     return UsageError("the output file '" + *output + "' is the input file");
   }
   Replacement replacement;
-  std::FILE* out = stdout;
+  OutputFile out{stdout};
   if (output) {
     if (!BeginReplacement(*output, replacement)) {
       if (in != stdin) std::fclose(in);
       return UsageError("cannot write '" + *output + "'");
     }
-    out = replacement.file;
+    out = {replacement.file, &replacement};
   } else {
     StopOnInterrupt();
   }
@@ -156,7 +172,7 @@ int RunBatchCommand(const std::vector<std::string>& args) {
   if (seekable.start >= 0 && std::fseek(in, seekable.start, SEEK_SET) == 0)
     options.rewind = RewindSeekable;
   BatchSummary summary =
-      RunBatch(ReadSeekable, &seekable, WriteToFile, out, cores > 1 ? cores - 1 : 0, options);
+      RunBatch(ReadSeekable, &seekable, WriteToOutput, &out, cores > 1 ? cores - 1 : 0, options);
   if (in != stdin) std::fclose(in);
   if (progress.shown) std::fputs("\r                                                  \r", stderr);
   if (!summary.warning.empty())

@@ -55,6 +55,11 @@ bool BeginReplacement(const std::string& target, Replacement& replacement);
 // file is then removed and the target is as it was.
 bool FinishReplacement(Replacement& replacement);
 
+// Hands what is buffered to the system and, where it can be asked to (Linux), has it start
+// writing the file out to the disk now, so that making it durable at the end waits for little.
+// Only a head start: FinishReplacement still makes it durable. False when the flush fails.
+bool StartWriteback(Replacement& replacement);
+
 // Closes and removes the temporary file; the target is as it was.
 void AbandonReplacement(Replacement& replacement);
 

@@ -147,6 +147,16 @@ bool FinishReplacement(Replacement& replacement) {
   return true;
 }
 
+bool StartWriteback(Replacement& replacement) {
+  if (std::fflush(replacement.file) != 0) return false;
+#ifdef __linux__
+  // Starts the writing out of every dirty page of the file, and waits for none of it. A refusal
+  // (a file system without it) only leaves all of the work to the fsync.
+  if (!replacement.direct) sync_file_range(fileno(replacement.file), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+  return true;
+}
+
 void AbandonReplacement(Replacement& replacement) {
   if (replacement.file) std::fclose(replacement.file);
   replacement.file = nullptr;

@@ -171,6 +171,10 @@ bool FinishReplacement(Replacement& replacement) {
   return true;
 }
 
+// Windows has no call to start the writing out without waiting for it: FlushFileBuffers at the end
+// does all of it.
+bool StartWriteback(Replacement& replacement) { return std::fflush(replacement.file) == 0; }
+
 void AbandonReplacement(Replacement& replacement) {
   if (replacement.file) std::fclose(replacement.file);
   replacement.file = nullptr;
