@@ -22,7 +22,8 @@ namespace {
 
 constexpr std::size_t kMaxWorkers = 16;
 
-// The writing side of a run, on the reading thread alone.
+// The writing side of a run: the header on the reading thread, then the rows on one thread (the
+// writer, or the reading thread itself when there are no workers).
 struct Output {
   std::string out;
   BatchSink sink = nullptr;
