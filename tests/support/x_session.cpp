@@ -482,7 +482,15 @@ std::string XSession::DescribeState(Window window) {
   XGetInputFocus(display_, &focus, &revert);
   char focusText[32];
   std::snprintf(focusText, sizeof focusText, ", focus 0x%lx", focus);
-  return out + focusText;
+  return out + focusText + (IsActiveWindow(window) ? ", the manager's active window" : "");
+}
+
+bool XSession::IsActiveWindow(Window window) {
+  const auto bytes = Property(display_, root(), AtomNamed("_NET_ACTIVE_WINDOW"), XA_WINDOW);
+  long active = 0;
+  if (bytes.size() < sizeof active) return false;
+  std::memcpy(&active, bytes.data(), sizeof active);
+  return static_cast<Window>(active) == window;
 }
 
 bool XSession::HasFocus(Window window) {

@@ -128,6 +128,9 @@ class XSession {
   bool Viewable(Window window);
   // The keyboard focus is on `window` or inside it.
   bool HasFocus(Window window);
+  // The window manager names `window` its active one (_NET_ACTIVE_WINDOW on the root): the one
+  // its key bindings, such as Alt+F4, act on.
+  bool IsActiveWindow(Window window);
   // The client area's top-left corner in root coordinates, and its size.
   bool ClientGeometry(Window window, int* rootX, int* rootY, int* width, int* height);
   // The child of the root window that holds `window` (its frame under a window manager).

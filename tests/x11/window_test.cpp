@@ -925,12 +925,16 @@ TEST_P(QuindoCloseWithARejectedValueTest, TheFieldsBoxShowsThenTheProcessEndsWit
   EnterValue(kAgeField, "16");
   ASSERT_TRUE(Barrier());
   if (way.altF4) {
+    // openbox's Alt+F4 closes the window it holds active: wait until it says so.
+    ASSERT_TRUE(WaitFor([&] { return x_->IsActiveWindow(window_); }))
+        << "openbox never made the window active: " << x_->DescribeState(window_);
     x_->Key(XK_F4, false, false, true);
   } else {
     x_->AskToClose(window_);
   }
   const auto box = x_->WaitForWindow(app_.pid(), kAgeCaption);
-  ASSERT_TRUE(box.has_value()) << "closing did not leave the field; " << app_.DescribeExit();
+  ASSERT_TRUE(box.has_value()) << "closing did not leave the field; " << app_.DescribeExit() << "; "
+                               << x_->DescribeState(window_);
   ASSERT_TRUE(WaitFor([&] { return x_->HasFocus(*box); })) << x_->DescribeState(*box);
   EXPECT_TRUE(app_.Running()) << "the close went on before the box was answered";
   x_->Key(XK_Return);
