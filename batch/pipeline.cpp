@@ -89,11 +89,12 @@ struct Block {
   bool free = true;   // written (or never filled): the reading thread may fill it
 };
 
-// A block ends at this many rows or once its bytes pass this many, so that the blocks in flight
-// hold little whatever the rows are like. Held as their bytes, rows of a dozen short cells cost a
-// block some 40 bytes each, and their output three times that. Measured on 1 000 000 such rows
-// with a worker for each of 13 cores: 256 rows a block took 0.34 s, 512 0.26 s, 1024 0.24 s, and
-// the peak memory from a pipe (its 8 MiB read-ahead included) 14.8, 16.6 and 17.9 MB.
+// A block ends at this many rows or once the bytes of its rows (a located row's bytes, the fields
+// of one read whole) pass this many, so that the blocks in flight hold little whatever the rows
+// are like: even rows each near the 1 MiB limit. Held as their bytes, rows of a dozen short cells
+// cost a block some 40 bytes each, and their output three times that. Measured on 1 000 000 such
+// rows with a worker for each of 13 cores: 256 rows a block took 0.34 s, 512 0.26 s, 1024 0.24 s,
+// and the peak memory from a pipe (its 8 MiB read-ahead included) 14.8, 16.6 and 17.9 MB.
 constexpr std::size_t kBlockRows = 512;
 constexpr std::size_t kBlockBytes = 256 * 1024;
 
@@ -320,14 +321,17 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
     block.parsed.clear();
     CsvRecord located;
     std::string_view bytes;
-    while (block.rows.size() < kBlockRows && block.bytes.size() < kBlockBytes &&
+    std::size_t held = 0;  // the bytes of the block's rows, located or read whole
+    while (block.rows.size() < kBlockRows && held < kBlockBytes &&
            LocateCsvRecord(reader, located, bytes)) {
       BlockRow& row = block.rows.emplace_back();
       row.line = located.line;
       if (bytes.empty()) {
+        for (const std::string& field : located.fields) held += field.size() + 1;
         row.index = block.parsed.size();
         block.parsed.push_back(std::move(located));
       } else {
+        held += bytes.size();
         row.offset = block.bytes.size();
         row.size = bytes.size();
         block.bytes += bytes;
