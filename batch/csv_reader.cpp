@@ -211,12 +211,19 @@ Outcome ReadRecord(CsvReader& r, CsvRecord& record) {
         record.problem = CsvProblem::TextAfterQuote;
       }
       while (More(r) && r.buffer[r.pos] != r.separator && !IsLineEnd(r.buffer[r.pos])) {
+        if (RecordBytes(r) > kCsvMaxRecordBytes) {
+          record.problem = CsvProblem::TooLong;
+          record.fields.push_back(std::move(field));
+          SkipRestOfLine(r);
+          return Outcome::Read;
+        }
         field += r.buffer[r.pos++];
       }
     } else {
       while (More(r)) {
+        // A field is taken up to the limit and no further, wherever the reads happen to end.
         const std::size_t start = r.pos;
-        const std::size_t end = r.buffer.size();
+        const std::size_t end = std::min(r.buffer.size(), r.recordStart + kCsvMaxRecordBytes + 1);
         const char separator = r.separator;
         std::size_t i = start;
         while (i < end && r.buffer[i] != separator && !IsLineEnd(r.buffer[i])) ++i;

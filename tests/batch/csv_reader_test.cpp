@@ -171,8 +171,27 @@ TEST(ReadCsvRecord, RecordsAboveTheLimitAreProblemsAndReadingGoesOn) {
     records = ReadAll(longText + ",\"q\"\nnext\n", 1 << 16, nullptr, way);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].problem, P::TooLong);
-    EXPECT_EQ(records[0].fields, std::vector<std::string>{longText});
+    EXPECT_EQ(records[0].fields,
+              std::vector<std::string>{longText.substr(0, kCsvMaxRecordBytes + 1)});
     EXPECT_EQ(records[1], (Read{{"next"}, P::None, 2}));
+
+    // What is kept of a record past the limit ends at the limit, however the input is handed
+    // out: after a field, and after a closing quote (where text once ran on without a bound).
+    for (const std::string& prefix : {std::string("a,"), std::string("\"a\"")}) {
+      std::vector<Read> first;
+      for (const std::size_t chunk : {std::size_t{1} << 16, std::size_t{1000}, std::size_t{7}}) {
+        SCOPED_TRACE(testing::Message() << prefix << ", read " << chunk << " bytes at a time");
+        records = ReadAll(prefix + longText + "\nnext\n", chunk, nullptr, way);
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[0].problem, P::TooLong);
+        // The record's bytes up to the limit's one past: the last field keeps all but the
+        // prefix's other two bytes.
+        EXPECT_EQ(records[0].fields.back().size(), kCsvMaxRecordBytes - 1);
+        EXPECT_EQ(records[1], (Read{{"next"}, P::None, 2}));
+        if (first.empty()) first = records;
+        EXPECT_EQ(records, first);
+      }
+    }
 
     // A quoted field whose closing quote is the limit's last byte is whole; one byte more is not.
     const std::string atLimit = "\"" + std::string(kCsvMaxRecordBytes - 1, 'y') + "\"\n";
