@@ -41,10 +41,10 @@ std::ostream& operator<<(std::ostream& os, const Read& r) {
 enum class Way { Read, Locate };
 
 std::vector<Read> ReadAll(const std::string& text, std::size_t chunk, bool* hadBom = nullptr,
-                          Way way = Way::Read) {
+                          Way way = Way::Read, char separator = ',') {
   TextSource source{text, chunk};
-  CsvReader reader = MakeCsvReader(ReadTextSource, &source);
-  CsvReader scratch = MakeCsvReader(nullptr, nullptr);
+  CsvReader reader = MakeCsvReader(ReadTextSource, &source, separator);
+  CsvReader scratch = MakeCsvReader(nullptr, nullptr, separator);
   std::vector<Read> out;
   CsvRecord record;
   std::string_view bytes;
@@ -210,8 +210,8 @@ TEST(ReadCsvRecord, RecordsAboveTheLimitAreProblemsAndReadingGoesOn) {
 // Locating a record and reading it again from its bytes gives what reading it gives, on texts
 // made of the bytes that steer the reader: quotes, separators, every line end, a byte-order mark.
 TEST(LocateCsvRecord, GivesTheRecordsOfReadingOnAnyText) {
-  const std::vector<std::string> pieces = {"a",    "\"", "\"\"",         ",", "\r", "\n",
-                                           "\r\n", ";",  "\xEF\xBB\xBF", " "};
+  const std::vector<std::string> pieces = {"a", "\"", "\"\"",         ",", "\r", "\n", "\r\n",
+                                           ";", "\t", "\xEF\xBB\xBF", " "};
   std::uint32_t state = 20270103;
   const auto next = [&] {
     state = state * 1664525u + 1013904223u;
@@ -222,8 +222,11 @@ TEST(LocateCsvRecord, GivesTheRecordsOfReadingOnAnyText) {
     const std::uint32_t length = next() % 24;
     for (std::uint32_t k = 0; k < length; ++k) text += pieces[next() % pieces.size()];
     const std::size_t chunk = next() % 2 ? 1 : std::size_t{1} << 16;
-    SCOPED_TRACE(testing::Message() << Read{{text}} << ", read " << chunk << " bytes at a time");
-    ASSERT_EQ(ReadAll(text, chunk, nullptr, Way::Locate), ReadAll(text, chunk));
+    const char separator = ",;\t"[next() % 3];
+    SCOPED_TRACE(testing::Message() << Read{{text}} << ", read " << chunk
+                                    << " bytes at a time, separator " << int{separator});
+    ASSERT_EQ(ReadAll(text, chunk, nullptr, Way::Locate, separator),
+              ReadAll(text, chunk, nullptr, Way::Read, separator));
   }
 }
 
