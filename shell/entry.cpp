@@ -1,6 +1,7 @@
 #include "shell/entry.h"
 
 #include "shell/app_state.h"
+#include "shell/instance_guard.h"
 #include "shell/main_window.h"
 #include "shell/program_texts.h"
 #include "shell/texts.h"
@@ -76,7 +77,10 @@ int RunMessageLoop() {
 }
 
 int RunQuindo() {
-  if (StartUp() == StartOutcome::Failed) return 1;
+  if (StartUp() == StartOutcome::Failed) {
+    SayOnStandardError("quindo: the window could not be created\n");
+    return 1;
+  }
   return RunMessageLoop();
 }
 

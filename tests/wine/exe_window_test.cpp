@@ -52,9 +52,27 @@ class QuindoExeTest : public QuindoScreenTest {
     return x_->Launch(kWineRun, wineArgs, {{"QUINDO_WINE_LOCALE", locale}});
   }
 
-  // quindo.exe on the session, its window found by title and its first frame seen. Now and then,
-  // under load, Wine itself fails to start a program (exit code 1, nothing on stderr, no window);
-  // quindo.exe never ends so, and such a start is made once more.
+  // Whether Wine itself failed to start the program, as it now and then does under load: exit
+  // code 1 with nothing on stderr and no window. quindo.exe never ends so (a window it cannot
+  // create is said on stderr).
+  static bool WineDidNotStart(Process& start) {
+    return start.WaitExit(0) == 1 && start.Stderr().empty();
+  }
+
+  // A start that ends by itself (a second start) and its exit code; made once more when Wine did
+  // not start it.
+  std::optional<int> RunToItsEnd(Process& start, const std::vector<std::string>& args,
+                                 double seconds) {
+    for (int attempt = 0;; ++attempt) {
+      start = LaunchQuindo(args);
+      const std::optional<int> code = start.WaitExit(seconds);
+      if (attempt == 1 || !WineDidNotStart(start)) return code;
+      std::fprintf(stderr, "Wine did not start quindo.exe (exit 1, no output); once more\n");
+    }
+  }
+
+  // quindo.exe on the session, its window found by title and its first frame seen; made once
+  // more when Wine did not start it.
   void Start(const std::vector<std::string>& args = {}, const std::string& locale = "ja_JP.UTF-8") {
     std::optional<Window> window;
     for (int attempt = 0; attempt < 2 && !window; ++attempt) {
@@ -67,8 +85,7 @@ class QuindoExeTest : public QuindoScreenTest {
             return window.has_value() || !app_.Running();
           },
           30);
-      const bool wineDidNotStart = !window && app_.WaitExit(0) == 1 && app_.Stderr().empty();
-      if (!wineDidNotStart) break;
+      if (window || !WineDidNotStart(app_)) break;
       std::fprintf(stderr, "Wine did not start quindo.exe (exit 1, no output); once more\n");
     }
     ASSERT_TRUE(window.has_value()) << "no window; stderr: " << app_.Stderr();
@@ -263,8 +280,8 @@ TEST_F(QuindoExeTest, SecondStartExitsZeroAndRaisesTheFirstWindow) {
   x_->Iconify(window_);
   ASSERT_TRUE(WaitFor([&] { return !x_->Viewable(window_); }));
 
-  Process second = LaunchQuindo();
-  EXPECT_EQ(second.WaitExit(30), 0) << second.Stderr();
+  Process second;
+  EXPECT_EQ(RunToItsEnd(second, {}, 30), 0) << second.Stderr();
   EXPECT_TRUE(x_->ClientWindows(second.pid()).empty()) << "the second start left a window";
   EXPECT_TRUE(WaitFor([&] { return x_->Viewable(window_) && index(window_) > index(cover); }))
       << "the first window is not restored in front";
@@ -283,8 +300,9 @@ TEST_F(QuindoExeTest, SecondStartWithKeysMakesTheFirstWindowShowThem) {
   Click(kHeightField);
   ASSERT_TRUE(WaitForBox(kAgeCaption).has_value()) << "no age message";
 
-  Process second = LaunchQuindo({"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"});
-  EXPECT_EQ(second.WaitExit(30), 0) << second.Stderr();
+  Process second;
+  EXPECT_EQ(RunToItsEnd(second, {"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"}, 30), 0)
+      << second.Stderr();
   EXPECT_TRUE(x_->ClientWindows(second.pid()).empty()) << "the second start left a window";
   EXPECT_TRUE(WaitFor([&] { return x_->ClientWindows(app_.pid(), kAgeCaption).empty(); }))
       << "the previous patient's message is still open";
@@ -304,8 +322,8 @@ TEST_F(QuindoExeTest, SecondStartWithKeysMakesTheFirstWindowShowThem) {
 TEST_F(QuindoExeTest, AFirstInstanceThatStoppedHoldsUpNoLaterStart) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_EQ(kill(app_.pid(), SIGSTOP), 0);
-  Process second = LaunchQuindo();
-  EXPECT_EQ(second.WaitExit(20), 0) << second.DescribeExit() << " " << second.Stderr();
+  Process second;
+  EXPECT_EQ(RunToItsEnd(second, {}, 20), 0) << second.DescribeExit() << " " << second.Stderr();
 
   Process third = LaunchQuindo({"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"});
   std::optional<Window> own;
