@@ -63,6 +63,14 @@ std::vector<unsigned char> Property(Display* display, Window window, Atom proper
   return bytes;
 }
 
+// The items of a property of format 32 (windows, atoms, cardinals), each held in a long.
+std::vector<long> Longs(Display* display, Window window, Atom property, Atom type) {
+  const std::vector<unsigned char> bytes = Property(display, window, property, type);
+  std::vector<long> items(bytes.size() / sizeof(long));
+  if (!items.empty()) std::memcpy(items.data(), bytes.data(), items.size() * sizeof(long));
+  return items;
+}
+
 void Collect(Display* display, Window window, bool viewableOnly, std::vector<Window>* out) {
   Window root = 0, parent = 0;
   Window* children = nullptr;
@@ -309,10 +317,7 @@ bool XSession::StartWindowManager() {
   const Atom clients = AtomNamed("_NET_CLIENT_LIST");
   long touches = 0;
   const auto listed = [&] {
-    const auto bytes = Property(display_, root(), clients, XA_WINDOW);
-    for (std::size_t i = 0; i + sizeof(long) <= bytes.size(); i += sizeof(long)) {
-      long window = 0;
-      std::memcpy(&window, bytes.data() + i, sizeof window);
+    for (const long window : Longs(display_, root(), clients, XA_WINDOW)) {
       if (static_cast<Window>(window) == probe) return true;
     }
     return false;
@@ -378,11 +383,8 @@ std::vector<Window> XSession::Windows(bool viewableOnly) {
 }
 
 long XSession::Pid(Window window) {
-  const auto bytes = Property(display_, window, AtomNamed("_NET_WM_PID"), XA_CARDINAL);
-  if (bytes.size() < sizeof(long)) return -1;
-  long value = 0;
-  std::memcpy(&value, bytes.data(), sizeof value);
-  return value;
+  const std::vector<long> pid = Longs(display_, window, AtomNamed("_NET_WM_PID"), XA_CARDINAL);
+  return pid.empty() ? -1 : pid[0];
 }
 
 std::vector<Window> XSession::ClientWindows(pid_t pid, const std::string& titleUtf8) {
@@ -439,11 +441,8 @@ std::optional<Window> XSession::TransientFor(Window window) {
 }
 
 std::vector<std::string> XSession::NetWmState(Window window) {
-  const auto bytes = Property(display_, window, AtomNamed("_NET_WM_STATE"), XA_ATOM);
   std::vector<std::string> names;
-  for (std::size_t i = 0; i + sizeof(long) <= bytes.size(); i += sizeof(long)) {
-    long atom = 0;
-    std::memcpy(&atom, bytes.data() + i, sizeof atom);
+  for (const long atom : Longs(display_, window, AtomNamed("_NET_WM_STATE"), XA_ATOM)) {
     char* name = XGetAtomName(display_, static_cast<Atom>(atom));
     if (name != nullptr) {
       names.emplace_back(name);
@@ -455,11 +454,8 @@ std::vector<std::string> XSession::NetWmState(Window window) {
 
 long XSession::WmState(Window window) {
   const Atom wmState = AtomNamed("WM_STATE");
-  const auto bytes = Property(display_, window, wmState, wmState);
-  if (bytes.size() < sizeof(long)) return -1;
-  long state = 0;
-  std::memcpy(&state, bytes.data(), sizeof state);
-  return state;
+  const std::vector<long> state = Longs(display_, window, wmState, wmState);
+  return state.empty() ? -1 : state[0];
 }
 
 std::string XSession::DescribeState(Window window) {
@@ -486,11 +482,9 @@ std::string XSession::DescribeState(Window window) {
 }
 
 bool XSession::IsActiveWindow(Window window) {
-  const auto bytes = Property(display_, root(), AtomNamed("_NET_ACTIVE_WINDOW"), XA_WINDOW);
-  long active = 0;
-  if (bytes.size() < sizeof active) return false;
-  std::memcpy(&active, bytes.data(), sizeof active);
-  return static_cast<Window>(active) == window;
+  const std::vector<long> active =
+      Longs(display_, root(), AtomNamed("_NET_ACTIVE_WINDOW"), XA_WINDOW);
+  return !active.empty() && static_cast<Window>(active[0]) == window;
 }
 
 bool XSession::HasFocus(Window window) {
