@@ -181,38 +181,36 @@ void AppendResults(const BatchRun& b, const std::vector<Cell>& cells, std::strin
   const std::array<double, 3> predictions = {p.jrs2014, p.jrs2001, p.baldwin};
   const Jrs2014Limits limits =
       predicted && p.jrs2014 > 0 ? ComputeJrs2014Limits(m, sex, p.jrs2014Model) : Jrs2014Limits{};
-  // The numbers of the row's cells, in their order (each prediction and its %VC, the LLN, the
-  // z-score), made into text together.
+  // The row's number cells, each in its own slot: every prediction and its %VC, the LLN, the
+  // z-score. They are made into text together; a slot not shown is left empty.
   std::array<double, 8> numbers{};
-  std::array<int, 8> decimals{};
-  std::size_t count = 0;
-  const auto add = [&](double number, int k) {
-    numbers[count] = number;
-    decimals[count++] = k;
-  };
-  for (const double prediction : predictions) {
-    if (!(prediction > 0)) continue;
-    add(prediction, 1);
-    if (values[2]) add(PercentOf(m.vc, prediction), 1);
+  std::array<int, 8> decimals{1, 1, 1, 1, 1, 1, 1, 2};
+  std::array<bool, 8> shown{};
+  for (std::size_t e = 0; e < predictions.size(); ++e) {
+    const double prediction = predictions[e];
+    shown[2 * e] = prediction > 0;
+    shown[2 * e + 1] = prediction > 0 && values[2].has_value();
+    numbers[2 * e] = prediction;
+    if (shown[2 * e + 1]) numbers[2 * e + 1] = PercentOf(m.vc, prediction);
   }
-  if (limits.lln) add(*limits.lln, 1);
-  if (limits.z) add(*limits.z, 2);
+  shown[6] = limits.lln.has_value();
+  shown[7] = limits.z.has_value();
+  numbers[6] = limits.lln.value_or(0);
+  numbers[7] = limits.z.value_or(0);
   std::array<std::string, 8> texts;
-  FormatFixedTexts(numbers.data(), decimals.data(), count, texts.data());
-  std::size_t next = 0;
-  for (const double prediction : predictions) {
-    const bool computed = prediction > 0;
+  FormatFixedTexts(numbers.data(), decimals.data(), numbers.size(), texts.data());
+  const auto cell = [&](std::size_t slot) {
     out += ',';
-    if (computed) out += texts[next++];
+    if (shown[slot]) out += texts[slot];
+  };
+  for (std::size_t e = 0; e < predictions.size(); ++e) {
+    cell(2 * e);
+    cell(2 * e + 1);
     out += ',';
-    if (computed && values[2]) out += texts[next++];
-    out += ',';
-    if (computed && values[2]) out += AboveEightyPercent(m.vc, prediction) ? '1' : '0';
+    if (shown[2 * e + 1]) out += AboveEightyPercent(m.vc, predictions[e]) ? '1' : '0';
   }
-  out += ',';
-  if (limits.lln) out += texts[next++];
-  out += ',';
-  if (limits.z) out += texts[next++];
+  cell(6);
+  cell(7);
   if (p.jrs2014 > 0 && (!limits.lln || (values[2] && !limits.z))) {
     AddError(gaps, "JRS2014 LLN and z-score: not a finite number");
   }
