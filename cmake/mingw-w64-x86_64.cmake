@@ -19,7 +19,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Tests (and GoogleTest's discovery of them) run under Wine in the project's private prefix,
-# through scripts/wine-test-run (scripts/wine-run, again only when Wine's loader fails at exit).
+# through scripts/wine-test-run (scripts/wine-run, again only when Wine itself failed).
 get_filename_component(quindo_wine_test_run ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-test-run
                        ABSOLUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${quindo_wine_test_run})
