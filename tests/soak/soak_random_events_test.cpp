@@ -359,6 +359,12 @@ void SendEvent(Soak* soak, EventKind kind) {
       static const int buttons[] = {3, 4, 5};
       SurfacePoint(soak, &x, &y);
       const int b = buttons[Uniform(soak, 0, 2)];
+      // A box that an earlier event raises takes the click instead of the surface: with the right
+      // button the menu is expected, so the program settles first and any such box is seen.
+      if (b == 3 && !Settle(soak)) {
+        soak->failure = "the program did not settle before a right-click";
+        break;
+      }
       const std::vector<XWindow> before = s.StackingOrder();
       const bool boxOpen = !MessageBoxes(s, *soak->in).empty();
       if (ClickClear(soak, x, y, b) && b == 3 && !boxOpen) DismissSurfaceMenu(soak, before);
