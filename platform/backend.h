@@ -35,6 +35,9 @@ class Backend {
                             UINT flags) = 0;
   virtual BOOL ShowWindow(HWND window, int command) = 0;
   virtual BOOL ClientToScreen(HWND window, POINT* point) = 0;
+  virtual BOOL RedrawWindow(HWND window, const RECT* update, HRGN region, UINT flags) = 0;
+  virtual HWND SetFocus(HWND window) = 0;
+  virtual HWND GetFocus() = 0;
   virtual BOOL ShowWindowAsync(HWND window, int command) = 0;
   virtual DWORD GetWindowThreadProcessId(HWND window, DWORD* processId) = 0;
   virtual BOOL AllowSetForegroundWindow(DWORD processId) = 0;
@@ -66,11 +69,13 @@ class Backend {
   virtual int TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
                              const RECT* rect) = 0;
   virtual BOOL DestroyMenu(HMENU menu) = 0;
+  virtual BOOL EndMenu() = 0;
 
   virtual BOOL OpenClipboard(HWND owner) = 0;
   virtual BOOL EmptyClipboard() = 0;
   virtual HANDLE SetClipboardData(UINT format, HANDLE data) = 0;
   virtual BOOL CloseClipboard() = 0;
+  virtual DWORD GetClipboardSequenceNumber() = 0;
   virtual HANDLE GlobalAlloc(UINT flags, std::size_t bytes) = 0;
   virtual void* GlobalLock(HANDLE memory) = 0;
   virtual BOOL GlobalUnlock(HANDLE memory) = 0;
@@ -92,6 +97,7 @@ class Backend {
                               std::size_t bytes) = 0;
   virtual BOOL FlushViewOfFile(const void* view, std::size_t bytes) = 0;
   virtual BOOL UnmapViewOfFile(const void* view) = 0;
+  virtual BOOL CloseHandle(HANDLE object) = 0;
 };
 
 // Makes `backend` the one the platform operations go to (null: every operation does nothing

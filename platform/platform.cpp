@@ -83,6 +83,14 @@ BOOL ClientToScreen(HWND window, POINT* point) {
   return g_backend ? g_backend->ClientToScreen(window, point) : 0;
 }
 
+BOOL RedrawWindow(HWND window, const RECT* update, HRGN region, UINT flags) {
+  return g_backend ? g_backend->RedrawWindow(window, update, region, flags) : 0;
+}
+
+HWND SetFocus(HWND window) { return g_backend ? g_backend->SetFocus(window) : nullptr; }
+
+HWND GetFocus() { return g_backend ? g_backend->GetFocus() : nullptr; }
+
 BOOL ShowWindowAsync(HWND window, int command) {
   return g_backend ? g_backend->ShowWindowAsync(window, command) : 0;
 }
@@ -183,6 +191,8 @@ int TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owne
 
 BOOL DestroyMenu(HMENU menu) { return g_backend ? g_backend->DestroyMenu(menu) : 0; }
 
+BOOL EndMenu() { return g_backend ? g_backend->EndMenu() : 0; }
+
 BOOL OpenClipboard(HWND owner) { return g_backend ? g_backend->OpenClipboard(owner) : 0; }
 
 BOOL EmptyClipboard() { return g_backend ? g_backend->EmptyClipboard() : 0; }
@@ -192,6 +202,10 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
 }
 
 BOOL CloseClipboard() { return g_backend ? g_backend->CloseClipboard() : 0; }
+
+DWORD GetClipboardSequenceNumber() {
+  return g_backend ? g_backend->GetClipboardSequenceNumber() : 0;
+}
 
 HANDLE GlobalAlloc(UINT flags, std::size_t bytes) {
   return g_backend ? g_backend->GlobalAlloc(flags, bytes) : nullptr;
@@ -250,6 +264,8 @@ BOOL FlushViewOfFile(const void* view, std::size_t bytes) {
 }
 
 BOOL UnmapViewOfFile(const void* view) { return g_backend ? g_backend->UnmapViewOfFile(view) : 0; }
+
+BOOL CloseHandle(HANDLE object) { return g_backend ? g_backend->CloseHandle(object) : 0; }
 
 const char* GetCommandLineA() { return g_backend ? g_backend->GetCommandLineA() : ""; }
 

@@ -32,6 +32,7 @@ struct HGDIOBJ__;
 using HGDIOBJ = HGDIOBJ__*;
 using HFONT = HGDIOBJ;
 using HBRUSH = HGDIOBJ;
+using HRGN = HGDIOBJ;
 struct HINSTANCE__;
 using HINSTANCE = HINSTANCE__*;
 using HMENU = std::intptr_t;  // for a child control: its identifier
@@ -162,6 +163,11 @@ inline constexpr UINT SWP_SHOWWINDOW = 0x0040;
 inline constexpr UINT SWP_ASYNCWINDOWPOS = 0x4000;
 inline constexpr int SW_SHOWNORMAL = 1;
 
+// RedrawWindow.
+inline constexpr UINT RDW_INVALIDATE = 0x0001;
+inline constexpr UINT RDW_ERASE = 0x0004;
+inline constexpr UINT RDW_ALLCHILDREN = 0x0080;
+
 // Metrics, system colours, stock resources.
 inline constexpr int SM_CXSCREEN = 0;
 inline constexpr int SM_CYSCREEN = 1;
@@ -241,6 +247,18 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
 BOOL ShowWindow(HWND window, int command);
 // A client point of `window` as a screen point, in place.
 BOOL ClientToScreen(HWND window, POINT* point);
+// With RDW_INVALIDATE: the client area needs a repaint (all of it with `update` and `region`
+// null; a backend may repaint all of it for a part), with RDW_ERASE erased first with the class
+// brush, and with RDW_ALLCHILDREN its controls repainted too. Nothing is drawn before it returns:
+// WM_PAINT comes from the message loop (or an open box's or menu's loop), as after any uncovering.
+BOOL RedrawWindow(HWND window, const RECT* update, HRGN region, UINT flags);
+// The keyboard focus to `window` (a control, or the top-level window itself, so that no control
+// has it); a field that loses it sends EN_KILLFOCUS and one that gains it EN_SETFOCUS before this
+// returns. Returns the window that had the focus, null for none.
+HWND SetFocus(HWND window);
+// The window of this program with the keyboard focus: a control, the top-level window when none
+// of its controls has it, null when none of its windows is active.
+HWND GetFocus();
 // ShowWindow carried out by the thread that owns the window, without waiting for it: a window
 // of another process that has stopped answering cannot hold up the caller. SetWindowPos with
 // SWP_ASYNCWINDOWPOS does the same.
@@ -300,6 +318,9 @@ BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t id, const char* text);
 int TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
                    const RECT* rect);
 BOOL DestroyMenu(HMENU menu);
+// Ends the popup menu open now, as Escape would: its TrackPopupMenu returns 0 (no item chosen)
+// once the message being handled now has been handled. Nothing happens when no menu is open.
+BOOL EndMenu();
 
 // The clipboard. The text of CF_TEXT is cp932; a backend offers it as the system's Unicode text
 // (on X11 both the clipboard and the primary selection). The memory handed to SetClipboardData
@@ -308,6 +329,11 @@ BOOL OpenClipboard(HWND owner);
 BOOL EmptyClipboard();
 HANDLE SetClipboardData(UINT format, HANDLE data);
 BOOL CloseClipboard();
+// A number that changes whenever what the clipboard holds changes, by this program or another
+// (on X, where the clipboard is two selections: once neither holds what this program put there).
+// EmptyClipboard while the clipboard is open empties it: on X it gives up whichever of the two
+// selections this program still owns and leaves another program's alone.
+DWORD GetClipboardSequenceNumber();
 HANDLE GlobalAlloc(UINT flags, std::size_t bytes);
 void* GlobalLock(HANDLE memory);
 BOOL GlobalUnlock(HANDLE memory);
@@ -349,5 +375,7 @@ void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offset
                     std::size_t bytes);
 BOOL FlushViewOfFile(const void* view, std::size_t bytes);
 BOOL UnmapViewOfFile(const void* view);
+// Closes a handle from CreateFileMappingA: the named object goes once no process holds it.
+BOOL CloseHandle(HANDLE object);
 
 }  // namespace quindo

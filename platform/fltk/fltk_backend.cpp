@@ -58,7 +58,7 @@ FltkBackend::~FltkBackend() {
   }
   for (Fl_Widget* widget : state_.deadWidgets) delete widget;
   state_.deadWidgets.clear();
-  for (auto& [key, mapping] : state_.mappings) CloseNamedObject(&mapping->object);
+  state_.mappings.clear();  // the last handle of each name closes its file
   XSync(fl_display, False);
 }
 

@@ -115,7 +115,11 @@ struct DcRecord {
 struct MappingRecord {
   std::size_t size = 0;
   bool named = false;
-  NamedObject object;
+  bool handleClosed = false;  // CloseHandle ran: a view keeps its bytes, written nowhere
+  std::string name;           // UTF-8, when named
+  // The guard file, shared by every handle of this process to the same name: the name lives
+  // (the file stays open and, for its holder, locked) while one of them does, as on Windows.
+  std::shared_ptr<NamedObject> object;
   std::vector<unsigned char> anonymous;
 };
 
@@ -174,6 +178,10 @@ struct FltkState {
   emulation::GlobalMemory globals;
   bool clipboardOpen = false;
   HWND clipboardOwner = nullptr;
+  DWORD clipboardSequence = 1;
+  bool ownsClipboardText = false;  // a selection may still hold the text this program put there
+  bool emptyPending = false;       // EmptyClipboard ran and no text has been set since
+  int popupDepth = 0;              // TrackPopupMenu runs
 
   // The message box and the owner's focus (fltk_message_box.cpp).
   int modalDepth = 0;
@@ -222,6 +230,9 @@ class FltkBackend final : public Backend, public ControlEvents {
                     UINT flags) override;
   BOOL ShowWindow(HWND window, int command) override;
   BOOL ClientToScreen(HWND window, POINT* point) override;
+  BOOL RedrawWindow(HWND window, const RECT* update, HRGN region, UINT flags) override;
+  HWND SetFocus(HWND window) override;
+  HWND GetFocus() override;
   BOOL ShowWindowAsync(HWND window, int command) override;
   DWORD GetWindowThreadProcessId(HWND window, DWORD* processId) override;
   BOOL AllowSetForegroundWindow(DWORD processId) override;
@@ -253,10 +264,12 @@ class FltkBackend final : public Backend, public ControlEvents {
   int TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
                      const RECT* rect) override;
   BOOL DestroyMenu(HMENU menu) override;
+  BOOL EndMenu() override;
   BOOL OpenClipboard(HWND owner) override;
   BOOL EmptyClipboard() override;
   HANDLE SetClipboardData(UINT format, HANDLE data) override;
   BOOL CloseClipboard() override;
+  DWORD GetClipboardSequenceNumber() override;
   HANDLE GlobalAlloc(UINT flags, std::size_t bytes) override;
   void* GlobalLock(HANDLE memory) override;
   BOOL GlobalUnlock(HANDLE memory) override;
@@ -277,6 +290,7 @@ class FltkBackend final : public Backend, public ControlEvents {
                       std::size_t bytes) override;
   BOOL FlushViewOfFile(const void* view, std::size_t bytes) override;
   BOOL UnmapViewOfFile(const void* view) override;
+  BOOL CloseHandle(HANDLE object) override;
 
   // ControlEvents
   void OnExpose(TopWindow& window) override;
@@ -309,6 +323,9 @@ class FltkBackend final : public Backend, public ControlEvents {
   // What DestroyWindow does to a top-level window before WM_DESTROY: it is hidden and the field
   // holding the focus is left (EN_KILLFOCUS), as on Windows.
   void LeaveBeforeDestroy(WindowRecord& record);
+  // No control of the top-level window keeps the keyboard focus, which goes to `keeper` (the
+  // window itself, or none); a field that had it hears EN_KILLFOCUS.
+  void TakeFocusFromControls(WindowRecord& record, Fl_Widget* keeper);
   void ApplyControlStyle(WindowRecord& record);
   void ApplyControlFont(WindowRecord& record);
   void SetControlText(WindowRecord& record, const std::string& cp932);
@@ -337,6 +354,16 @@ class FltkBackend final : public Backend, public ControlEvents {
   FaceAndSize FontOf(HGDIOBJ font) const;
   COLORREF BrushColour(HBRUSH brush, bool* known) const;
   void SurfaceChanged(DcRecord& dc, int x, int y, int width, int height);
+
+  // --- The named object (fltk_named_object.cpp) ---------------------------------------------
+  MappingRecord* FindMapping(HANDLE handle) const;  // null for a handle closed or never made
+  // Lets the object go once its handle is closed and no view of it is left.
+  void ReleaseIfUnused(MappingRecord& mapping);
+
+  // --- Menus and the clipboard (fltk_menus.cpp) ----------------------------------------------
+  // Whether this program owns the X selection (PRIMARY or CLIPBOARD).
+  static bool OwnsSelection(const char* selection);
+  void GiveUpSelections();
 
   // --- The message box and the owner's focus (fltk_message_box.cpp) -------------------------
   static int DispatchEvent(int event, Fl_Window* window);

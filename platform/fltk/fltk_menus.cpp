@@ -88,11 +88,13 @@ int FltkBackend::TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int /*rese
   items.back() = Fl_Menu_Item{};
 
   ++state_.modalDepth;
+  ++state_.popupDepth;
   Fl::pushed(nullptr);
   // FLTK places a popup relative to the window of the event being handled.
   const int originX = Fl::event_x_root() - Fl::event_x();
   const int originY = Fl::event_y_root() - Fl::event_y();
   const Fl_Menu_Item* chosen = items.front().popup(x - originX, y - originY);
+  --state_.popupDepth;
   --state_.modalDepth;
   if (chosen == nullptr) return 0;
   const auto id = reinterpret_cast<std::uintptr_t>(chosen->user_data_);
@@ -106,6 +108,28 @@ int FltkBackend::TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int /*rese
 
 BOOL FltkBackend::DestroyMenu(HMENU menu) { return state_.menus.erase(menu) != 0 ? 1 : 0; }
 
+// As Escape pressed in the menu: FLTK's popup holds the grab, so the key goes to its window, and
+// its loop ends once the event being handled now has been.
+BOOL FltkBackend::EndMenu() {
+  Fl_Window* menu = Fl::grab();
+  if (state_.popupDepth == 0 || menu == nullptr) return 1;
+  const int key = Fl::e_keysym, keyState = Fl::e_state, length = Fl::e_length;
+  char* const text = Fl::e_text;
+  const int number = Fl::e_number;
+  static char noText[] = "";
+  Fl::e_keysym = FL_Escape;
+  Fl::e_state = 0;
+  Fl::e_text = noText;
+  Fl::e_length = 0;
+  Fl::handle(FL_KEYBOARD, menu);
+  Fl::e_keysym = key;
+  Fl::e_state = keyState;
+  Fl::e_text = text;
+  Fl::e_length = length;
+  Fl::e_number = number;
+  return 1;
+}
+
 BOOL FltkBackend::OpenClipboard(HWND owner) {
   if (state_.clipboardOpen && owner != state_.clipboardOwner) return 0;  // another window holds it
   state_.clipboardOpen = true;
@@ -113,7 +137,43 @@ BOOL FltkBackend::OpenClipboard(HWND owner) {
   return 1;
 }
 
-BOOL FltkBackend::EmptyClipboard() { return state_.clipboardOpen ? 1 : 0; }
+// What is emptied goes when the clipboard is closed with nothing set since: until then the
+// selections stay this program's, so that a text set meanwhile takes them over at once.
+BOOL FltkBackend::EmptyClipboard() {
+  if (!state_.clipboardOpen) return 0;
+  state_.emptyPending = true;
+  ++state_.clipboardSequence;
+  return 1;
+}
+
+bool FltkBackend::OwnsSelection(const char* selection) {
+  return fl_message_window != 0 &&
+         XGetSelectionOwner(fl_display, XInternAtom(fl_display, selection, False)) ==
+             fl_message_window;
+}
+
+// Each selection this program still owns is given up: no program can paste it any more, this
+// one included (FLTK pastes its own selection from its buffer, which is cleared first). It is
+// given up as of the time FLTK takes selections with, that of the last event: a later time would
+// make the server ignore FLTK's next copy until an event newer than it came.
+void FltkBackend::GiveUpSelections() {
+  for (const int clipboard : {1, 0}) {
+    const char* selection = clipboard == 1 ? "CLIPBOARD" : "PRIMARY";
+    if (!OwnsSelection(selection)) continue;
+    Fl::copy("", 0, clipboard);
+    XSetSelectionOwner(fl_display, XInternAtom(fl_display, selection, False), 0, fl_event_time);
+  }
+}
+
+// On X the clipboard is two selections: what this program put there has changed once another
+// program owns both (a copy elsewhere takes the clipboard, a selection elsewhere the primary).
+DWORD FltkBackend::GetClipboardSequenceNumber() {
+  if (state_.ownsClipboardText && !OwnsSelection("CLIPBOARD") && !OwnsSelection("PRIMARY")) {
+    state_.ownsClipboardText = false;
+    ++state_.clipboardSequence;
+  }
+  return state_.clipboardSequence;
+}
 
 HANDLE FltkBackend::SetClipboardData(UINT format, HANDLE data) {
   const std::optional<std::string> text = state_.globals.Text(data);
@@ -123,6 +183,9 @@ HANDLE FltkBackend::SetClipboardData(UINT format, HANDLE data) {
   // (the middle button). The text is offered on both.
   Fl::copy(utf8.c_str(), static_cast<int>(utf8.size()), 1);
   Fl::copy(utf8.c_str(), static_cast<int>(utf8.size()), 0);
+  state_.emptyPending = false;
+  state_.ownsClipboardText = true;
+  ++state_.clipboardSequence;
   state_.globals.Release(data);
   return data;
 }
@@ -130,6 +193,11 @@ HANDLE FltkBackend::SetClipboardData(UINT format, HANDLE data) {
 BOOL FltkBackend::CloseClipboard() {
   if (!state_.clipboardOpen) return 0;
   state_.clipboardOpen = false;
+  if (state_.emptyPending) {
+    state_.emptyPending = false;
+    state_.ownsClipboardText = false;
+    GiveUpSelections();
+  }
   XFlush(fl_display);
   return 1;
 }

@@ -18,16 +18,28 @@ HANDLE FltkBackend::CreateFileMappingA(HANDLE file, void*, DWORD protect, DWORD 
     mapping->anonymous.assign(mapping->size, 0);
   } else {
     mapping->named = true;
-    const std::string directory = NamedObjectDirectory();
-    const NamedObjectOutcome outcome =
-        directory.empty()
-            ? NamedObjectOutcome::Failed
-            : OpenNamedObject(directory, Cp932ToUtf8(name), mapping->size, &mapping->object);
-    if (outcome == NamedObjectOutcome::Failed) {
-      state_.lastError = ERROR_ACCESS_DENIED;
-      return nullptr;
+    mapping->name = Cp932ToUtf8(name);
+    for (const auto& [key, open] : state_.mappings) {
+      if (open->object && open->name == mapping->name) mapping->object = open->object;
     }
-    if (outcome == NamedObjectOutcome::Existed) state_.lastError = ERROR_ALREADY_EXISTS;
+    if (mapping->object) {
+      state_.lastError = ERROR_ALREADY_EXISTS;
+    } else {
+      NamedObject opened;
+      const std::string directory = NamedObjectDirectory();
+      const NamedObjectOutcome outcome =
+          directory.empty() ? NamedObjectOutcome::Failed
+                            : OpenNamedObject(directory, mapping->name, mapping->size, &opened);
+      if (outcome == NamedObjectOutcome::Failed) {
+        state_.lastError = ERROR_ACCESS_DENIED;
+        return nullptr;
+      }
+      if (outcome == NamedObjectOutcome::Existed) state_.lastError = ERROR_ALREADY_EXISTS;
+      mapping->object = std::shared_ptr<NamedObject>(new NamedObject(opened), [](NamedObject* o) {
+        CloseNamedObject(o);
+        delete o;
+      });
+    }
   }
   const HANDLE handle = reinterpret_cast<HANDLE>(mapping.get());
   state_.mappings.emplace(mapping.get(), std::move(mapping));
@@ -36,14 +48,27 @@ HANDLE FltkBackend::CreateFileMappingA(HANDLE file, void*, DWORD protect, DWORD 
 
 DWORD FltkBackend::GetLastError() { return state_.lastError; }
 
+MappingRecord* FltkBackend::FindMapping(HANDLE handle) const {
+  const auto it = state_.mappings.find(reinterpret_cast<MappingRecord*>(handle));
+  return it != state_.mappings.end() && !it->second->handleClosed ? it->second.get() : nullptr;
+}
+
+void FltkBackend::ReleaseIfUnused(MappingRecord& mapping) {
+  if (!mapping.handleClosed) return;
+  for (const auto& [address, view] : state_.views) {
+    if (view.mapping == &mapping) return;
+  }
+  state_.mappings.erase(&mapping);
+}
+
 void* FltkBackend::MapViewOfFile(HANDLE handle, DWORD, DWORD offsetHigh, DWORD offsetLow,
                                  std::size_t bytes) {
-  const auto it = state_.mappings.find(reinterpret_cast<MappingRecord*>(handle));
-  if (it == state_.mappings.end()) {
+  MappingRecord* found = FindMapping(handle);
+  if (found == nullptr) {
     state_.lastError = ERROR_INVALID_HANDLE;
     return nullptr;
   }
-  MappingRecord& mapping = *it->second;
+  MappingRecord& mapping = *found;
   const emulation::ViewRange range = emulation::ViewOf(mapping.size, offsetHigh, offsetLow, bytes);
   if (range.error != ERROR_SUCCESS) {
     state_.lastError = range.error;
@@ -54,7 +79,7 @@ void* FltkBackend::MapViewOfFile(HANDLE handle, DWORD, DWORD offsetHigh, DWORD o
   view.mapping = &mapping;
   view.bytes.assign(count, 0);
   if (mapping.named) {
-    ReadNamedObject(mapping.object, view.bytes.data(), count);
+    ReadNamedObject(*mapping.object, view.bytes.data(), count);
   } else {
     std::copy_n(mapping.anonymous.begin(), count, view.bytes.begin());
   }
@@ -71,8 +96,9 @@ BOOL FltkBackend::FlushViewOfFile(const void* address, std::size_t) {
   ViewRecord& view = it->second;
   if (byte >= it->first + view.bytes.size()) return 0;
   MappingRecord& mapping = *view.mapping;
+  if (mapping.handleClosed) return 1;  // the handle's object is gone: nobody else sees it
   if (mapping.named)
-    return WriteNamedObject(mapping.object, view.bytes.data(), view.bytes.size()) ? 1 : 0;
+    return WriteNamedObject(*mapping.object, view.bytes.data(), view.bytes.size()) ? 1 : 0;
   std::copy(view.bytes.begin(), view.bytes.end(), mapping.anonymous.begin());
   return 1;
 }
@@ -81,7 +107,21 @@ BOOL FltkBackend::UnmapViewOfFile(const void* address) {
   const auto it = state_.views.find(static_cast<const unsigned char*>(address));
   if (it == state_.views.end()) return 0;
   FlushViewOfFile(address, 0);
+  MappingRecord& mapping = *it->second.mapping;
   state_.views.erase(it);
+  ReleaseIfUnused(mapping);
+  return 1;
+}
+
+BOOL FltkBackend::CloseHandle(HANDLE handle) {
+  MappingRecord* mapping = FindMapping(handle);
+  if (mapping == nullptr) {
+    state_.lastError = ERROR_INVALID_HANDLE;
+    return 0;
+  }
+  mapping->handleClosed = true;
+  mapping->object.reset();
+  ReleaseIfUnused(*mapping);
   return 1;
 }
 

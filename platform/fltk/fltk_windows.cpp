@@ -436,13 +436,62 @@ BOOL FltkBackend::DestroyWindow(HWND handle) {
 void FltkBackend::LeaveBeforeDestroy(WindowRecord& record) {
   if (record.mapped) UnmapTopLevel(record);
   // The field's check may show a message box, modal and owned by the window going: it runs in
-  // full before WM_DESTROY. Taking FLTK's focus notifies the field through OnEditFocus.
-  if (record.window != nullptr && record.window->contains(Fl::focus())) Fl::focus(nullptr);
+  // full before WM_DESTROY.
+  TakeFocusFromControls(record, nullptr);
+}
+
+void FltkBackend::TakeFocusFromControls(WindowRecord& record, Fl_Widget* keeper) {
+  // Taking FLTK's focus notifies the field through OnEditFocus; a field that did not hear of it
+  // (FLTK keeps the focus while a popup holds its grab) is told here.
+  if (record.window != nullptr && record.window->contains(Fl::focus()) && Fl::focus() != keeper) {
+    Fl::focus(keeper);
+    if (Fl::focus() != keeper) Fl::focus(nullptr);
+  }
   for (WindowRecord* child : std::vector<WindowRecord*>(record.children)) {
     if (child->kind != WindowKind::Edit || !child->focusNotified || state_.modalDepth > 0) continue;
     child->focusNotified = false;
     Notify(*child, EN_KILLFOCUS);
   }
+}
+
+HWND FltkBackend::GetFocus() {
+  const Fl_Widget* focused = Fl::focus();
+  if (focused == nullptr) return nullptr;
+  WindowRecord* holder = nullptr;
+  for (const auto& [key, record] : state_.windows) {
+    if (record->destroyed) continue;
+    if (record->control == focused) return AsHwnd(record.get());
+    if (record->window != nullptr && record->window->contains(focused)) holder = record.get();
+  }
+  return holder != nullptr ? AsHwnd(holder) : nullptr;
+}
+
+HWND FltkBackend::SetFocus(HWND handle) {
+  WindowRecord* record = Find(handle);
+  if (record == nullptr || record->destroyed ||
+      (record->kind != WindowKind::TopLevel && record->control == nullptr)) {
+    state_.lastError = ERROR_INVALID_WINDOW_HANDLE;
+    return nullptr;
+  }
+  const HWND previous = GetFocus();
+  if (record->kind == WindowKind::TopLevel) {
+    TakeFocusFromControls(*record, record->window);
+    if (Fl::focus() == nullptr) Fl::focus(record->window);
+  } else if (Fl::focus() != record->control) {
+    Fl::focus(record->control);
+    record->control->handle(FL_FOCUS);
+  }
+  return previous;
+}
+
+// The window's controls are redrawn whole too: FLTK draws them over the surface at every copy.
+BOOL FltkBackend::RedrawWindow(HWND handle, const RECT*, HRGN, UINT flags) {
+  WindowRecord* record = FindTopLevel(handle);
+  if (record == nullptr || record->destroyed || record->window == nullptr) return 0;
+  // An exposed window is erased and sent WM_PAINT before its surface is copied (TopWindow::flush),
+  // once the loop comes to draw.
+  if ((flags & RDW_INVALIDATE) != 0) record->window->damage(FL_DAMAGE_EXPOSE | FL_DAMAGE_ALL);
+  return 1;
 }
 
 LRESULT FltkBackend::DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {

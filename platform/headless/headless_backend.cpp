@@ -21,6 +21,7 @@ std::unique_ptr<Backend> MakeHeadlessBackend(std::string commandLine) {
 }
 
 HeadlessBackend::~HeadlessBackend() {
+  for (const State::Mapping& mapping : state_->mappings) state_->ReleaseHandle(mapping);
   if (state_->space) state_->space->Leave(this);
 }
 

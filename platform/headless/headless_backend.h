@@ -178,6 +178,9 @@ class HeadlessBackend final : public Backend {
   std::vector<VisibleText> VisibleTexts() const;  // in drawing order
   std::optional<VisibleText> TextAt(int x, int y) const;
   std::optional<COLORREF> FillColourAt(int x, int y) const;  // last fill holding the point
+  // The colour of the last fill at every point of the client area, row by row (ClientRect's
+  // width times its height), 0xFFFFFFFF where nothing was filled.
+  std::vector<COLORREF> FillMap() const;
   const std::vector<MessageBoxRecord>& MessageBoxes() const;
   bool MessageBoxOpen() const;
   const std::vector<ForeignCall>& ForeignCalls() const;
@@ -197,6 +200,10 @@ class HeadlessBackend final : public Backend {
   // How many ShowWindow/SetWindowPos calls of other instances reached this main window.
   int RaisedCount() const;
   const std::vector<PopupMenuRecord>& PopupMenus() const;  // every menu shown, in order
+  // Another program puts `text` (cp932) on the clipboard: the sequence number moves on.
+  void TakeClipboardAsAnotherProgram(std::string_view text);
+  // How many times RedrawWindow asked for a repaint of the main window.
+  int RedrawRequests() const;
   // The CF_TEXT on the clipboard (cp932), none when empty; and who emptied it last.
   std::optional<std::string> ClipboardText() const;
   HWND ClipboardOwner() const;
@@ -240,7 +247,8 @@ class HeadlessBackend final : public Backend {
   // from the main window when no control has the focus.
   void PressContextMenuKey();
   // While a popup menu is shown, `handler` chooses: it returns the identifier of the item
-  // picked, or 0 to dismiss the menu. Without a handler every menu is dismissed.
+  // picked, or 0 to dismiss the menu. Without a handler every menu is dismissed; a menu that
+  // EndMenu ended meanwhile returns 0 whatever the handler picked.
   void SetPopupMenuHandler(std::function<std::uintptr_t(const PopupMenuRecord&)> handler);
   // The window is uncovered: the update region is erased with the class brush, then WM_PAINT.
   void Expose();
@@ -285,6 +293,9 @@ class HeadlessBackend final : public Backend {
                     UINT flags) override;
   BOOL ShowWindow(HWND window, int command) override;
   BOOL ClientToScreen(HWND window, POINT* point) override;
+  BOOL RedrawWindow(HWND window, const RECT* update, HRGN region, UINT flags) override;
+  HWND SetFocus(HWND window) override;
+  HWND GetFocus() override;
   BOOL ShowWindowAsync(HWND window, int command) override;
   DWORD GetWindowThreadProcessId(HWND window, DWORD* processId) override;
   BOOL AllowSetForegroundWindow(DWORD processId) override;
@@ -313,10 +324,12 @@ class HeadlessBackend final : public Backend {
   int TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
                      const RECT* rect) override;
   BOOL DestroyMenu(HMENU menu) override;
+  BOOL EndMenu() override;
   BOOL OpenClipboard(HWND owner) override;
   BOOL EmptyClipboard() override;
   HANDLE SetClipboardData(UINT format, HANDLE data) override;
   BOOL CloseClipboard() override;
+  DWORD GetClipboardSequenceNumber() override;
   HANDLE GlobalAlloc(UINT flags, std::size_t bytes) override;
   void* GlobalLock(HANDLE memory) override;
   BOOL GlobalUnlock(HANDLE memory) override;
@@ -334,6 +347,7 @@ class HeadlessBackend final : public Backend {
                       std::size_t bytes) override;
   BOOL FlushViewOfFile(const void* view, std::size_t bytes) override;
   BOOL UnmapViewOfFile(const void* view) override;
+  BOOL CloseHandle(HANDLE object) override;
 
  private:
   struct State;

@@ -92,6 +92,27 @@ void HeadlessBackend::FocusField(int id) {
 
 void HeadlessBackend::FocusNothing() { state_->MoveFocus(0); }
 
+HWND HeadlessBackend::GetFocus() {
+  State& s = *state_;
+  if (!s.main.exists) return nullptr;
+  if (const ControlRecord* focused = s.ControlById(s.focus)) return focused->handle;
+  return s.main.handle;
+}
+
+HWND HeadlessBackend::SetFocus(HWND window) {
+  State& s = *state_;
+  const HWND previous = GetFocus();
+  if (s.IsMain(window)) {
+    s.MoveFocus(0);
+  } else if (const ControlRecord* control = s.ControlByHandle(window); control != nullptr) {
+    s.MoveFocus(control->id);
+  } else {
+    s.lastError = ERROR_INVALID_WINDOW_HANDLE;
+    return nullptr;
+  }
+  return previous;
+}
+
 void HeadlessBackend::TypeText(int id, std::string_view text) {
   State& s = *state_;
   if (!s.FocusForInput(id)) return;

@@ -89,10 +89,16 @@ int HeadlessBackend::TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int /*
   record.flags = flags;
   s.shownMenus.push_back(record);
   std::uintptr_t chosen = 0;
+  const bool endedBefore = s.menuEnded;
+  s.menuEnded = false;
+  ++s.menuDepth;
   if (s.menuHandler) {
     const auto handler = s.menuHandler;
     chosen = handler(record);
   }
+  --s.menuDepth;
+  if (s.menuEnded) chosen = 0;
+  s.menuEnded = endedBefore;
   bool known = false;
   for (const auto& item : record.items) known = known || item.first == chosen;
   if (!known) return 0;
@@ -105,6 +111,12 @@ int HeadlessBackend::TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int /*
 
 BOOL HeadlessBackend::DestroyMenu(HMENU menu) {
   return state_->menus.erase(static_cast<std::uintptr_t>(menu)) != 0 ? 1 : 0;
+}
+
+BOOL HeadlessBackend::EndMenu() {
+  State& s = *state_;
+  if (s.menuDepth > 0) s.menuEnded = true;
+  return 1;
 }
 
 BOOL HeadlessBackend::OpenClipboard(HWND owner) {
@@ -120,6 +132,7 @@ BOOL HeadlessBackend::EmptyClipboard() {
   State& s = *state_;
   if (!s.clipboardOpen) return 0;
   s.clipboardText.reset();
+  ++s.clipboardSequence;
   return 1;
 }
 
@@ -128,8 +141,18 @@ HANDLE HeadlessBackend::SetClipboardData(UINT format, HANDLE data) {
   std::optional<std::string> text = s.globals.Text(data);
   if (!s.clipboardOpen || format != CF_TEXT || !text) return nullptr;
   s.clipboardText = std::move(text);
+  ++s.clipboardSequence;
   s.globals.Release(data);
   return data;
+}
+
+DWORD HeadlessBackend::GetClipboardSequenceNumber() { return state_->clipboardSequence; }
+
+void HeadlessBackend::TakeClipboardAsAnotherProgram(std::string_view text) {
+  State& s = *state_;
+  s.clipboardText = std::string(text);
+  s.clipboardOwner = nullptr;
+  s.clipboardSequence += 2;  // it emptied the clipboard and set its text
 }
 
 BOOL HeadlessBackend::CloseClipboard() {

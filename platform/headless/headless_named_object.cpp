@@ -12,6 +12,15 @@ std::shared_ptr<NamedObject> HeadlessBackend::State::MappedObject(HANDLE mapping
   return nullptr;
 }
 
+void HeadlessBackend::State::ReleaseHandle(const Mapping& mapping) {
+  NamedObject& object = *mapping.object;
+  if (--object.handles > 0 || object.name.empty() || !space) return;
+  const auto entry = space->objects.find(object.name);
+  if (entry != space->objects.end() && entry->second.lock() == mapping.object) {
+    space->objects.erase(entry);
+  }
+}
+
 const HeadlessBackend::State::View* HeadlessBackend::State::ViewHolding(const void* address) const {
   const auto* p = static_cast<const unsigned char*>(address);
   for (const View& v : views) {
@@ -61,6 +70,7 @@ HANDLE HeadlessBackend::CreateFileMappingA(HANDLE file, void*, DWORD protect, DW
     } else {
       object = std::make_shared<NamedObject>();
       object->bytes.assign(sizeLow, 0);
+      object->name = name;
       entry = object;
       s.lastError = ERROR_SUCCESS;
     }
@@ -70,6 +80,7 @@ HANDLE HeadlessBackend::CreateFileMappingA(HANDLE file, void*, DWORD protect, DW
     s.lastError = ERROR_SUCCESS;
   }
   const HANDLE handle = NewHandle<HANDLE>();
+  ++object->handles;
   s.mappings.push_back(State::Mapping{handle, std::move(object)});
   return handle;
 }
@@ -101,6 +112,19 @@ void* HeadlessBackend::MapViewOfFile(HANDLE mapping, DWORD, DWORD offsetHigh, DW
 
 BOOL HeadlessBackend::FlushViewOfFile(const void* view, std::size_t) {
   return state_->ViewHolding(view) != nullptr ? 1 : 0;
+}
+
+BOOL HeadlessBackend::CloseHandle(HANDLE object) {
+  State& s = *state_;
+  const auto found = std::find_if(s.mappings.begin(), s.mappings.end(),
+                                  [&](const State::Mapping& m) { return m.handle == object; });
+  if (found == s.mappings.end()) {
+    s.lastError = ERROR_INVALID_HANDLE;
+    return 0;
+  }
+  s.ReleaseHandle(*found);
+  s.mappings.erase(found);
+  return 1;
 }
 
 BOOL HeadlessBackend::UnmapViewOfFile(const void* view) {

@@ -49,6 +49,8 @@ inline bool Usable(const ControlRecord& control) {
 
 struct NamedObject {
   std::vector<unsigned char> bytes;
+  std::string name;  // empty for an unnamed object
+  int handles = 0;   // the name goes once none is left, though a view keeps the bytes
 };
 
 class NamedObjectSpace {
@@ -140,6 +142,10 @@ struct HeadlessBackend::State {
   bool clipboardOpen = false;
   HWND clipboardOwner = nullptr;
   std::optional<std::string> clipboardText;
+  DWORD clipboardSequence = 1;
+  int menuDepth = 0;       // TrackPopupMenu runs
+  bool menuEnded = false;  // EndMenu ended the menu open now
+  int redrawRequests = 0;
 
   std::vector<MessageBoxRecord> boxes;
   int openBoxes = 0;
@@ -249,6 +255,8 @@ struct HeadlessBackend::State {
   // --- Named objects (headless_named_object.cpp) ----------------------------------------------
 
   std::shared_ptr<NamedObject> MappedObject(HANDLE mapping) const;
+  // One handle of `mapping`'s object is closed; the last one takes its name away.
+  void ReleaseHandle(const Mapping& mapping);
   const View* ViewHolding(const void* address) const;
   void JoinSpace(std::shared_ptr<NamedObjectSpace> next);
 };

@@ -96,6 +96,24 @@ std::optional<COLORREF> HeadlessBackend::FillColourAt(int x, int y) const {
   return std::nullopt;
 }
 
+std::vector<COLORREF> HeadlessBackend::FillMap() const {
+  const RECT client = state_->Client();
+  const int width = std::max<LONG>(client.right, 0), height = std::max<LONG>(client.bottom, 0);
+  std::vector<COLORREF> map(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                            0xFFFFFFFF);
+  for (const State::Fill& fill : state_->fills) {
+    for (LONG y = std::max<LONG>(fill.rect.top, 0); y < std::min<LONG>(fill.rect.bottom, height);
+         ++y) {
+      for (LONG x = std::max<LONG>(fill.rect.left, 0); x < std::min<LONG>(fill.rect.right, width);
+           ++x) {
+        map[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+            static_cast<std::size_t>(x)] = fill.colour;
+      }
+    }
+  }
+  return map;
+}
+
 const std::vector<FontRecord>& HeadlessBackend::Fonts() const { return state_->fonts; }
 
 const std::vector<BrushRecord>& HeadlessBackend::Brushes() const { return state_->brushes; }

@@ -393,6 +393,20 @@ BOOL HeadlessBackend::ClientToScreen(HWND window, POINT* point) {
   return 1;
 }
 
+// The whole client area is repainted for any part of it.
+BOOL HeadlessBackend::RedrawWindow(HWND window, const RECT*, HRGN, UINT flags) {
+  State& s = *state_;
+  if (!s.IsMain(window)) return 0;
+  if ((flags & RDW_INVALIDATE) == 0) return 1;
+  ++s.redrawRequests;
+  const bool erase = s.main.erasePending || (flags & RDW_ERASE) != 0;
+  s.Invalidate();
+  s.main.erasePending = erase;
+  return 1;
+}
+
+int HeadlessBackend::RedrawRequests() const { return state_->redrawRequests; }
+
 BOOL HeadlessBackend::SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy,
                                    UINT flags) {
   State& s = *state_;

@@ -201,6 +201,11 @@ class Win32Backend final : public Backend {
   BOOL ClientToScreen(HWND window, POINT* point) override {
     return point != nullptr && win32::ClientToScreen(H(window), &point->x, &point->y) ? 1 : 0;
   }
+  BOOL RedrawWindow(HWND window, const RECT*, HRGN, UINT flags) override {
+    return win32::RedrawWindow(H(window), flags) ? 1 : 0;  // the whole client area, always
+  }
+  HWND SetFocus(HWND window) override { return As<HWND__>(win32::SetFocus(H(window))); }
+  HWND GetFocus() override { return As<HWND__>(win32::GetFocus()); }
   BOOL ShowWindowAsync(HWND window, int command) override {
     return win32::ShowWindowAsync(H(window), command) ? 1 : 0;
   }
@@ -324,6 +329,7 @@ class Win32Backend final : public Backend {
   BOOL DestroyMenu(HMENU menu) override {
     return win32::DestroyMenu(static_cast<Handle>(menu)) ? 1 : 0;
   }
+  BOOL EndMenu() override { return win32::EndMenu() ? 1 : 0; }
 
   BOOL OpenClipboard(HWND owner) override { return win32::OpenClipboard(H(owner)) ? 1 : 0; }
   BOOL EmptyClipboard() override { return win32::EmptyClipboard() ? 1 : 0; }
@@ -336,6 +342,7 @@ class Win32Backend final : public Backend {
     return data;
   }
   BOOL CloseClipboard() override { return win32::CloseClipboard() ? 1 : 0; }
+  DWORD GetClipboardSequenceNumber() override { return ClipboardSequenceNumber(); }
   HANDLE GlobalAlloc(UINT, std::size_t bytes) override { return globals_.Allocate(bytes); }
   void* GlobalLock(HANDLE memory) override { return globals_.Lock(memory); }
   BOOL GlobalUnlock(HANDLE memory) override { return globals_.Unlock(memory); }
@@ -363,6 +370,7 @@ class Win32Backend final : public Backend {
     return win32::FlushViewOfFile(view, bytes) ? 1 : 0;
   }
   BOOL UnmapViewOfFile(const void* view) override { return win32::UnmapViewOfFile(view) ? 1 : 0; }
+  BOOL CloseHandle(HANDLE object) override { return win32::CloseHandle(H(object)) ? 1 : 0; }
 
  private:
   // The font as asked when it has a glyph for every text the program shows. A PC may have any

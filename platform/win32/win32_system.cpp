@@ -297,6 +297,14 @@ bool ClientToScreen(Handle window, std::int32_t* x, std::int32_t* y) {
   return true;
 }
 
+bool RedrawWindow(Handle window, std::uint32_t flags) {
+  return ::RedrawWindow(AsWindow(window), nullptr, nullptr, flags) != FALSE;
+}
+
+Handle SetFocus(Handle window) { return reinterpret_cast<Handle>(::SetFocus(AsWindow(window))); }
+
+Handle GetFocus() { return reinterpret_cast<Handle>(::GetFocus()); }
+
 bool SetWindowPos(Handle window, Handle insertAfter, int x, int y, int cx, int cy,
                   std::uint32_t flags) {
   const HWND w = AsWindow(window);
@@ -525,6 +533,8 @@ int TrackPopupMenu(Handle menu, std::uint32_t flags, int x, int y, Handle owner)
 
 bool DestroyMenu(Handle menu) { return ::DestroyMenu(reinterpret_cast<HMENU>(menu)) != FALSE; }
 
+bool EndMenu() { return ::EndMenu() != FALSE; }
+
 bool OpenClipboard(Handle owner) { return ::OpenClipboard(AsWindow(owner)) != FALSE; }
 
 bool EmptyClipboard() { return ::EmptyClipboard() != FALSE; }
@@ -585,6 +595,8 @@ bool SetClipboardTextCp932(std::string_view textCp932) {
 }
 
 bool CloseClipboard() { return ::CloseClipboard() != FALSE; }
+
+std::uint32_t ClipboardSequenceNumber() { return ::GetClipboardSequenceNumber(); }
 
 void Sleep(std::uint32_t milliseconds) { ::Sleep(milliseconds); }
 
@@ -685,5 +697,10 @@ bool FlushViewOfFile(const void* view, std::size_t bytes) {
 }
 
 bool UnmapViewOfFile(const void* view) { return ::UnmapViewOfFile(view) != FALSE; }
+
+bool CloseHandle(Handle object) {
+  g_mappingSizes.erase(reinterpret_cast<HANDLE>(object));
+  return ::CloseHandle(reinterpret_cast<HANDLE>(object)) != FALSE;
+}
 
 }  // namespace quindo::win32

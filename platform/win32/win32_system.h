@@ -102,6 +102,11 @@ bool SetWindowPos(Handle window, Handle insertAfter, int x, int y, int cx, int c
                   std::uint32_t flags);
 bool ShowWindow(Handle window, int command);
 bool ClientToScreen(Handle window, std::int32_t* x, std::int32_t* y);
+// RedrawWindow of the whole client area (no rectangle, no region) with `flags`.
+bool RedrawWindow(Handle window, std::uint32_t flags);
+// SetFocus and GetFocus: the window that had or has the keyboard focus, 0 for none.
+Handle SetFocus(Handle window);
+Handle GetFocus();
 // ShowWindowAsync: carried out by the window's own thread, never waited for.
 bool ShowWindowAsync(Handle window, int command);
 // The process of a window (GetWindowThreadProcessId) and its thread; 0 for no live window.
@@ -155,6 +160,8 @@ bool AppendMenuCp932(Handle menu, std::uint32_t flags, std::uintptr_t id,
                      std::string_view textCp932);
 int TrackPopupMenu(Handle menu, std::uint32_t flags, int x, int y, Handle owner);
 bool DestroyMenu(Handle menu);
+// Ends this thread's open menu (EndMenu).
+bool EndMenu();
 
 // The clipboard. The text is cp932 with LF line ends; it is put there as Unicode text
 // (CF_UNICODETEXT) with the CR LF line ends that Windows programs read, marked to stay out of
@@ -163,6 +170,7 @@ bool OpenClipboard(Handle owner);
 bool EmptyClipboard();
 bool SetClipboardTextCp932(std::string_view textCp932);
 bool CloseClipboard();
+std::uint32_t ClipboardSequenceNumber();
 
 struct LocalTime {
   std::uint16_t year = 0, month = 0, dayOfWeek = 0, day = 0;
@@ -186,5 +194,6 @@ void* MapViewOfFile(Handle mapping, std::uint32_t access, std::uint32_t offsetHi
                     std::uint32_t offsetLow, std::size_t bytes);
 bool FlushViewOfFile(const void* view, std::size_t bytes);
 bool UnmapViewOfFile(const void* view);
+bool CloseHandle(Handle object);
 
 }  // namespace quindo::win32

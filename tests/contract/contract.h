@@ -90,8 +90,16 @@ class Probe {
   // Arranges that the next popup menu is answered while it is open: the user picks its first
   // item (`choose`) or dismisses it (Escape).
   virtual void AnswerNextPopupMenu(bool choose) = 0;
+  // Arranges that once the next popup menu is on screen, `owner` is uncovered once (so that it
+  // must repaint while the menu is open); should the menu still be open once the owner has
+  // repainted, the user then picks its first item.
+  virtual void UncoverWhileNextPopupMenuIsOpen(HWND owner) = 0;
   // After TrackPopupMenu has returned: whether that menu was on screen.
   virtual bool PopupMenuAnswered() = 0;
+
+  // Another program puts text of its own on the clipboard (on X it takes the clipboard and the
+  // primary selection).
+  virtual void TakeClipboardAsAnotherProgram() = 0;
 
   // The text another program would paste from the clipboard now, as cp932 with LF line ends
   // (a system whose text has other line ends has them turned into LF); none when empty.

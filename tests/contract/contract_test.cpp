@@ -692,6 +692,45 @@ TEST_P(BackendContract, APopupMenuReturnsTheChosenItemOrZeroWhenDismissed) {
   EXPECT_EQ(DestroyMenu(12345), 0) << "no such menu";
 }
 
+// EndMenu ends the menu open now as if it were dismissed, here from the owner's repaint while the
+// menu is open: TrackPopupMenu returns 0 though the user would then have picked an item. With no
+// menu open it does nothing, and the next menu works as ever.
+TEST_P(BackendContract, EndMenuEndsTheOpenMenuAsIfItWereDismissed) {
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  bool endOnRepaint = false;  // while the first menu is open
+  int endedFromPaint = 0;
+  g_react = [&](HWND w, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message != WM_PAINT) return std::nullopt;
+    PAINTSTRUCT paint;
+    BeginPaint(w, &paint);
+    EndPaint(w, &paint);
+    if (endOnRepaint && EndMenu() != 0) ++endedFromPaint;
+    return 0;
+  };
+  POINT at{250, 470};
+  ASSERT_NE(ClientToScreen(shown.window(), &at), 0);
+  const auto track = [&](const char* item) {
+    const HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, MF_STRING, 40001, item);
+    const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
+                                      at.y, 0, shown.window(), nullptr);
+    DestroyMenu(menu);
+    return chosen;
+  };
+  probe().UncoverWhileNextPopupMenuIsOpen(shown.window());
+  endOnRepaint = true;
+  EXPECT_EQ(track("ended"), 0) << "the menu went on after EndMenu";
+  endOnRepaint = false;
+  EXPECT_TRUE(probe().PopupMenuAnswered()) << "no menu on screen";
+  EXPECT_GT(endedFromPaint, 0) << "the window did not repaint while its menu was open";
+
+  EXPECT_NE(EndMenu(), 0) << "no menu is open";
+  probe().AnswerNextPopupMenu(true);
+  EXPECT_EQ(track("chosen"), 40001);
+  EXPECT_TRUE(probe().PopupMenuAnswered());
+}
+
 // Text handed to the clipboard in memory from GlobalAlloc is what another program pastes.
 TEST_P(BackendContract, TheClipboardOffersTheTextSetLast) {
   ShownWindow shown(probe());
@@ -719,6 +758,44 @@ TEST_P(BackendContract, TheClipboardOffersTheTextSetLast) {
   EXPECT_NE(CloseClipboard(), 0);
   EXPECT_EQ(CloseClipboard(), 0) << "closed twice";
   EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE, 0), nullptr);
+}
+
+// The sequence number moves on with every change of what the clipboard holds: a text set, the
+// clipboard emptied, another program's text; it stays while nothing changes. Emptied, the
+// clipboard offers nothing to paste.
+TEST_P(BackendContract, TheClipboardSequenceNumberMovesOnWithEveryChange) {
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  const auto put = [&](const char* text) {
+    ASSERT_NE(OpenClipboard(shown.window()), 0);
+    EXPECT_NE(EmptyClipboard(), 0);
+    const std::size_t size = std::strlen(text) + 1;
+    const HANDLE memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    std::memcpy(GlobalLock(memory), text, size);
+    GlobalUnlock(memory);
+    EXPECT_NE(SetClipboardData(CF_TEXT, memory), nullptr);
+    EXPECT_NE(CloseClipboard(), 0);
+  };
+  const DWORD before = GetClipboardSequenceNumber();
+  ASSERT_NO_FATAL_FAILURE(put("record"));
+  const DWORD set = GetClipboardSequenceNumber();
+  EXPECT_NE(set, before) << "a text set";
+  EXPECT_EQ(probe().ClipboardText(), std::optional<std::string>("record"));
+  EXPECT_EQ(GetClipboardSequenceNumber(), set) << "nothing changed";
+
+  ASSERT_NE(OpenClipboard(shown.window()), 0);
+  EXPECT_NE(EmptyClipboard(), 0);
+  EXPECT_NE(CloseClipboard(), 0);
+  const DWORD emptied = GetClipboardSequenceNumber();
+  EXPECT_NE(emptied, set) << "the clipboard emptied";
+  EXPECT_EQ(probe().ClipboardText(), std::nullopt) << "an empty clipboard offers no text";
+
+  ASSERT_NO_FATAL_FAILURE(put("again"));
+  const DWORD ours = GetClipboardSequenceNumber();
+  EXPECT_NE(ours, emptied);
+  probe().TakeClipboardAsAnotherProgram();
+  EXPECT_TRUE(probe().Pump([&] { return GetClipboardSequenceNumber() != ours; }, kPatience))
+      << "another program's text";
 }
 
 TEST_P(BackendContract, SleepWaitsAtLeastAsLongAsAsked) {
@@ -888,6 +965,64 @@ TEST_P(BackendContract, AnUncoveredWindowIsErasedWithItsClassBrushAndPainted) {
   EXPECT_EQ(probe().ColourAt(window, 300, 250), kClassColour);
   EXPECT_EQ(probe().ColourAt(window, 310, 20), kClassColour);
   EXPECT_EQ(probe().ColourAt(window, 20, 250), kBlue);
+}
+
+// A repaint asked for with RedrawWindow comes from the loop, not from the call: the whole client
+// area is erased with the class brush, WM_PAINT draws, and the controls draw themselves again over
+// whatever the kept device context drew on them meanwhile.
+TEST_P(BackendContract, ARedrawErasesThenPaintsTheWindowAndItsControlsFromTheLoop) {
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  const HWND window = shown.window();
+  const HDC dc = GetDC(window);
+  const RECT all{0, 0, kWindowWidth, kWindowHeight};
+  FillRect(dc, &all, CreateSolidBrush(kRed));
+  ASSERT_EQ(probe().ColourAt(window, 300, 250), kRed);
+  const std::size_t mark = g_seen.size();
+  EXPECT_NE(RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN),
+            0);
+  EXPECT_EQ(Count(WM_PAINT, mark), 0) << "painted inside RedrawWindow";
+  EXPECT_EQ(probe().ColourAt(window, 300, 250), kRed) << "drawn before the loop ran";
+  ASSERT_TRUE(probe().Pump([&] { return Count(WM_PAINT, mark) > 0; }, kPatience))
+      << "no WM_PAINT after RedrawWindow";
+  EXPECT_EQ(Count(WM_ERASEBKGND, mark), Count(WM_PAINT, mark)) << "BeginPaint erases first";
+  EXPECT_TRUE(probe().Pump(
+      [&] {
+        return probe().ColourAt(window, 300, 250) == kClassColour &&
+               probe().ColourAt(window, 20, 20) == kClassColour &&
+               probe().ColourAt(window, 87, 388) != kRed &&
+               probe().ColourAt(window, 133, 50) != kRed;
+      },
+      kPatience))
+      << "surface " << std::hex << probe().ColourAt(window, 300, 250) << ", age field "
+      << probe().ColourAt(window, 87, 388) << ", sex button " << probe().ColourAt(window, 133, 50);
+}
+
+// SetFocus gives the keyboard focus to a control, or to the window itself so that no control has
+// it; a field hears EN_SETFOCUS and EN_KILLFOCUS before the call returns. GetFocus says which.
+TEST_P(BackendContract, SetFocusMovesTheFocusAndAFieldHearsOfItAtOnce) {
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  const HWND window = shown.window();
+  const HWND age = shown.control(kAgeField);
+  std::size_t mark = g_seen.size();
+  SetFocus(age);
+  EXPECT_EQ(CommandsSince(mark), (std::vector<Command>{{kAgeField, EN_SETFOCUS}}));
+  EXPECT_EQ(GetFocus(), age);
+
+  mark = g_seen.size();
+  EXPECT_EQ(SetFocus(shown.control(kSexButton)), age);
+  EXPECT_EQ(CommandsSince(mark), (std::vector<Command>{{kAgeField, EN_KILLFOCUS}}));
+  EXPECT_EQ(GetFocus(), shown.control(kSexButton));
+  EXPECT_EQ(SetFocus(age), shown.control(kSexButton));
+
+  mark = g_seen.size();
+  EXPECT_EQ(SetFocus(window), age);
+  EXPECT_EQ(CommandsSince(mark), (std::vector<Command>{{kAgeField, EN_KILLFOCUS}}));
+  EXPECT_EQ(GetFocus(), window);
+  mark = g_seen.size();
+  EXPECT_EQ(SetFocus(window), window);
+  EXPECT_TRUE(CommandsSince(mark).empty()) << "no control had the focus";
 }
 
 // --- The message box and the loop ----------------------------------------------------------------
@@ -1067,6 +1202,44 @@ TEST_P(BackendContract, TheNamedObjectSaysFirstOrAlreadyExistedAndKeepsItsEightB
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << "another name is another object";
   EXPECT_EQ(MapViewOfFile(first, FILE_MAP_WRITE, 0, 0, 9), nullptr) << "a view beyond the object";
+}
+
+// A named object's name lives while a handle of it does: once the last is closed, the name makes
+// a new, zero-filled object, even while a view of the old one is still mapped (as on Windows,
+// where the view keeps only its own bytes).
+TEST_P(BackendContract, ANamedObjectsNameGoesWithItsLastHandle) {
+  const char* name = "QuindoContractClose";
+  const auto create = [&] {
+    return CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, name);
+  };
+  const HANDLE first = create();
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(GetLastError(), ERROR_SUCCESS);
+  auto* view = static_cast<unsigned char*>(MapViewOfFile(first, FILE_MAP_WRITE, 0, 0, 0));
+  ASSERT_NE(view, nullptr);
+  view[0] = 0x5A;
+  EXPECT_NE(FlushViewOfFile(view, 1), 0);
+  const HANDLE second = create();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_NE(CloseHandle(first), 0);
+  const HANDLE third = create();
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS) << "the second handle keeps the name";
+  EXPECT_NE(CloseHandle(third), 0);
+  EXPECT_NE(CloseHandle(second), 0);
+
+  const HANDLE fresh = create();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << "every handle closed";
+  const auto* bytes =
+      static_cast<const unsigned char*>(MapViewOfFile(fresh, FILE_MAP_WRITE, 0, 0, 0));
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(bytes[0], 0) << "a new object";
+  EXPECT_EQ(view[0], 0x5A) << "the old view keeps its bytes";
+  UnmapViewOfFile(bytes);
+  EXPECT_NE(UnmapViewOfFile(view), 0);
+  EXPECT_NE(CloseHandle(fresh), 0);
 }
 
 // What a named object refuses, with the error that Windows gives: a file handle that is no open

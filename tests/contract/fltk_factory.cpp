@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -92,6 +93,10 @@ class FltkProbe final : public Probe {
   explicit FltkProbe(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {}
   ~FltkProbe() override {
     if (user_.joinable()) user_.join();
+    if (otherProgram_ != 0) {
+      XDestroyWindow(Session()->display(), otherProgram_);
+      XSync(Session()->display(), False);
+    }
   }
 
   Backend* backend() override { return backend_.get(); }
@@ -213,36 +218,40 @@ class FltkProbe final : public Probe {
   // A user on another thread: waits for a new window on screen (the menu), then clicks into its
   // first item or presses Escape.
   void AnswerNextPopupMenu(bool choose) override {
-    if (user_.joinable()) user_.join();
-    menuShown_ = false;
-    const std::vector<Window> before = Session()->StackingOrder();
-    user_ = std::thread([this, choose, before] {
-      Display* display = Session()->display();
-      std::optional<Window> menu;
-      Session()->WaitUntil(
-          [&] {
-            for (const Window w : Session()->StackingOrder()) {
-              if (std::find(before.begin(), before.end(), w) == before.end() &&
-                  Session()->Viewable(w)) {
-                menu = w;
-              }
-            }
-            return menu.has_value();
-          },
-          15.0);
-      if (!menu) return;
-      menuShown_ = true;
-      if (!choose) {
+    OnNextMenu([choose](Window menu) {
+      if (choose) {
+        ClickFirstItem(menu);
+      } else {
         Session()->Key(XK_Escape);
-        return;
       }
-      Window root = 0, child = 0;
-      int x = 0, y = 0, rootX = 0, rootY = 0;
-      unsigned width = 0, height = 0, border = 0, depth = 0;
-      XGetGeometry(display, *menu, &root, &x, &y, &width, &height, &border, &depth);
-      XTranslateCoordinates(display, *menu, root, 0, 0, &rootX, &rootY, &child);
-      Session()->Click(rootX + 12, rootY + 10);  // inside the first item
     });
+  }
+
+  // The owner is uncovered (a cover mapped over it and taken away), then, once the menu should be
+  // gone or has stayed too long, its first item is clicked where it still shows.
+  void UncoverWhileNextPopupMenuIsOpen(HWND owner) override {
+    const Origin o = OriginOf(owner);
+    OnNextMenu([o](Window menu) {
+      const Window cover = Session()->MapCover(o.x + 300, o.y + 10, 20, 20);
+      Session()->Unmap(cover);
+      XDestroyWindow(Session()->display(), cover);
+      if (!Session()->WaitUntil([&] { return !Session()->Viewable(menu); }, kPatience)) {
+        ClickFirstItem(menu);
+      }
+    });
+  }
+
+  void TakeClipboardAsAnotherProgram() override {
+    if (user_.joinable()) user_.join();
+    Display* display = Session()->display();
+    if (otherProgram_ == 0) {
+      otherProgram_ = XCreateSimpleWindow(display, Session()->root(), 0, 0, 1, 1, 0, 0, 0);
+    }
+    for (const char* selection : {"CLIPBOARD", "PRIMARY"}) {
+      XSetSelectionOwner(display, XInternAtom(display, selection, False), otherProgram_,
+                         CurrentTime);
+    }
+    XSync(display, False);
   }
 
   bool PopupMenuAnswered() override {
@@ -300,10 +309,45 @@ class FltkProbe final : public Probe {
     return o;
   }
 
+  // Runs `answer` on the user's thread once a new window (the menu) is on screen.
+  void OnNextMenu(std::function<void(Window)> answer) {
+    if (user_.joinable()) user_.join();
+    menuShown_ = false;
+    const std::vector<Window> before = Session()->StackingOrder();
+    user_ = std::thread([this, answer = std::move(answer), before] {
+      std::optional<Window> menu;
+      Session()->WaitUntil(
+          [&] {
+            for (const Window w : Session()->StackingOrder()) {
+              if (std::find(before.begin(), before.end(), w) == before.end() &&
+                  Session()->Viewable(w)) {
+                menu = w;
+              }
+            }
+            return menu.has_value();
+          },
+          15.0);
+      if (!menu) return;
+      menuShown_ = true;
+      answer(*menu);
+    });
+  }
+
+  static void ClickFirstItem(Window menu) {
+    Display* display = Session()->display();
+    Window root = 0, child = 0;
+    int x = 0, y = 0, rootX = 0, rootY = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(display, menu, &root, &x, &y, &width, &height, &border, &depth);
+    XTranslateCoordinates(display, menu, root, 0, 0, &rootX, &rootY, &child);
+    Session()->Click(rootX + 12, rootY + 10);  // inside the first item
+  }
+
   std::unique_ptr<Backend> backend_;
   std::thread user_;
   AnsweredBox answered_;
   bool menuShown_ = false;
+  Window otherProgram_ = 0;  // the window of "another program" that takes the selections
 };
 
 // _NET_WORKAREA on the root, for the one desktop, as x, y, width and height.

@@ -88,7 +88,23 @@ class HeadlessProbe final : public Probe {
     });
   }
 
+  // The owner repaints inside the handler, as inside the menu's loop; the handler then picks the
+  // first item, which the backend gives only while the menu was not ended meanwhile.
+  void UncoverWhileNextPopupMenuIsOpen(HWND) override {
+    menuShown_ = false;
+    backend_.SetPopupMenuHandler([this](const headless::PopupMenuRecord& menu) {
+      menuShown_ = true;
+      backend_.SetPopupMenuHandler(nullptr);
+      backend_.Expose();
+      return menu.items.empty() ? 0 : menu.items.front().first;
+    });
+  }
+
   bool PopupMenuAnswered() override { return menuShown_; }
+
+  void TakeClipboardAsAnotherProgram() override {
+    backend_.TakeClipboardAsAnotherProgram("another program's text");
+  }
 
   std::optional<std::string> ClipboardText() override { return backend_.ClipboardText(); }
 

@@ -67,6 +67,10 @@ class Win32Probe final : public Probe {
     win32probe::PressContextMenuKey(H(window), shiftF10);
   }
   void AnswerNextPopupMenu(bool choose) override { win32probe::AnswerNextPopupMenu(choose); }
+  void UncoverWhileNextPopupMenuIsOpen(HWND owner) override {
+    win32probe::UncoverWhileNextPopupMenuIsOpen(H(owner));
+  }
+  void TakeClipboardAsAnotherProgram() override { win32probe::TakeClipboardAsAnotherProgram(); }
   bool PopupMenuAnswered() override { return win32probe::PopupMenuAnswered(); }
   std::optional<std::string> ClipboardText() override { return win32probe::ClipboardText(); }
 

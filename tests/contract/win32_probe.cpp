@@ -7,7 +7,10 @@
 #include <imm.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -222,10 +225,13 @@ void PressContextMenuKey(Handle window, bool shiftF10) {
   SendInput(count, keys, sizeof(INPUT));
 }
 
-void AnswerNextPopupMenu(bool choose) {
+namespace {
+
+// Runs `answer` on a thread of its own once this process's next popup menu is on screen.
+void OnNextMenu(std::function<void(HWND)> answer) {
   if (g_menuAnswerer.thread.joinable()) g_menuAnswerer.thread.join();
   g_menuAnswerer.shown = false;
-  g_menuAnswerer.thread = std::thread([choose] {
+  g_menuAnswerer.thread = std::thread([answer = std::move(answer)] {
     HWND menu = nullptr;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (menu == nullptr && std::chrono::steady_clock::now() < end) {
@@ -234,13 +240,61 @@ void AnswerNextPopupMenu(bool choose) {
     }
     if (menu == nullptr) return;
     g_menuAnswerer.shown = true;
+    answer(menu);
+  });
+}
+
+void PickFirstItem(HWND menu) {
+  PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+}
+
+}  // namespace
+
+void AnswerNextPopupMenu(bool choose) {
+  OnNextMenu([choose](HWND menu) {
     if (choose) {
-      PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
-      PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+      PickFirstItem(menu);
     } else {
       PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
     }
   });
+}
+
+void UncoverWhileNextPopupMenuIsOpen(Handle owner) {
+  OnNextMenu([owner](HWND menu) {
+    Uncover(owner);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (IsWindowVisible(menu) && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (IsWindowVisible(menu)) PickFirstItem(menu);
+  });
+}
+
+void TakeClipboardAsAnotherProgram() {
+  std::atomic<bool> done{false};
+  std::thread other([&done] {
+    // A window of its own owns what it puts there (with none, SetClipboardData would fail).
+    const HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                       GetModuleHandleW(nullptr), nullptr);
+    if (OpenClipboard(owner) != FALSE) {
+      EmptyClipboard();
+      constexpr wchar_t kText[] = L"another program's text";
+      const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sizeof kText);
+      if (void* bytes = GlobalLock(memory)) {
+        std::memcpy(bytes, kText, sizeof kText);
+        GlobalUnlock(memory);
+        SetClipboardData(CF_UNICODETEXT, memory);
+      }
+      CloseClipboard();
+    }
+    DestroyWindow(owner);
+    done = true;
+  });
+  // Emptying the clipboard sends WM_DESTROYCLIPBOARD to the window that held it, on this thread.
+  Pump([&] { return done.load(); }, 10.0);
+  other.join();
 }
 
 bool PopupMenuAnswered() {

@@ -53,8 +53,15 @@ void PressContextMenuKey(Handle window, bool shiftF10);
 // From another thread: waits for this process's next popup menu on screen, then picks its first
 // item (Down, Return) or dismisses it (Escape), as keys the menu's own loop reads.
 void AnswerNextPopupMenu(bool choose);
+// From another thread: waits for this process's next popup menu on screen, then uncovers
+// `owner` once and waits for it to repaint; should the menu still be open then, picks its first
+// item.
+void UncoverWhileNextPopupMenuIsOpen(Handle owner);
 // Waits for that thread; whether it saw the menu.
 bool PopupMenuAnswered();
+
+// From another thread, as another program would: puts a text of its own on the clipboard.
+void TakeClipboardAsAnotherProgram();
 
 // The Unicode text on the clipboard as cp932, CR LF line ends turned into LF; none when empty.
 std::optional<std::string> ClipboardText();
