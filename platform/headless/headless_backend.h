@@ -147,6 +147,11 @@ struct Options {
   // False: the window's thread has stopped answering, so another instance's SendMessageTimeoutA
   // to it fails (as at once with SMTO_ABORTIFHUNG); its asynchronous calls still land.
   bool answersSentMessages = true;
+  // Called while a message this instance sent to another instance's window waits for its
+  // answer: the test lets that instance's thread take it meanwhile (its loop, or an open box's),
+  // and the sender gets that procedure's answer, or none (a timeout) when it was not taken.
+  // Without it, a message queued to a live window that answers counts as taken (1) at once.
+  std::function<void()> whileSendWaits;
 };
 
 // Named objects that several instances in one test process share: an object lives while an

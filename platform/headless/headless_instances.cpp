@@ -20,7 +20,7 @@ void HeadlessBackend::State::DeliverSentMessages() {
     data.dwData = sent.dwData;
     data.cbData = static_cast<DWORD>(sent.bytes.size());
     data.lpData = sent.bytes.empty() ? nullptr : sent.bytes.data();
-    CallMain(sent.message, sent.wParam, reinterpret_cast<LPARAM>(&data));
+    answers[sent.serial] = CallMain(sent.message, sent.wParam, reinterpret_cast<LPARAM>(&data));
   }
 }
 
@@ -64,8 +64,10 @@ LRESULT HeadlessBackend::SendMessageTimeoutA(HWND window, UINT message, WPARAM w
                                       .timeoutMs = timeoutMs},
                                      window);
   const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-  if (owner == nullptr || owner->main.destroying || message != WM_COPYDATA || data == nullptr ||
-      (data->cbData != 0 && data->lpData == nullptr) || !owner->options.answersSentMessages) {
+  const bool waits = static_cast<bool>(s.options.whileSendWaits);
+  if (owner == nullptr || (owner->main.destroying && !waits) || message != WM_COPYDATA ||
+      data == nullptr || (data->cbData != 0 && data->lpData == nullptr) ||
+      !owner->options.answersSentMessages) {
     return 0;
   }
   State::SentMessage sent;
@@ -74,8 +76,24 @@ LRESULT HeadlessBackend::SendMessageTimeoutA(HWND window, UINT message, WPARAM w
   sent.dwData = data->dwData;
   const auto* bytes = static_cast<const unsigned char*>(data->lpData);
   sent.bytes.assign(bytes, bytes + data->cbData);
+  sent.serial = NextHandleValue();  // unique among the instances of this process
+  const std::uint64_t serial = sent.serial;
   owner->sentToUs.push_back(std::move(sent));
-  if (result != nullptr) *result = 1;
+  if (!waits) {
+    if (result != nullptr) *result = 1;
+    return 1;
+  }
+  const auto hook = s.options.whileSendWaits;
+  hook();
+  owner = s.OwnerOf(window);  // the receiver may be gone meanwhile
+  if (owner == nullptr) return 0;
+  const auto answer = owner->answers.find(serial);
+  if (answer == owner->answers.end()) {
+    std::erase_if(owner->sentToUs, [&](const State::SentMessage& m) { return m.serial == serial; });
+    return 0;
+  }
+  if (result != nullptr) *result = static_cast<std::uintptr_t>(answer->second);
+  owner->answers.erase(answer);
   return 1;
 }
 

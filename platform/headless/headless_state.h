@@ -158,8 +158,10 @@ struct HeadlessBackend::State {
     WPARAM wParam = 0;
     std::uintptr_t dwData = 0;
     std::vector<unsigned char> bytes;
+    std::uint64_t serial = 0;
   };
   std::vector<SentMessage> sentToUs;
+  std::map<std::uint64_t, LRESULT> answers;  // by serial: what the procedure gave a sent message
   DWORD processId = 0;
   std::function<void(const MessageBoxRecord&)> boxHandler;
 

@@ -470,9 +470,10 @@ HWND HeadlessBackend::ULongToHandle(std::uint32_t value) {
   State& s = *state_;
   const HWND window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
   if (s.IsMain(window)) return window;
-  // Another instance's window: live, and of a class this instance registered as well.
+  // Another instance's window: live (also while DestroyWindow runs, until WM_DESTROY is done, as
+  // on Windows), and of a class this instance registered as well.
   const State* owner = s.OwnerOf(window);
-  if (owner == nullptr || owner->main.destroying || s.FindClass(owner->main.className) == nullptr) {
+  if (owner == nullptr || s.FindClass(owner->main.className) == nullptr) {
     return nullptr;
   }
   return window;
