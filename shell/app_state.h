@@ -55,9 +55,20 @@ struct AppState {
   // Above 0 while the program itself writes a field's text: the EN_CHANGE that answers it is
   // not the user's edit.
   int programFieldWrites = 0;
-  // Counts the times a later start handed its keys to this window. A check whose message box was
-  // open meanwhile finds it changed: the value it checked belongs to inputs that are gone.
+  // Counts the times a later start's keys reached this window (taken, or refused while it closes).
+  // A check whose message box was open meanwhile finds it changed: the value it checked belongs
+  // to inputs that are gone.
   unsigned handedKeys = 0;
+  // WM_CLOSE came: the window is going and takes no later start's keys.
+  bool closing = false;
+  // The shell's message boxes and popup menus open now, and whether a hand-over's focus has yet
+  // to settle where a fresh start has it (shell/modal.h).
+  int openModals = 0;
+  bool freshFocusPending = false;
+  // The chart record this window put on the clipboard, by the clipboard's sequence number just
+  // after; a later start's keys take it back while that number stands.
+  bool recordOnClipboard = false;
+  DWORD recordSequence = 0;
   SplineTable splineTable;
   VcPredictions predictions;
 

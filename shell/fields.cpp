@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shell/app_state.h"
+#include "shell/modal.h"
 #include "numtext/numtext.h"
 #include "shell/texts.h"
 #include "shell/vc_display.h"
@@ -87,11 +88,7 @@ bool CheckField(MeasurementField field) {
     case RangeVerdict::Reject: {
       ClearVcLines();
       const FieldRule& rule = RuleFor(field);
-      const std::string message(rule.message);
-      const std::string caption(rule.caption);
-      const unsigned handedBefore = appState.handedKeys;
-      MessageBoxA(appState.mainWindow, message.c_str(), caption.c_str(), MB_OK);
-      if (appState.handedKeys != handedBefore) return false;
+      if (!ShowMessageBox(rule.message, rule.caption)) return false;
       MeasurementOf(field) = 0;
       break;
     }
@@ -154,6 +151,7 @@ bool FieldOfControl(int controlId, MeasurementField* field) {
 }
 
 void OnFieldFocus(MeasurementField field) {
+  if (FocusMovesForAHandOver()) return;
   MeasurementOf(field) = ReadFieldValue(HandleOf(field));
   // The focus-time cleaning may rewrite an accepted text ("50.5.5" becomes "50.55", "170*.0"
   // becomes "1700") and with it the value: the lines of the old value go at once.
@@ -170,6 +168,7 @@ void OnFieldEdited(MeasurementField field) {
 }
 
 void OnFieldLeave(MeasurementField field) {
+  if (FocusMovesForAHandOver()) return;
   if (CheckField(field)) RecomputeVc();
 }
 

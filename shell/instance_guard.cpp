@@ -37,6 +37,7 @@ GuardResult InstanceGuard(HWND window, const char* objectName) {
     // instance holds names no window this start could hand its keys to or raise, so it runs
     // unguarded rather than close with nothing shown.
     if (!existed) return GuardResult{GuardOutcome::First, mapping};
+    CloseHandle(mapping);
     SayOnStandardError("quindo: the single-instance object cannot be read; running without it\n");
     return GuardResult{GuardOutcome::Unavailable, nullptr};
   }
@@ -64,15 +65,11 @@ GuardResult InstanceGuard(HWND window, const char* objectName) {
     UnmapViewOfFile(view);
   }
   if (earlier == 0) return {GuardOutcome::First, mapping};
+  CloseHandle(mapping);
   // Another program may hold an object of this generic name with a word of its own in it: no
   // window of this program answers to it, and a start that closed for it would never show one.
   const HWND earlierWindow = ULongToHandle(earlier);
-  if (earlierWindow == nullptr) {
-    SayOnStandardError(
-        "quindo: the single-instance object holds no window of this program "
-        "(another program uses its name); running without the guard\n");
-    return {GuardOutcome::Unavailable, nullptr};
-  }
+  if (earlierWindow == nullptr) return {GuardOutcome::NotOurs, nullptr};
   return {GuardOutcome::Second, nullptr, earlierWindow};
 }
 

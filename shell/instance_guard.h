@@ -10,8 +10,10 @@ namespace quindo {
 enum class GuardOutcome {
   First,   // this is the first instance; the object's handle is kept for the process's life
   Second,  // another instance runs: `earlier` is its window
-  // Run without a guard (said on standard error): the object could not be made, or it holds a
-  // word that is no live window of this program (another program uses the name).
+  // Another process holds the object with a word that is no live window of this program: another
+  // program uses the name, or a first instance whose window has gone is ending.
+  NotOurs,
+  // Run without a guard (said on standard error): the object could not be made or read.
   Unavailable,
 };
 
@@ -21,6 +23,8 @@ struct GuardResult {
   HWND earlier = nullptr;    // Second only
 };
 
+// Only a first instance keeps the object's handle; any other outcome has closed it, so that the
+// object goes with the process that holds it.
 GuardResult InstanceGuard(HWND window, const char* objectName);
 
 // Writes a line of the guard's or the second start's to standard error at once: a window program

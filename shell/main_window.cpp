@@ -1,5 +1,7 @@
 #include "shell/main_window.h"
 
+#include "shell/modal.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -121,6 +123,7 @@ void OnCommand(WPARAM wParam) {
 }
 
 void OnDestroy() {
+  appState.closing = true;
   DeleteObject(appState.controlFont);
   DeleteObject(appState.classBrush);
   appState.quitPosted = true;
@@ -130,13 +133,11 @@ void OnDestroy() {
 }  // namespace
 
 void FinishCreate() {
-  const GuardResult guard = InstanceGuard(appState.mainWindow, kGuardObjectName);
+  GuardResult guard = InstanceGuard(appState.mainWindow, kGuardObjectName);
   const char* commandLine = GetCommandLineA();
   appState.commandLineText = commandLine != nullptr ? commandLine : "";
-  // A running window that took this start's keys shows them: this start closes. One that did not
-  // leaves them to this start, which runs without the guard (the running one holds it).
-  if (guard.outcome == GuardOutcome::Second &&
-      HandToRunningWindow(guard.earlier, appState.commandLineText)) {
+  // A running window that took this start's keys shows them: this start closes.
+  if (!RunsAfterGuard(appState.mainWindow, appState.commandLineText, &guard)) {
     SendMessageA(appState.mainWindow, WM_CLOSE, 0, 0);
     return;
   }
@@ -184,9 +185,11 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       BeginPaint(window, &paint);
       PaintPanel();
       EndPaint(window, &paint);
+      SettleFocusAfterTheHandOver();
       return 0;
     }
     case WM_CLOSE:
+      appState.closing = true;
       DestroyWindow(window);
       return 0;
     case WM_COPYDATA:

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shell/app_state.h"
+#include "shell/modal.h"
 #include "shell/shown_window.h"
 #include "shell/texts.h"
 
@@ -26,8 +27,9 @@ bool OnContextMenu(HWND clicked, LPARAM at) {
   const HMENU menu = CreatePopupMenu();
   const std::string label(kCopyResultMenuText);
   AppendMenuA(menu, MF_STRING, IDM_COPY_RESULT, label.c_str());
-  const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, place.x,
-                                    place.y, 0, appState.mainWindow, nullptr);
+  // A later start's keys close the menu: its item would copy the next patient's record under
+  // the click made for the last one.
+  const int chosen = ShowPopupMenu(menu, place.x, place.y);
   DestroyMenu(menu);
   if (chosen == static_cast<int>(IDM_COPY_RESULT)) CopyResultRecord();
   return true;
@@ -48,7 +50,8 @@ bool OpenClipboardSoon() {
 }
 
 // Puts `record` on the clipboard; false when it is not there (whatever was there before stays,
-// which the user must be told: it may be another patient's record).
+// which the user must be told: it may be another patient's record). The sequence number is read
+// while the clipboard is still open, so that no other program's text can come in between.
 bool PutOnClipboard(const std::string& record) {
   if (!OpenClipboardSoon()) return false;
   bool done = false;
@@ -61,6 +64,8 @@ bool PutOnClipboard(const std::string& record) {
       done = SetClipboardData(CF_TEXT, memory) != nullptr;
     }
   }
+  appState.recordOnClipboard = done;
+  appState.recordSequence = GetClipboardSequenceNumber();
   CloseClipboard();
   return done;
 }
@@ -71,8 +76,15 @@ void CopyResultRecord() {
   SYSTEMTIME now;
   GetLocalTime(&now);
   if (PutOnClipboard(ResultRecordText(now))) return;
-  const std::string text(kCopyFailedText);
-  const std::string caption(kCopyResultMenuText);
-  MessageBoxA(appState.mainWindow, text.c_str(), caption.c_str(), MB_OK);
+  ShowMessageBox(kCopyFailedText, kCopyResultMenuText);
+}
+
+void TakeBackResultRecord() {
+  if (!appState.recordOnClipboard) return;
+  appState.recordOnClipboard = false;
+  if (GetClipboardSequenceNumber() != appState.recordSequence || !OpenClipboardSoon()) return;
+  // Looked at again with the clipboard open: no other program can write it meanwhile.
+  if (GetClipboardSequenceNumber() == appState.recordSequence) EmptyClipboard();
+  CloseClipboard();
 }
 }  // namespace quindo

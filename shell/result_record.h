@@ -22,4 +22,11 @@ bool OnContextMenu(HWND clicked, LPARAM at);
 // refuses the text, a message says that nothing was copied.
 void CopyResultRecord();
 
+// The next patient's keys came: the record that CopyResultRecord put on the clipboard is taken
+// back (the clipboard emptied) while it is still there, that is while the clipboard's sequence
+// number is the one just after the copy; whatever another program put there since stays. A
+// clipboard that another program holds past a short wait keeps the record (a clipboard manager
+// that took a copy of it keeps that too).
+void TakeBackResultRecord();
+
 }  // namespace quindo

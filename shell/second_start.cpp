@@ -6,29 +6,19 @@
 #include "input/command_line.h"
 #include "shell/app_state.h"
 #include "shell/fields.h"
-#include "shell/instance_guard.h"
-#include "shell/panel.h"
+#include "shell/modal.h"
 #include "shell/prefill.h"
+#include "shell/result_record.h"
+#include "shell/texts.h"
 
 namespace quindo {
 namespace {
 
 // A Windows command line holds at most 32767 characters; anything longer is no start's.
 constexpr DWORD kLongestHandedLine = 1u << 16;
-// Message boxes can stand one over another (the copy's failure, then a field left meanwhile).
-constexpr int kMostOpenBoxes = 8;
-
-// Each open box of the window is ended as if its OK were pressed: it spoke of inputs that are
-// gone, and the check that showed it stops there (CheckField sees handedKeys change).
-void EndOpenBoxes() {
-  HWND ended = nullptr;
-  for (int i = 0; i < kMostOpenBoxes; ++i) {
-    const HWND box = GetWindow(appState.mainWindow, GW_ENABLEDPOPUP);
-    if (box == nullptr || box == appState.mainWindow || box == ended) return;
-    if (EndDialog(box, IDOK) == 0) return;
-    ended = box;
-  }
-}
+// How often a start looks again whether a closing window's process has let the guard go.
+constexpr DWORD kGuardLookStepMs = 20;
+constexpr int kGuardLooks = static_cast<int>(kHandOverTimeoutMs / kGuardLookStepMs);
 
 }  // namespace
 
@@ -39,7 +29,7 @@ bool CarriesKeys(std::string_view commandLine) {
   return keys.sexChoice || keys.age || keys.height || keys.vc;
 }
 
-bool HandToRunningWindow(HWND first, std::string_view commandLine) {
+HandOver HandToRunningWindow(HWND first, std::string_view commandLine) {
   if (CarriesKeys(commandLine)) {
     COPYDATASTRUCT data;
     data.dwData = kHandedKeysTag;
@@ -49,15 +39,53 @@ bool HandToRunningWindow(HWND first, std::string_view commandLine) {
     const LRESULT answered = SendMessageTimeoutA(
         first, WM_COPYDATA, reinterpret_cast<WPARAM>(appState.mainWindow),
         reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, kHandOverTimeoutMs, &taken);
-    if (answered == 0 || taken != 1) {
-      SayOnStandardError(
-          "quindo: the running window did not take this start's keys; they are "
-          "shown in a window of this start's own\n");
-      return false;
-    }
+    if (answered == 0) return HandOver::NotAnswered;
+    if (taken != 1) return HandOver::Refused;
   }
   BringToFront(first);
-  return true;
+  return HandOver::Taken;
+}
+
+bool RunsAfterGuard(HWND window, std::string_view commandLine, GuardResult* guard) {
+  // A window that refused the keys is closing: its process's guard is waited for, and the window
+  // is not asked again.
+  HWND refused = nullptr;
+  for (int looks = 0;; ++looks) {
+    if (guard->outcome == GuardOutcome::Second && guard->earlier != refused) {
+      switch (HandToRunningWindow(guard->earlier, commandLine)) {
+        case HandOver::Taken:
+          return false;
+        case HandOver::NotAnswered:
+          SayOnStandardError(
+              "quindo: the running window did not take this start's keys; they are "
+              "shown in a window of this start's own\n");
+          *guard = GuardResult{};
+          return true;
+        case HandOver::Refused:
+          refused = guard->earlier;
+          break;
+      }
+    } else if (guard->outcome == GuardOutcome::NotOurs && refused == nullptr) {
+      SayOnStandardError(
+          "quindo: the single-instance object holds no window of this program "
+          "(another program uses its name); running without the guard\n");
+      return true;
+    } else if (guard->outcome == GuardOutcome::First ||
+               guard->outcome == GuardOutcome::Unavailable) {
+      return true;  // the first, or unguarded as InstanceGuard said
+    }
+    // The closing window's process still holds the guard (its word may name the window that has
+    // gone already): look again.
+    if (looks == kGuardLooks) {
+      SayOnStandardError(
+          "quindo: the running window is closing and did not take this start's keys; they are "
+          "shown in a window of this start's own\n");
+      *guard = GuardResult{};
+      return true;
+    }
+    Sleep(kGuardLookStepMs);
+    *guard = InstanceGuard(window, kGuardObjectName);
+  }
 }
 
 LRESULT OnCopyData(const COPYDATASTRUCT* data) {
@@ -65,15 +93,18 @@ LRESULT OnCopyData(const COPYDATASTRUCT* data) {
       (data->cbData != 0 && data->lpData == nullptr)) {
     return 0;
   }
-  const std::string line(static_cast<const char*>(data->lpData), data->cbData);
   ++appState.handedKeys;
-  EndOpenBoxes();
+  EndModals();
+  if (appState.closing) return 0;
+  const std::string line(static_cast<const char*>(data->lpData), data->cbData);
+  MoveFocusForTheHandOver();
   appState.commandLineText = line;
   appState.riskFactors = MakeRiskFactorTable();
   appState.predictions = VcPredictions{};
   ResetFields();
   ApplyCommandLine(line + ' ');
-  PaintPanel();
+  TakeBackResultRecord();
+  RedrawWindow(appState.mainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   return 1;
 }
 

@@ -1,12 +1,17 @@
 // A second start while the first window runs: keys handed over and what the first window then
-// shows (also while a message box is open or a field half typed), a first window that does not
-// answer, and a guard object that another program holds.
+// shows (also while a message box or the menu is open, a field half typed, or the chart record on
+// the clipboard), a first window that is closing or does not answer, and a guard object that
+// another program holds.
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "shell/result_record.h"
 #include "shell/second_start.h"
+#include "shell/texts.h"
 #include "shell_fixture.h"
 
 namespace quindo::testing {
@@ -16,35 +21,53 @@ using headless::ForeignCall;
 
 const std::string kHeightCaption = "\x90\x67\x92\xB7";  // 身長
 
-// Everything the window shows: the texts on its surface (where, what, in which colour), the
-// score box and the three fields.
+// Everything the window shows: the colour of every point of the client area that a fill left,
+// the texts on its surface (where, what, in which colour and background), its controls (class,
+// text, style, place), which has the keyboard focus, and whether a box is open or a paint is
+// still to come.
 struct Screen {
-  std::vector<std::tuple<int, int, std::string, COLORREF>> texts;
-  std::optional<COLORREF> scoreBox;
-  std::vector<std::string> fields;
+  std::vector<COLORREF> fills;
+  std::vector<std::tuple<int, int, std::string, COLORREF, int, COLORREF>> texts;
+  std::vector<std::tuple<int, std::string, std::string, DWORD, DWORD, LONG, LONG, LONG, LONG>>
+      controls;
+  int focus = 0;
+  bool boxOpen = false;
+  bool paintPending = false;
   bool operator==(const Screen&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Screen& screen) {
-  for (const auto& [x, y, text, colour] : screen.texts) {
-    out << "(" << x << "," << y << " \"" << text << "\" " << std::hex << colour << std::dec << ") ";
+  // The fills are many: their points by colour tell what differs.
+  std::map<COLORREF, int> points;
+  for (const COLORREF colour : screen.fills) ++points[colour];
+  out << "fills";
+  for (const auto& [colour, count] : points)
+    out << " " << std::hex << colour << std::dec << "*" << count;
+  for (const auto& [x, y, text, colour, mode, background] : screen.texts) {
+    out << " (" << x << "," << y << " \"" << text << "\" " << std::hex << colour << std::dec << ")";
   }
-  for (const std::string& field : screen.fields) out << "[" << field << "] ";
-  return out;
+  for (const auto& control : screen.controls) out << " [" << std::get<2>(control) << "]";
+  return out << " focus " << screen.focus << (screen.boxOpen ? " box open" : "")
+             << (screen.paintPending ? " paint pending" : "");
 }
 
 class SecondStartTest : public ShellTest {
  protected:
   Screen Shown(headless::HeadlessBackend& ui) const {
     Screen screen;
+    screen.fills = ui.FillMap();
     for (const headless::VisibleText& text : ui.VisibleTexts()) {
-      screen.texts.emplace_back(text.x, text.y, text.text, text.colour);
+      screen.texts.emplace_back(text.x, text.y, text.text, text.colour, text.bkMode,
+                                text.bkMode == OPAQUE ? text.bkColour : 0);
     }
     std::sort(screen.texts.begin(), screen.texts.end());
-    screen.scoreBox = ui.FillColourAt(250, 327);
-    for (const int id : {IDC_AGE_EDIT, IDC_HEIGHT_EDIT, IDC_VC_EDIT}) {
-      screen.fields.push_back(ui.Control(id)->text);
+    for (const headless::ControlRecord& c : ui.Controls()) {
+      screen.controls.emplace_back(c.id, c.className, c.text, c.style, c.exStyle, c.rect.left,
+                                   c.rect.top, c.rect.right, c.rect.bottom);
     }
+    screen.focus = ui.FocusedControl();
+    screen.boxOpen = ui.MessageBoxOpen();
+    screen.paintPending = ui.PaintPending();
     return screen;
   }
 
@@ -129,7 +152,15 @@ TEST_F(SecondStartTest, KeysAreHandedToTheRunningWindowWhichShowsWhatAFreshStart
     EXPECT_GT(sent.timeoutMs, 0u);
 
     ASSERT_EQ(ui().PendingSentMessages(), 1u);
-    ui().PumpPending();  // the first's loop takes the message
+    // The first's loop takes the message, which draws nothing itself: the window is repainted
+    // whole, controls and all, by the WM_PAINT that follows.
+    ui().ClearSurfaceOps();
+    MSG next;
+    ASSERT_EQ(GetMessageA(&next, nullptr, 0, 0), 1);
+    EXPECT_EQ(next.message, WM_PAINT);
+    EXPECT_TRUE(ui().SurfaceOps().empty()) << "the hand-over drew outside WM_PAINT";
+    EXPECT_EQ(ui().RedrawRequests(), 1);
+    DispatchMessageA(&next);
     EXPECT_EQ(Shown(ui()), FreshStart(keys));
     EXPECT_EQ(ui().MessageBoxes().size(), boxesBefore) << "a prefill is never checked aloud";
     EXPECT_EQ(ui().NamedObjectWord("AppName"), firstWindow) << "the first keeps the guard";
@@ -167,25 +198,136 @@ TEST_F(SecondStartTest, KeysArrivingWhileARangeMessageIsOpenCloseItAndGiveUpTheC
     EXPECT_FALSE(ui().MessageBoxOpen());
     EXPECT_EQ(appState.measurements.height, 165.5) << "the given-up check set nothing to 0";
     ui().SetMessageBoxHandler(nullptr);
-    if (!byButton) ui().FocusNothing();  // the age field, focused since, is left
+    ui().PumpPending();
+    EXPECT_EQ(Shown(ui()), FreshStart(keys)) << "the focus where a fresh start has it, too";
+  }
+}
+
+// The user was typing in a field when the keys came: the typed text is gone with the rest, the
+// field gives up the focus unchecked (as a fresh start, no field has it), and its later check is
+// of what it shows now.
+TEST_F(SecondStartTest, AHalfTypedFieldGivesWayToTheHandedKeys) {
+  const std::string keys = "/Sex=M /Age=70 /Setake=165.5 /VC=2800";
+  for (const std::string typed : {"5", "150"}) {
+    SCOPED_TRACE(typed);
+    ASSERT_NO_FATAL_FAILURE(StartWithAPatient());
+    Enter(IDC_AGE_EDIT, typed);
+    ASSERT_EQ(SecondStart(keys), StartOutcome::Closed);
+    ui().PumpPending();
+    EXPECT_EQ(FieldText(IDC_AGE_EDIT), "70");
+    EXPECT_EQ(Shown(ui()), FreshStart(keys));
+    EXPECT_TRUE(ui().MessageBoxes().empty()) << "the typed text was checked";
+    ui().FocusField(IDC_AGE_EDIT);
+    ui().FocusNothing();
+    EXPECT_EQ(appState.measurements.age, 70);
+    EXPECT_TRUE(ui().MessageBoxes().empty());
+    EXPECT_EQ(Shown(ui()), FreshStart(keys)) << "leaving the field changes nothing";
+  }
+}
+
+// The chart record copied for the last patient is taken back when the next one's keys come, so
+// that it cannot be pasted into the next chart; what another program put on the clipboard since
+// stays.
+TEST_F(SecondStartTest, TheLastPatientsRecordLeavesTheClipboardWhenTheNextKeysCome) {
+  const std::string keys = "/Sex=M /Age=70 /Setake=165.5 /VC=2800";
+  const std::string other = "another program's text";
+  for (const bool copiedElsewhere : {false, true}) {
+    SCOPED_TRACE(copiedElsewhere ? "another program copied since" : "the record still there");
+    ASSERT_NO_FATAL_FAILURE(StartWithAPatient());
+    CopyResultRecord();
+    ASSERT_TRUE(ui().ClipboardText().has_value());
+    ASSERT_NE(ui().ClipboardText()->find("45"), std::string::npos) << *ui().ClipboardText();
+    if (copiedElsewhere) ui().TakeClipboardAsAnotherProgram(other);
+    ASSERT_EQ(SecondStart(keys), StartOutcome::Closed);
+    ui().PumpPending();
+    EXPECT_EQ(ui().ClipboardText(),
+              copiedElsewhere ? std::optional<std::string>(other) : std::nullopt);
+    EXPECT_FALSE(ui().ClipboardOpen());
     EXPECT_EQ(Shown(ui()), FreshStart(keys));
   }
 }
 
-// The user was typing in a field when the keys came: the typed text is gone with the rest, and
-// the field's later check is of what it shows now.
-TEST_F(SecondStartTest, AHalfTypedFieldGivesWayToTheHandedKeys) {
+// The context menu is open when the keys come: it closes, and its item, picked right after,
+// copies nothing (it would copy the next patient's record under the last one's click).
+TEST_F(SecondStartTest, AMenuOpenWhenTheKeysComeClosesAndCopiesNothing) {
   const std::string keys = "/Sex=M /Age=70 /Setake=165.5 /VC=2800";
   ASSERT_NO_FATAL_FAILURE(StartWithAPatient());
-  Enter(IDC_AGE_EDIT, "5");
-  ASSERT_EQ(SecondStart(keys), StartOutcome::Closed);
+  bool handed = false;
+  ui().SetPopupMenuHandler([&](const headless::PopupMenuRecord&) -> std::uintptr_t {
+    handed = SecondStart(keys) == StartOutcome::Closed;
+    ui().PumpPending();  // the menu's own loop takes the message
+    return IDM_COPY_RESULT;
+  });
+  ui().RightClickAt(250, 470);
+  ASSERT_TRUE(handed);
+  ASSERT_EQ(ui().PopupMenus().size(), 1u);
+  EXPECT_EQ(ui().ClipboardText(), std::nullopt) << "the menu copied after the keys came";
   ui().PumpPending();
-  EXPECT_EQ(FieldText(IDC_AGE_EDIT), "70");
   EXPECT_EQ(Shown(ui()), FreshStart(keys));
-  ui().FocusNothing();
-  EXPECT_EQ(appState.measurements.age, 70);
-  EXPECT_TRUE(ui().MessageBoxes().empty());
-  EXPECT_EQ(Shown(ui()), FreshStart(keys)) << "leaving the field changes nothing";
+}
+
+// The window was closed with a rejected age in its field: the field's message is open while the
+// process ends. A start with the next patient's keys then is refused (the closing window takes
+// nothing, but ends its box and goes on closing), waits until that process has let the guard go,
+// takes it as the first instance and shows the keys in a window of its own, silently.
+TEST_F(SecondStartTest, AClosingWindowRefusesTheKeysAndTheStartShowsThemOnceItsGuardIsFree) {
+  const std::string keys = "/Sex=M /Age=70 /Setake=165.5 /VC=2800";
+  ASSERT_NO_FATAL_FAILURE(StartWithAPatient());
+  Enter(IDC_AGE_EDIT, "150");
+  AppState first;  // the first instance's state while the second start runs
+  int handedToFirst = 0;
+  std::string ageWhenHanded;
+  int sleeps = 0;
+  std::string said;
+  ui().SetMessageBoxHandler([&](const headless::MessageBoxRecord&) {
+    first = appState;
+    headless::Options options;
+    options.commandLine = "/usr/bin/quindo " + keys;
+    // The first's thread takes the message in its box's loop.
+    options.whileSendWaits = [&] {
+      AppState second = appState;
+      appState = first;
+      SetActiveBackend(backend_.get());
+      const std::size_t before = ui().DispatchedDetails().size();
+      ui().PumpPending();
+      for (std::size_t i = before; i < ui().DispatchedDetails().size(); ++i) {
+        handedToFirst += ui().DispatchedDetails()[i].message == WM_COPYDATA ? 1 : 0;
+      }
+      ageWhenHanded = FieldText(IDC_AGE_EDIT);
+      first = appState;
+      appState = second;
+      SetActiveBackend(second_.get());
+    };
+    // The first process ends while the start waits: the system closes its handle of the guard.
+    options.onSleep = [&] {
+      if (++sleeps != 2) return;
+      SetActiveBackend(backend_.get());
+      CloseHandle(first.guardMapping);
+      SetActiveBackend(second_.get());
+    };
+    second_ = std::make_unique<headless::HeadlessBackend>(options);
+    second_->ShareNamedObjectsWith(ui());
+    SetActiveBackend(second_.get());
+    ResetAppState();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(StartUp(), StartOutcome::Running);
+    said = ::testing::internal::GetCapturedStderr();
+    second_->PumpPending();
+    secondState_ = appState;
+    appState = first;
+    SetActiveBackend(backend_.get());
+  });
+  ui().RequestClose();
+  ASSERT_NE(second_, nullptr) << "closing showed no box";
+  EXPECT_EQ(handedToFirst, 1) << "the keys did not reach the closing window";
+  EXPECT_TRUE(ui().MessageBoxes().back().endedByProgram);
+  EXPECT_EQ(ageWhenHanded, "150") << "the closing window took the keys";
+  EXPECT_FALSE(ui().MainWindowExists()) << "the first window did not go on closing";
+  EXPECT_EQ(ui().QuitCode(), std::optional<int>(0));
+  EXPECT_GE(sleeps, 2) << "the start did not wait for the guard";
+  EXPECT_EQ(said, "");
+  EXPECT_NE(secondState_.guardMapping, nullptr) << "the start runs as the first instance";
+  EXPECT_EQ(Shown(*second_), FreshStart(keys));
 }
 
 // A first window that does not answer cannot take the keys: the new start shows them in a
