@@ -51,7 +51,8 @@ bool OpenClipboardSoon() {
 
 // Puts `record` on the clipboard; false when it is not there (whatever was there before stays,
 // which the user must be told: it may be another patient's record). The sequence number is read
-// while the clipboard is still open, so that no other program's text can come in between.
+// once the clipboard is closed: closing may change it again (Wine adds the text's other formats
+// then). Another program's copy in the instant between the two would be taken for the record.
 bool PutOnClipboard(const std::string& record) {
   if (!OpenClipboardSoon()) return false;
   bool done = false;
@@ -64,9 +65,9 @@ bool PutOnClipboard(const std::string& record) {
       done = SetClipboardData(CF_TEXT, memory) != nullptr;
     }
   }
+  CloseClipboard();
   appState.recordOnClipboard = done;
   appState.recordSequence = GetClipboardSequenceNumber();
-  CloseClipboard();
   return done;
 }
 
