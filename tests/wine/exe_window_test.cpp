@@ -112,6 +112,29 @@ class QuindoExeTest : public QuindoScreenTest {
     return last;
   }
 
+  // The whole client area of a fresh start with `keys`, once its lines show and it no longer
+  // changes; that start is ended again after.
+  std::optional<Image> FreshLook(const std::vector<std::string>& keys) {
+    Start(keys);
+    std::optional<Image> look;
+    if (!::testing::Test::HasFatalFailure() &&
+        WaitFor([&] { return LineIsBlue(0) && LineIsBlue(1) && LineIsBlue(2); })) {
+      Image last = ClientArea();
+      if (WaitFor([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            Image now = ClientArea();
+            const bool same = now == last;
+            last = std::move(now);
+            return same;
+          })) {
+        look = std::move(last);
+      }
+    }
+    app_.Kill(SIGKILL);
+    app_.WaitExit(10);
+    return look;
+  }
+
   // The message box of `app_` titled `title`, once it shows.
   std::optional<Window> WaitForBox(const std::string& title) {
     std::optional<Window> box;
@@ -289,30 +312,80 @@ TEST_F(QuindoExeTest, SecondStartExitsZeroAndRaisesTheFirstWindow) {
 }
 
 // A second start with another patient's keys, while the first shows a patient with factor 3 on
-// and an age message open: the message goes (WM_COPYDATA reached the window inside the box's
-// loop) and the window shows what a fresh start with the keys shows: male, every other factor
-// back at its start-up option, the keys' three lines in blue.
-TEST_F(QuindoExeTest, SecondStartWithKeysMakesTheFirstWindowShowThem) {
+// (its button focused) and the record on the clipboard, and an age message open or not: the
+// message goes (WM_COPYDATA reached the window inside the box's loop), the record leaves the
+// clipboard, and the whole client area, the controls and the focus included, then looks as a fresh
+// start's with the keys. Without a box, whose closing would expose the window, this shows that the
+// hand-over repaints through WM_PAINT: drawn on the kept DC, the panel covered the controls.
+TEST_F(QuindoExeTest, SecondStartWithKeysMakesTheFirstWindowShowWhatAFreshStartShows) {
+  const std::vector<std::string> keys{"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"};
+  const std::optional<Image> fresh = FreshLook(keys);
+  ASSERT_TRUE(fresh.has_value());
+  for (const bool box : {false, true}) {
+    SCOPED_TRACE(box ? "an age message open" : "no message");
+    ASSERT_NO_FATAL_FAILURE(Start({"/Sex=F", "/Age=70", "/Setake=160", "/VC=3000"}));
+    ASSERT_TRUE(CopyTheRecord().has_value()) << "nothing was copied";
+    Click(FactorButton(3));
+    ASSERT_TRUE(WaitFor([&] { return RowIsRed(3) && RowIsBlue(1); }));
+    if (box) {
+      EnterValue(kAgeField, "16");
+      Click(kHeightField);
+      ASSERT_TRUE(WaitForBox(kAgeCaption).has_value()) << "no age message";
+    }
+
+    Process second;
+    EXPECT_EQ(RunToItsEnd(second, keys, 30), 0) << second.Stderr();
+    EXPECT_TRUE(x_->ClientWindows(second.pid()).empty()) << "the second start left a window";
+    EXPECT_TRUE(WaitFor([&] { return x_->ClientWindows(app_.pid(), kAgeCaption).empty(); }))
+        << "the previous patient's message is still open";
+    EXPECT_TRUE(WaitFor([&] { return ClientArea() == *fresh; }))
+        << "the first window differs from a fresh start with the same keys";
+    EXPECT_EQ(ReadSelection("CLIPBOARD"), std::nullopt) << "the last patient's record stays";
+    EXPECT_TRUE(app_.Running());
+    app_.Kill(SIGKILL);
+    app_.WaitExit(10);
+  }
+}
+
+// The panel's menu is open when the next patient's keys come: it closes (EndMenu) and nothing is
+// copied, and the window shows what a fresh start shows.
+TEST_F(QuindoExeTest, AMenuOpenWhenTheNextKeysComeClosesAndCopiesNothing) {
+  const std::vector<std::string> keys{"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"};
+  const std::optional<Image> fresh = FreshLook(keys);
+  ASSERT_TRUE(fresh.has_value());
   ASSERT_NO_FATAL_FAILURE(Start({"/Sex=F", "/Age=70", "/Setake=160", "/VC=3000"}));
-  Click(FactorButton(3));
-  ASSERT_TRUE(WaitFor([&] { return RowIsRed(3) && RowIsBlue(1); }));
-  EnterValue(kAgeField, "16");
-  Click(kHeightField);
-  ASSERT_TRUE(WaitForBox(kAgeCaption).has_value()) << "no age message";
+  const std::vector<Window> before = x_->StackingOrder();
+  Click({250, 470}, 3);
+  const std::optional<ShownMenu> menu = AwaitMenu(before);
+  ASSERT_TRUE(menu.has_value()) << "no menu";
 
   Process second;
-  EXPECT_EQ(RunToItsEnd(second, {"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"}, 30), 0)
-      << second.Stderr();
-  EXPECT_TRUE(x_->ClientWindows(second.pid()).empty()) << "the second start left a window";
-  EXPECT_TRUE(WaitFor([&] { return x_->ClientWindows(app_.pid(), kAgeCaption).empty(); }))
-      << "the previous patient's message is still open";
-  EXPECT_TRUE(WaitFor([&] {
-    bool othersBlue = true;
-    for (int n = 2; n <= 7; ++n) othersBlue = othersBlue && RowIsBlue(n);
-    return RowIsRed(1) && othersBlue && Pixel(kScoreBox) == kCyan && LineIsBlue(0) &&
-           LineIsBlue(1) && LineIsBlue(2);
-  })) << "the first window does not show the handed keys as a fresh start does";
-  EXPECT_TRUE(app_.Running());
+  EXPECT_EQ(RunToItsEnd(second, keys, 30), 0) << second.Stderr();
+  EXPECT_TRUE(WaitFor([&] { return !x_->Viewable(menu->window); })) << "the menu stayed open";
+  EXPECT_TRUE(WaitFor([&] { return ClientArea() == *fresh; }))
+      << "the first window differs from a fresh start with the same keys";
+  EXPECT_EQ(ReadSelection("CLIPBOARD"), std::nullopt) << "the menu copied";
+}
+
+// Closed by Alt+F4 with a rejected age in its field, the window goes and the age message stays
+// while the process ends. A start with the next patient's keys meanwhile is refused by the closing
+// window, which ends its message and its process; the start then shows the keys in a window of
+// its own, silently.
+TEST_F(QuindoExeTest, AStartWhileTheClosingWindowShowsItsMessageShowsTheNextPatient) {
+  ASSERT_NO_FATAL_FAILURE(Start({"/Sex=F", "/Age=70", "/Setake=160", "/VC=3000"}));
+  EnterValue(kAgeField, "150");
+  // Wine hands a posted close to the program before typed keys it has not yet read: the keys
+  // are given the time to arrive first (a focused field's caret blinks, so no picture settles).
+  x_->WaitUntil([] { return false; }, 1.0);
+  x_->Key(XK_F4, false, false, true);
+  ASSERT_TRUE(WaitForBox(kAgeCaption).has_value()) << "no age message; " << app_.DescribeExit();
+  Process first = std::move(app_);
+
+  ASSERT_NO_FATAL_FAILURE(Start({"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"}));
+  EXPECT_EQ(first.WaitExit(15), 0) << "the closing window did not end: " << first.DescribeExit();
+  EXPECT_TRUE(WaitFor([&] { return LineIsBlue(0) && LineIsBlue(1) && LineIsBlue(2); }));
+  EXPECT_TRUE(app_.Running()) << app_.DescribeExit();
+  EXPECT_EQ(app_.Stderr(), "");
 }
 
 // A first instance that has stopped answering (here stopped outright) cannot hold up later starts:

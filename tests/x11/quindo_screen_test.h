@@ -96,7 +96,56 @@ class QuindoScreenTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return KeyboardFree(); })) << "the menu kept the keyboard";
   }
 
+  // What another program pastes from `selection` ("CLIPBOARD" or "PRIMARY"), as UTF-8; none when
+  // no one owns it or it holds no text.
+  std::optional<std::string> ReadSelection(const char* selection) {
+    Display* display = x_->display();
+    const Window asker = XCreateSimpleWindow(display, x_->root(), 0, 0, 1, 1, 0, 0, 0);
+    const Atom property = XInternAtom(display, "QUINDO_TEST_PASTE", False);
+    XConvertSelection(display, XInternAtom(display, selection, False),
+                      XInternAtom(display, "UTF8_STRING", False), property, asker, CurrentTime);
+    XFlush(display);
+    std::optional<std::string> text;
+    x_->WaitUntil(
+        [&] {
+          XEvent event;
+          if (XCheckTypedWindowEvent(display, asker, SelectionNotify, &event) == 0) return false;
+          Atom type = 0;
+          int format = 0;
+          unsigned long count = 0, after = 0;
+          unsigned char* data = nullptr;
+          if (event.xselection.property != 0 &&
+              XGetWindowProperty(display, asker, property, 0, 1 << 20, True, AnyPropertyType, &type,
+                                 &format, &count, &after, &data) == 0 &&
+              data != nullptr && count > 0) {
+            text = std::string(reinterpret_cast<const char*>(data), count);
+          }
+          if (data != nullptr) XFree(data);
+          return true;
+        },
+        10.0);
+    XDestroyWindow(display, asker);
+    return text;
+  }
+
+  // Opens the panel's menu with a right-click and picks its item; the record then on the
+  // clipboard, none when nothing came.
+  std::optional<std::string> CopyTheRecord() {
+    const std::vector<Window> before = x_->StackingOrder();
+    Click({250, 470}, 3);
+    const std::optional<ShownMenu> menu = AwaitMenu(before);
+    if (!menu) return std::nullopt;
+    x_->Click(menu->x + 12, menu->y + 10);
+    std::optional<std::string> copied;
+    WaitFor([&] {
+      copied = ReadSelection("CLIPBOARD");
+      return copied.has_value() && copied->rfind("Quindo ver.3  ", 0) == 0;
+    });
+    return copied;
+  }
+
   Rgb Pixel(Point p) { return x_->Pixel(originX_ + p.x, originY_ + p.y); }
+  Image ClientArea() { return Area(0, 0, width_, height_); }
   Image Area(int x, int y, int w, int h) { return x_->Capture(originX_ + x, originY_ + y, w, h); }
   void Click(Point p, unsigned button = 1) { x_->Click(originX_ + p.x, originY_ + p.y, button); }
 

@@ -69,6 +69,20 @@ class QuindoWindowTest : public QuindoScreenTest {
     return WaitFor([&] { return Pixel(spot) == kPanel; });
   }
 
+  // The whole client area of a fresh start with `keys`, once its lines show; that start is gone
+  // again after.
+  std::optional<Image> FreshLook(const std::vector<std::string>& keys) {
+    Start(false, keys);
+    std::optional<Image> look;
+    if (!::testing::Test::HasFatalFailure() &&
+        WaitFor([&] { return LineIsBlue(0) && LineIsBlue(1) && LineIsBlue(2); }) && Barrier()) {
+      look = ClientArea();
+    }
+    app_.Kill(SIGKILL);
+    app_.WaitExit(5);
+    return look;
+  }
+
   std::optional<Window> OpenAgeBox() {
     EnterValue(kAgeField, "16");
     Click(kHeightField);
@@ -419,38 +433,6 @@ TEST_F(QuindoWindowTest, NoFileIsOpenedForWritingButTheLockFile) {
   EXPECT_TRUE(writes.empty()) << "written: " << (writes.empty() ? "" : writes.front());
 }
 
-// What another program pastes from `selection` ("CLIPBOARD" or "PRIMARY"), as UTF-8; none when
-// no one owns it or it holds no text.
-std::optional<std::string> ReadSelection(XSession& x, const char* selection) {
-  Display* display = x.display();
-  const Window asker = XCreateSimpleWindow(display, x.root(), 0, 0, 1, 1, 0, 0, 0);
-  const Atom property = XInternAtom(display, "QUINDO_TEST_PASTE", False);
-  XConvertSelection(display, XInternAtom(display, selection, False),
-                    XInternAtom(display, "UTF8_STRING", False), property, asker, CurrentTime);
-  XFlush(display);
-  std::optional<std::string> text;
-  x.WaitUntil(
-      [&] {
-        XEvent event;
-        if (XCheckTypedWindowEvent(display, asker, SelectionNotify, &event) == 0) return false;
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (event.xselection.property != 0 &&
-            XGetWindowProperty(display, asker, property, 0, 1 << 20, True, AnyPropertyType, &type,
-                               &format, &count, &after, &data) == 0 &&
-            data != nullptr) {
-          text = std::string(reinterpret_cast<const char*>(data), count);
-        }
-        if (data != nullptr) XFree(data);
-        return true;
-      },
-      10.0);
-  XDestroyWindow(display, asker);
-  return text;
-}
-
 // The text report of the same keys, from the program itself.
 std::string ReportOf(const std::vector<std::string>& keys) {
   std::string command = std::string(kQuindo) + " --report";
@@ -491,21 +473,12 @@ TEST_F(QuindoWindowTest, TheRightClickMenuCopiesTheRecordOfTheShownPatient) {
   const std::string report = ReportOf(keys);
   ASSERT_NE(report.find("4395 : JRS2014"), std::string::npos) << report;
 
-  const std::vector<Window> before = x_->StackingOrder();
-  Click({250, 470}, 3);
-  const std::optional<ShownMenu> menu = AwaitMenu(before);
-  ASSERT_TRUE(menu.has_value()) << "no menu";
-  x_->Click(menu->x + 12, menu->y + 10);
-
-  std::optional<std::string> copied;
-  ASSERT_TRUE(WaitFor([&] {
-    copied = ReadSelection(*x_, "CLIPBOARD");
-    return copied.has_value() && copied->rfind("Quindo ver.3  ", 0) == 0;
-  })) << "nothing was copied";
+  const std::optional<std::string> copied = CopyTheRecord();
+  ASSERT_TRUE(copied.has_value()) << "nothing was copied";
   EXPECT_EQ(AfterFirstLine(*copied), AfterFirstLine(report));
   const std::string title = copied->substr(0, copied->find('\n'));
   EXPECT_EQ(title.size(), std::string("Quindo ver.3  2026-12-23 09:30").size()) << title;
-  EXPECT_EQ(ReadSelection(*x_, "PRIMARY"), copied);
+  EXPECT_EQ(ReadSelection("PRIMARY"), copied);
   EXPECT_EQ(x_->ClientWindows(app_.pid()).size(), 1u);
 }
 
@@ -767,24 +740,20 @@ TEST_F(QuindoWindowTest, SecondStartBringsTheMinimisedFirstWindowToTheFront) {
 }
 
 // A second start with keys hands them to the first window, here while the first shows another
-// patient with a factor switched and an age message open: the message goes, and the window then
-// looks exactly as a fresh start with those keys (one of its own, beside the guard) looks.
+// patient with a factor switched (its button focused), an age message open and its record on the
+// clipboard: the message goes, the record leaves the clipboard (what another program selected
+// since stays), and the whole client area, controls and focus included, then looks exactly as a
+// fresh start's with those keys (one of its own, beside the guard).
 TEST_F(QuindoWindowTest, SecondStartWithKeysMakesTheFirstWindowShowWhatAFreshStartShows) {
   const std::vector<std::string> keys{"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"};
-  ASSERT_NO_FATAL_FAILURE(Start(false, keys));
-  ASSERT_TRUE(WaitFor([&] { return LineIsBlue(0) && LineIsBlue(1) && LineIsBlue(2); }));
-  ASSERT_TRUE(Barrier());
-  // The panel with its rows, score and lines, and the fields the keys filled. The height field
-  // is left out: the box gave the focus back to it, so its caret blinks; the lines show its value.
-  const auto looks = [&] {
-    return std::vector<Image>{Area(210, 0, width_ - 210, height_), Field(kAgeField),
-                              Field(kVcField)};
-  };
-  const std::vector<Image> fresh = looks();
-  app_.Kill(SIGKILL);
-  app_.WaitExit(5);
+  const std::optional<Image> fresh = FreshLook(keys);
+  ASSERT_TRUE(fresh.has_value());
 
   ASSERT_NO_FATAL_FAILURE(Start(false, {"/Sex=F", "/Age=70", "/Setake=160", "/VC=3000"}));
+  ASSERT_TRUE(WaitFor([&] { return LineIsBlue(0); }));
+  ASSERT_TRUE(CopyTheRecord().has_value()) << "nothing was copied";
+  const std::string selected = "another program's selection";
+  x_->OfferSelection(selected, /*clipboard=*/false);
   Click(FactorButton(3));
   ASSERT_TRUE(WaitFor([&] { return RowIsRed(3); }));
   const auto box = OpenAgeBox();
@@ -795,15 +764,57 @@ TEST_F(QuindoWindowTest, SecondStartWithKeysMakesTheFirstWindowShowWhatAFreshSta
   EXPECT_TRUE(x_->ClientWindows(second.pid()).empty()) << "the second start left a window";
   EXPECT_TRUE(WaitFor([&] { return x_->ClientWindows(app_.pid(), kAgeCaption).empty(); }))
       << "the previous patient's message is still open";
-  EXPECT_TRUE(WaitFor([&] { return Barrier() && looks() == fresh; }))
+  EXPECT_TRUE(WaitFor([&] { return Barrier() && ClientArea() == *fresh; }))
       << "the first window differs from a fresh start with the same keys";
+  EXPECT_EQ(ReadSelection("CLIPBOARD"), std::nullopt) << "the last patient's record stays";
+  EXPECT_EQ(ReadSelection("PRIMARY"), std::optional<std::string>(selected));
 
   // A start without keys only raises the window: what it shows stays.
   Process third = x_->Launch(kQuindo);
   EXPECT_EQ(third.WaitExit(10), 0) << third.Stderr();
   ASSERT_TRUE(Barrier());
-  EXPECT_TRUE(looks() == fresh);
+  EXPECT_TRUE(ClientArea() == *fresh);
   EXPECT_TRUE(app_.Running());
+}
+
+// The panel's menu is open when the next patient's keys come: it closes, and nothing is copied
+// (its item would copy the next patient's record under the last one's click).
+TEST_F(QuindoWindowTest, AMenuOpenWhenTheNextKeysComeClosesAndCopiesNothing) {
+  const std::vector<std::string> keys{"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"};
+  const std::optional<Image> fresh = FreshLook(keys);
+  ASSERT_TRUE(fresh.has_value());
+  ASSERT_NO_FATAL_FAILURE(Start(false, {"/Sex=F", "/Age=70", "/Setake=160", "/VC=3000"}));
+  const std::vector<Window> before = x_->StackingOrder();
+  Click({250, 470}, 3);
+  const std::optional<ShownMenu> menu = AwaitMenu(before);
+  ASSERT_TRUE(menu.has_value()) << "no menu";
+
+  Process second = x_->Launch(kQuindo, keys);
+  EXPECT_EQ(second.WaitExit(10), 0) << second.Stderr();
+  EXPECT_TRUE(WaitFor([&] { return !x_->Viewable(menu->window); })) << "the menu stayed open";
+  ASSERT_TRUE(WaitFor([&] { return KeyboardFree(); })) << "the menu kept the keyboard";
+  EXPECT_TRUE(WaitFor([&] { return Barrier() && ClientArea() == *fresh; }))
+      << "the first window differs from a fresh start with the same keys";
+  EXPECT_EQ(ReadSelection("CLIPBOARD"), std::nullopt) << "the menu copied";
+}
+
+// The window was closed with a rejected age in its field, and its message is open while the
+// process ends: a start with the next patient's keys is refused by the closing window, which ends
+// its message and its process; the start then shows the keys in a window of its own, silently.
+TEST_F(QuindoWindowTest, AStartWhileTheClosingWindowShowsItsMessageShowsTheNextPatient) {
+  ASSERT_NO_FATAL_FAILURE(Start(false, {"/Sex=F", "/Age=70", "/Setake=160", "/VC=3000"}));
+  EnterValue(kAgeField, "150");
+  ASSERT_TRUE(Barrier());
+  x_->AskToClose(window_);
+  ASSERT_TRUE(x_->WaitForWindow(app_.pid(), kAgeCaption).has_value()) << "no age message";
+
+  Process next = x_->Launch(kQuindo, {"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"});
+  EXPECT_EQ(app_.WaitExit(10), 0) << "the closing window did not end: " << app_.DescribeExit();
+  ASSERT_NO_FATAL_FAILURE(FindWindow(next));
+  EXPECT_TRUE(WaitFor([&] { return LineIsBlue(0) && LineIsBlue(1) && LineIsBlue(2); }));
+  EXPECT_TRUE(next.Running()) << next.DescribeExit();
+  EXPECT_EQ(next.Stderr(), "");
+  next.Kill(SIGTERM);
 }
 
 // A first instance that has stopped answering (here stopped outright) holds up no later start:
