@@ -50,27 +50,26 @@ enum class Mode { Window, TextReport, JsonReport, Help, Version };
 // The report on standard output, or its exact bytes into a file of its own: PowerShell 5.1
 // re-encodes what a program writes into a redirect, so `> r.txt` would not hold these bytes.
 // The file is named as the batch names its files (on Windows by its UTF-16 name) and is replaced
-// only once the whole report is written: a failed write leaves what the file held.
+// only once the whole report is written: a failed write leaves what the file held, and the one
+// line on standard error says why.
 int WriteReport(const std::string& report, const std::string* path) {
   if (path == nullptr) {
     std::fputs(report.c_str(), stdout);
     return 0;
   }
   quindo::Replacement replacement;
-  bool written = quindo::BeginReplacement(*path, replacement);
-  if (written) {
-    if (std::fwrite(report.data(), 1, report.size(), replacement.file) == report.size()) {
-      written = quindo::FinishReplacement(replacement);
-    } else {
-      quindo::AbandonReplacement(replacement);
-      written = false;
-    }
-  }
-  if (!written) {
-    std::fprintf(stderr, "quindo: cannot write '%s'\n", path->c_str());
+  if (!quindo::BeginReplacement(*path, replacement)) {
+    std::fprintf(stderr, "quindo: %s\n", replacement.failure.c_str());
     return 2;
   }
-  return 0;
+  if (std::fwrite(report.data(), 1, report.size(), replacement.file) != report.size()) {
+    quindo::AbandonReplacement(replacement);
+    replacement.failure = "cannot write '" + *path + "'; '" + *path + "' is left as it was";
+  } else if (quindo::FinishReplacement(replacement)) {
+    return 0;
+  }
+  std::fprintf(stderr, "quindo: %s\n", replacement.failure.c_str());
+  return 2;
 }
 
 }  // namespace

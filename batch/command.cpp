@@ -154,7 +154,7 @@ int RunBatchCommand(const std::vector<std::string>& args) {
   if (output) {
     if (!BeginReplacement(*output, replacement)) {
       if (in != stdin) std::fclose(in);
-      return UsageError("cannot write '" + *output + "'");
+      return UsageError(replacement.failure);
     }
     out = {replacement.file, &replacement};
   } else {
@@ -180,11 +180,12 @@ int RunBatchCommand(const std::vector<std::string>& args) {
   if (output) {
     if (summary.exitCode == 2) {
       AbandonReplacement(replacement);
+      summary.message += "; '" + *output + "' is left as it was";
     } else if (!FinishReplacement(replacement)) {
+      // Says what became of the file, too.
       summary.exitCode = 2;
-      summary.message = "cannot write the output";
+      summary.message = replacement.failure;
     }
-    if (summary.exitCode == 2) summary.message += "; '" + *output + "' is left as it was";
   } else if (std::fflush(stdout) != 0 && summary.exitCode != 2) {
     summary.exitCode = 2;
     summary.message = "cannot write the output";

@@ -2,7 +2,7 @@
 // (on Windows from the wide command line, so that any name can be given), opening an input by
 // that name, the identity of an open file (to refuse an output that is the input), and the
 // output written to a temporary file beside its target that replaces the target only once it is
-// complete. An interrupt removes that temporary file, so that no run leaves a cut file behind.
+// complete. No run leaves that temporary file behind, nor a cut file in the target's place.
 #pragma once
 
 #include <cstdio>
@@ -38,21 +38,36 @@ inline bool SameFile(const FileIdentity& a, const FileIdentity& b) {
 // An output under construction: `file` writes the temporary file beside `target`.
 struct Replacement {
   std::FILE* file = nullptr;
+  std::string name;     // as the user gave it, for the messages
   std::string target;   // the file replaced: a link's own file, not the link
   bool direct = false;  // the target is no regular file (a device, a pipe): written as it is
+  // Why BeginReplacement or FinishReplacement failed, for the one line on standard error: the
+  // file's name and the system's own reason (strerror; FormatMessageW and the error number on
+  // Windows), with "is the file open in another program?" where another program holding it is
+  // the likely cause; after FinishReplacement also what became of the target.
+  std::string failure;
 };
 
-// Creates the temporary file in the target's directory (that of the file a link names). A target
-// that exists and is no regular file (/dev/null, a named pipe; NUL on Windows) is opened and
-// written directly instead: it cannot be replaced, and nothing of it can be lost. From here until
-// it is finished or abandoned, an interrupt (SIGINT, SIGTERM, SIGHUP; Ctrl+C, Ctrl+Break, a closed
-// console) removes it, says so in one line on standard error and ends the program with exit code
-// 130. False (with nothing created) when it cannot be made.
+// Creates the temporary file in the target's directory (that of the file a link names). On Linux
+// it has no name until it is whole (O_TMPFILE), where the file system has such files; elsewhere
+// it is named `.NAME.quindo-XXXXXX`. On Windows it is `NAME.quindo-PID-N`, hidden, temporary and
+// marked to be deleted when the process ends, however it ends. Names longer than 260 characters
+// work on Windows too. A target that exists and is no regular file (/dev/null, a named pipe; NUL on
+// Windows) is opened and written directly instead: it cannot be replaced, and nothing of it can
+// be lost. From here until it is finished or abandoned, an interrupt (SIGINT, SIGTERM, SIGHUP;
+// Ctrl+C, Ctrl+Break, a closed console) removes it, says so in one line on standard error and
+// ends the program with exit code 130. False (with nothing created, `failure` set) when it cannot
+// be made.
 bool BeginReplacement(const std::string& target, Replacement& replacement);
 
 // Writes out what is buffered, makes it durable and puts the temporary file in the target's
-// place (its permissions kept where it existed). False when any of that fails: the temporary
-// file is then removed and the target is as it was.
+// place: on Linux by rename (the target's mode kept), on Windows by ReplaceFileW where the target
+// exists (its ACL and attributes kept; a plain rename where the system cannot) and MoveFileExW
+// where it does not; the temporary file's hidden and temporary marks go before. While another
+// program holds the target (or, on Windows, the temporary file) that is tried again for about two
+// seconds. False when any of it fails (`failure` set): the temporary file is then removed and the
+// target is as it was (on Windows, should the target be gone by then, the new output stays under
+// its temporary name, which `failure` gives).
 bool FinishReplacement(Replacement& replacement);
 
 // Hands what is buffered to the system and, where it can be asked to (Linux), has it start

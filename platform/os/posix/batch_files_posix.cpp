@@ -1,24 +1,30 @@
-// The batch's files on POSIX: names are bytes, a temporary file made by mkstemp beside the target
-// and renamed over it, and signal handlers that remove it.
+// The batch's files on POSIX: names are bytes; the output is a temporary file in the target's
+// directory, on Linux one with no name (O_TMPFILE) that gets one only once it is whole, elsewhere
+// one made by mkstemp; it is renamed over the target, and signal handlers remove a named one.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/batch_files.h"
+#include "platform/replace_retry.h"
 
 namespace quindo {
 namespace {
 
-// The temporary file an interrupt removes: set before the file exists (the handler then removes
-// a name that is not there yet, or it), cleared once it is renamed or removed. A handler may only
-// read plain memory, so the name is a fixed array.
+// The state an interrupt reads. A handler may only read plain memory, so the name of the
+// temporary file is a fixed array; `g_named` says that it holds a name to remove (set only once
+// the array is whole), `g_underWay` that a replacement has begun and not ended.
 char g_temporary[4096];
-volatile sig_atomic_t g_temporaryArmed = 0;
+volatile sig_atomic_t g_named = 0;
+volatile sig_atomic_t g_underWay = 0;
+// The descriptor of a temporary file with no name yet, or -1 when it has a name from the start.
+int g_unnamed = -1;
 
 void WriteAll(const char* text) {
   std::size_t left = std::strlen(text);
@@ -34,12 +40,9 @@ void OnSignal(int signal) {
   const char* name = signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
   WriteAll("quindo --batch: stopped by ");
   WriteAll(name);
-  if (g_temporaryArmed) {
-    unlink(g_temporary);
-    WriteAll(": the output file is left as it was\n");
-  } else {
-    WriteAll(": the output is incomplete\n");
-  }
+  // A file without a name goes with the process.
+  if (g_named) unlink(g_temporary);
+  WriteAll(g_underWay ? ": the output file is left as it was\n" : ": the output is incomplete\n");
   _exit(130);
 }
 
@@ -54,9 +57,76 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Puts `name` where the handler reads it: first withdrawn, then written whole, then published.
+bool Name(const std::string& name) {
+  if (name.size() >= sizeof g_temporary) return false;
+  g_named = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::memcpy(g_temporary, name.c_str(), name.size() + 1);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_named = 1;
+  return true;
+}
+
 void Disarm() {
-  g_temporaryArmed = 0;
+  g_named = 0;
+  g_underWay = 0;
+  g_unnamed = -1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   g_temporary[0] = '\0';
+}
+
+std::string Failure(const char* verb, const std::string& name, int error) {
+  std::string text = std::string("cannot ") + verb + " '" + name + "': " + std::strerror(error);
+  // What a share mounted from a Windows server answers while a program there holds the file.
+  if (error == EBUSY) text += " (is the file open in another program?)";
+  return text;
+}
+
+// The permissions the target has, or those a new file would get under the umask.
+mode_t ModeFor(const std::string& target) {
+  struct stat replaced {};
+  if (stat(target.c_str(), &replaced) == 0) return replaced.st_mode & 07777;
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// A file with no name in `directory`, where the system has them and can give one later (through
+// /proc/self/fd); -1 with errno 0 where it has not, so that a named file is made instead.
+int OpenUnnamed(const std::string& directory, mode_t mode) {
+#ifdef O_TMPFILE
+  if (access("/proc/self/fd", X_OK) == 0) {
+    const int fd = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    // A file system without them says EOPNOTSUPP; a kernel that predates them, EISDIR or EINVAL.
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) errno = 0;
+    return fd;
+  }
+#else
+  (void)directory;
+  (void)mode;
+#endif
+  errno = 0;
+  return -1;
+}
+
+// Gives the unnamed file a name beside the target, `.NAME.quindo-PID-N` (set for the handler
+// before it exists, so that an interrupt from here on removes it). errno when it cannot.
+bool NameUnnamed(int fd, const std::string& target) {
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  const std::string stem = DirectoryOf(target) + "/." + BaseOf(target) + ".quindo-" +
+                           std::to_string(static_cast<long>(getpid())) + "-";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (!Name(stem + std::to_string(attempt))) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    if (linkat(AT_FDCWD, path.c_str(), AT_FDCWD, g_temporary, AT_SYMLINK_FOLLOW) == 0) return true;
+    // A name of this pattern is a temporary file of a run that ended before its rename.
+    if (errno != EEXIST) break;
+  }
+  g_named = 0;
+  return false;
 }
 
 }  // namespace
@@ -82,12 +152,14 @@ FileIdentity IdentityOfName(const std::string& name) {
 }
 
 bool BeginReplacement(const std::string& name, Replacement& replacement) {
+  replacement.name = name;
   struct stat existing {};
   if (!name.empty() && stat(name.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
     StopOnInterrupt();
     replacement.file = std::fopen(name.c_str(), "wb");
     replacement.target = name;
     replacement.direct = true;
+    if (!replacement.file) replacement.failure = Failure("write", name, errno);
     return replacement.file != nullptr;
   }
   // Through a link, the file it names is replaced and the link stays.
@@ -97,34 +169,34 @@ bool BeginReplacement(const std::string& name, Replacement& replacement) {
     std::free(real);
   }
   // A dot name, so that a listing of the folder does not show a half-written cohort.
-  std::string temporary = DirectoryOf(target) + "/." + BaseOf(target) + ".quindo-XXXXXX";
-  if (target.empty() || temporary.size() >= sizeof g_temporary) return false;
-  StopOnInterrupt();
-  // The handler sees the template until mkstemp fills it: it then removes a name that is not
-  // there, never another file.
-  std::memcpy(g_temporary, temporary.c_str(), temporary.size() + 1);
-  g_temporaryArmed = 1;
-  // mkstemp writes the chosen name into its argument, which is the handler's own copy.
-  const int fd = mkstemp(g_temporary);
-  if (fd < 0) {
-    Disarm();
+  const std::string temporary = DirectoryOf(target) + "/." + BaseOf(target) + ".quindo-XXXXXX";
+  if (target.empty() || temporary.size() >= sizeof g_temporary) {
+    replacement.failure = Failure("write", name, target.empty() ? ENOENT : ENAMETOOLONG);
     return false;
   }
-  // The permissions the target has, or those a new file would get under the umask.
-  struct stat replaced {};
-  mode_t mode = 0;
-  if (stat(target.c_str(), &replaced) == 0) {
-    mode = replaced.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
+  StopOnInterrupt();
+  g_underWay = 1;
+  const mode_t mode = ModeFor(target);
+  int fd = OpenUnnamed(DirectoryOf(target), mode);
+  if (fd >= 0) {
+    g_unnamed = fd;
+  } else if (errno == 0) {
+    // The handler sees the template until mkstemp fills it: it then removes a name that is not
+    // there, never another file. mkstemp writes the chosen name into the handler's own copy.
+    Name(temporary);
+    fd = mkstemp(g_temporary);
+  }
+  if (fd < 0) {
+    replacement.failure = Failure("write", name, errno);
+    Disarm();
+    return false;
   }
   fchmod(fd, mode);
   replacement.file = fdopen(fd, "wb");
   if (!replacement.file) {
+    replacement.failure = Failure("write", name, errno);
     close(fd);
-    unlink(g_temporary);
+    if (g_named) unlink(g_temporary);
     Disarm();
     return false;
   }
@@ -135,16 +207,37 @@ bool BeginReplacement(const std::string& name, Replacement& replacement) {
 bool FinishReplacement(Replacement& replacement) {
   std::FILE* file = replacement.file;
   replacement.file = nullptr;
-  if (replacement.direct) return std::fclose(file) == 0;
-  const bool flushed = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-  const bool closed = std::fclose(file) == 0;
-  if (!flushed || !closed || rename(g_temporary, replacement.target.c_str()) != 0) {
-    unlink(g_temporary);
-    Disarm();
+  if (replacement.direct) {
+    if (std::fclose(file) == 0) return true;
+    replacement.failure = Failure("write", replacement.name, errno);
     return false;
   }
+  // Whole and durable first; only then does it get a name, and then the target's.
+  int error = 0;
+  if (std::fflush(file) != 0 || fsync(fileno(file)) != 0 ||
+      (g_unnamed >= 0 && !NameUnnamed(g_unnamed, replacement.target))) {
+    error = errno;
+  }
+  if (std::fclose(file) != 0 && error == 0) error = errno;
+  const char* verb = "write";
+  if (error == 0) {
+    verb = "replace";
+    const ReplaceOutcome outcome = RetryWhileBusy(
+        [&] {
+          if (rename(g_temporary, replacement.target.c_str()) == 0) return ReplaceOutcome::Done;
+          error = errno;
+          return error == EBUSY ? ReplaceOutcome::Busy : ReplaceOutcome::Failed;
+        },
+        SleepFor);
+    if (outcome == ReplaceOutcome::Done) error = 0;
+  }
+  if (error != 0) {
+    replacement.failure =
+        Failure(verb, replacement.name, error) + "; '" + replacement.name + "' is left as it was";
+    if (g_named) unlink(g_temporary);
+  }
   Disarm();
-  return true;
+  return error == 0;
 }
 
 bool StartWriteback(Replacement& replacement) {
@@ -161,7 +254,7 @@ void AbandonReplacement(Replacement& replacement) {
   if (replacement.file) std::fclose(replacement.file);
   replacement.file = nullptr;
   if (replacement.direct) return;
-  unlink(g_temporary);
+  if (g_named) unlink(g_temporary);
   Disarm();
 }
 
