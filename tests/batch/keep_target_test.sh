@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Every way a batch run can fail leaves the -o file as it was, removes its temporary file and says
 # why in one line on standard error; a run that succeeds replaces the file whole.
-# Usage: keep_target_test.sh linux PATH_TO_QUINDO
+# Usage: keep_target_test.sh linux PATH_TO_QUINDO PATH_TO_SYSTEM_ANSWERS_LIBRARY
 #        keep_target_test.sh wine PATH_TO_WINE_RUN PATH_TO_QUINDO_EXE
-# Under Wine the cases that need POSIX signals or a file size limit are left out, and file names
-# in Japanese and accented Latin are opened by their UTF-16 names.
+# Under Wine the cases that need POSIX signals, a file size limit or the preloaded system answers
+# (shim/system_answers.cpp) are left out, and file names in Japanese and accented Latin are opened
+# by their UTF-16 names; tests/win32/batch_files_test.cpp holds the Windows cases of its own.
 set -u
 kind=$1
 shift
-if [ "$kind" = wine ]; then quindo=("$1" "$2"); else quindo=("$1"); fi
+if [ "$kind" = wine ]; then quindo=("$1" "$2"); else quindo=("$1") answers=$2; fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+umask 022  # the mode a new file gets, against which a kept mode shows
 cd "$work" || exit 1
 failures=0
 passes=0
@@ -66,14 +68,67 @@ if [ "$kind" = linux ]; then
   # A file size limit makes the writes fail as a full disk does (SIGXFSZ ignored: EFBIG).
   kept "a write error" 2 "cannot write the output.*left as it was" r.csv -- \
     sh -c 'trap "" XFSZ; ulimit -f 8; exec "$@"' sh "${q[@]}" long.csv -o r.csv
+  # holds_temporary PID PATTERN: the process has a file open whose name matches PATTERN (its
+  # temporary file: `#INODE (deleted)` for one with no name).
+  holds_temporary() {
+    local fd
+    for fd in /proc/"$1"/fd/*; do
+      # shellcheck disable=SC2254
+      case $(readlink "$fd") in $2) return 0 ;; esac
+    done
+    return 1
+  }
+  # stopped SIGNAL PATTERN QUINDO...: the input arrives slowly through a pipe, so that SIGNAL comes
+  # in the middle of the run, once quindo holds its temporary file (PATTERN) open; $! of a
+  # pipeline in the background is its last process, quindo.
+  stopped() {
+    local signal=$1 pattern=$2
+    shift 2
+    (cat long.csv; sleep 3) | "$@" &
+    local pid=$!
+    for _ in $(seq 200); do holds_temporary "$pid" "$pattern" && break; sleep 0.05; done
+    kill -"$signal" "$pid"
+    wait "$pid"
+  }
+  unnamed="$work/#* (deleted)"
   for signal in INT TERM HUP; do
-    # The input arrives slowly through a pipe, so that the signal comes in the middle of the run;
-    # $! of a pipeline in the background is its last process, quindo.
     kept "SIG$signal in the middle" 130 "stopped by SIG$signal: the output file is left as it was" \
-      r.csv -- sh -c '(cat long.csv; sleep 3) | "$@" & pid=$!
-        for _ in $(seq 100); do ls -A | grep -q quindo- && break; sleep 0.05; done
-        sleep 0.2; kill -'"$signal"' $pid; wait $pid' sh "${q[@]}" -o r.csv
+      r.csv -- stopped "$signal" "$unnamed" "${q[@]}" -o r.csv
   done
+  # The same quindo with a few answers of the system put in its mouth.
+  answered=(env LD_PRELOAD="$answers" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
+  # A file system without unnamed files: the temporary file has its dot name from the start, and
+  # an interrupt removes it.
+  kept "SIGINT in the middle, a named temporary file" 130 \
+    "stopped by SIGINT: the output file is left as it was" r.csv -- \
+    stopped INT "$work/.r.csv.quindo-*" "${answered[@]}" QUINDO_TEST_NO_TMPFILE=1 "${q[@]}" -o r.csv
+  # Killed, it has no chance to remove anything: its temporary file has no name to leave behind.
+  mkdir killed
+  printf '%s' "$previous" >killed/r.csv
+  stopped KILL "$work/killed/#* (deleted)" "${q[@]}" -o killed/r.csv 2>"$work/err"
+  code=$?
+  if [ "$code" -eq 137 ] && [ "$(ls -A killed)" = r.csv ] && [ "$(cat killed/r.csv)" = "$previous" ]
+  then passes=$((passes + 1))
+  else fail "SIGKILL in the middle" "exit $code, left: $(ls -A killed | tr '\n' ' ')"
+  fi
+  # A target held on a share (rename answers EBUSY) for under two seconds is replaced once it is
+  # free; held longer, the run gives up with the system's reason and keeps the target.
+  for held in "--batch good.csv" "--report /Sex=M /Age=45 /Setake=170 /VC=4000"; do
+    printf '%s' "$previous" >r.csv
+    # shellcheck disable=SC2086
+    "${quindo[@]}" $held >expected 2>/dev/null
+    # shellcheck disable=SC2086
+    if "${answered[@]}" QUINDO_TEST_BUSY_FOR_MS=800 "${quindo[@]}" $held -o r.csv 2>"$work/err" &&
+      cmp -s r.csv expected && ! ls -A | grep -q quindo-; then passes=$((passes + 1))
+    else fail "$held -o, held for 0.8 s" "$(head -c 80 r.csv)"
+    fi
+  done
+  kept "a target held for longer" 2 \
+    "^quindo --batch: cannot replace 'r.csv': Device or resource busy \(is the file open in another program\?\); 'r.csv' is left as it was$" \
+    r.csv -- "${answered[@]}" QUINDO_TEST_BUSY_FOR_MS=5000 "${q[@]}" good.csv -o r.csv
+  kept "a report's target held for longer" 2 \
+    "^quindo: cannot replace 'r.txt': Device or resource busy \(is the file open in another program\?\); 'r.txt' is left as it was$" \
+    r.txt -- "${answered[@]}" QUINDO_TEST_BUSY_FOR_MS=5000 "${quindo[@]}" --report /Age=45 -o r.txt
   # A target that is no regular file is written as it is, never replaced by a file of the same
   # name (a named pipe here; /dev/null alike).
   mkfifo out.fifo
@@ -90,13 +145,21 @@ if [ "$kind" = linux ]; then
     grep -q '^A1,M,45,170,4000,3,Low' real.csv; then passes=$((passes + 1))
   else fail "a link as -o" "$(ls -l out-link.csv real.csv)"
   fi
-  # The permissions of the file replaced are kept.
-  printf '%s' "$previous" >r.csv
-  chmod 640 r.csv
-  if "${q[@]}" good.csv -o r.csv 2>"$work/err" && grep -q '^A1,M,45,170,4000,3,Low' r.csv &&
-    [ "$(stat -c %a r.csv)" = 640 ]; then passes=$((passes + 1))
-  else fail "a run replaces the target with its mode" "$(stat -c %a r.csv) $(head -c 80 r.csv)"
-  fi
+  # The permissions of the file replaced are kept, with an unnamed temporary file and with a named
+  # one; a second hard link of the target keeps the old bytes (the name now names a new file).
+  for way in unnamed named; do
+    printf '%s' "$previous" >r.csv
+    chmod 660 r.csv  # the group's write bit, which the umask would take from a new file
+    rm -f other-name.csv
+    ln r.csv other-name.csv
+    run=("${q[@]}")
+    [ "$way" = named ] && run=("${answered[@]}" QUINDO_TEST_NO_TMPFILE=1 "${q[@]}")
+    if "${run[@]}" good.csv -o r.csv 2>"$work/err" && grep -q '^A1,M,45,170,4000,3,Low' r.csv &&
+      [ "$(stat -c %a r.csv)" = 660 ] && [ "$(cat other-name.csv)" = "$previous" ] &&
+      ! ls -A | grep -q quindo-; then passes=$((passes + 1))
+    else fail "a run replaces the target with its mode, $way" "$(stat -c %a r.csv) $(ls -A | tr '\n' ' ')"
+    fi
+  done
 fi
 
 # A complete run replaces the target, and names reach their own files.
