@@ -16,9 +16,12 @@ namespace {
 
 // A Windows command line holds at most 32767 characters; anything longer is no start's.
 constexpr DWORD kLongestHandedLine = 1u << 16;
-// How often a start looks again whether a closing window's process has let the guard go.
+// How often a start looks again whether a closing window's process has let the guard go, and for
+// how long: the hand-over's time for a window that refused the keys as it closes, a second for a
+// guard that names no live window (that of a first instance that is ending, or no window at all).
 constexpr DWORD kGuardLookStepMs = 20;
-constexpr int kGuardLooks = static_cast<int>(kHandOverTimeoutMs / kGuardLookStepMs);
+constexpr int kClosingLooks = static_cast<int>(kHandOverTimeoutMs / kGuardLookStepMs);
+constexpr int kEndingLooks = static_cast<int>(1000 / kGuardLookStepMs);
 
 }  // namespace
 
@@ -65,21 +68,20 @@ bool RunsAfterGuard(HWND window, std::string_view commandLine, GuardResult* guar
           refused = guard->earlier;
           break;
       }
-    } else if (guard->outcome == GuardOutcome::NotOurs && refused == nullptr) {
-      SayOnStandardError(
-          "quindo: the single-instance object holds no window of this program "
-          "(another program uses its name); running without the guard\n");
-      return true;
     } else if (guard->outcome == GuardOutcome::First ||
                guard->outcome == GuardOutcome::Unavailable) {
       return true;  // the first, or unguarded as InstanceGuard said
     }
-    // The closing window's process still holds the guard (its word may name the window that has
-    // gone already): look again.
-    if (looks == kGuardLooks) {
+    // The process of the window that refused still holds the guard, or the guard names no window
+    // of this program: a first instance whose window has just gone may be ending, or another
+    // program uses the name. Look again for a while.
+    if (looks == (refused != nullptr ? kClosingLooks : kEndingLooks)) {
       SayOnStandardError(
-          "quindo: the running window is closing and did not take this start's keys; they are "
-          "shown in a window of this start's own\n");
+          refused != nullptr
+              ? "quindo: the running window is closing and did not take this start's keys; they "
+                "are shown in a window of this start's own\n"
+              : "quindo: the single-instance object holds no window of this program (another "
+                "program uses its name); running without the guard\n");
       *guard = GuardResult{};
       return true;
     }

@@ -393,6 +393,36 @@ TEST_F(SecondStartTest, AWordThatIsNoWindowOfTheProgramLetsTheStartRunWithoutThe
   }
 }
 
+// The first instance's window has just gone and its process is ending, still holding the guard
+// with that window's handle: the start waits for the guard, takes it as the first and says nothing.
+TEST_F(SecondStartTest, AGuardOfAWindowThatHasJustGoneIsWaitedForAndTaken) {
+  ASSERT_NO_FATAL_FAILURE(StartWithAPatient());
+  const AppState ending = appState;
+  ui().RequestClose();
+  ASSERT_FALSE(ui().MainWindowExists());
+  ASSERT_NE(ui().NamedObjectWord("AppName"), 0u) << "the ending process still holds the guard";
+  int sleeps = 0;
+  headless::Options options;
+  options.commandLine = "/usr/bin/quindo /Age=70";
+  options.onSleep = [&] {
+    if (++sleeps != 3) return;
+    SetActiveBackend(backend_.get());
+    CloseHandle(ending.guardMapping);  // the process ends
+    SetActiveBackend(second_.get());
+  };
+  second_ = std::make_unique<headless::HeadlessBackend>(options);
+  second_->ShareNamedObjectsWith(ui());
+  SetActiveBackend(second_.get());
+  ResetAppState();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(StartUp(), StartOutcome::Running);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_GE(sleeps, 3);
+  EXPECT_NE(appState.guardMapping, nullptr) << "the start runs as the first instance";
+  EXPECT_EQ(second_->NamedObjectWord("AppName"), HandleToULong(appState.mainWindow));
+  SetActiveBackend(backend_.get());
+}
+
 // Only a command line handed by a start is taken; any other WM_COPYDATA changes nothing.
 TEST_F(SecondStartTest, AnyOtherCopyDataIsRefusedAndChangesNothing) {
   ASSERT_NO_FATAL_FAILURE(StartWithAPatient());
