@@ -30,6 +30,7 @@ namespace {
 const char* const kWindowsQuindo = QUINDO_WINDOWS_BINARY;
 const char* const kWineRun = QUINDO_WINE_RUN;
 const char* const kGuardHolder = QUINDO_GUARD_HOLDER;
+const char* const kClipboardText = QUINDO_CLIPBOARD_TEXT;
 // The size of the Windows stage's own X server, which Wine reports to every program.
 constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
 
@@ -133,6 +134,16 @@ class QuindoExeTest : public QuindoScreenTest {
     app_.Kill(SIGKILL);
     app_.WaitExit(10);
     return look;
+  }
+
+  // The clipboard as another Windows program reads it (the X selections show it only on the
+  // display of Wine's desktop process, which may be another test's).
+  std::optional<std::string> ClipboardText() override {
+    Process reader = x_->Launch(kWineRun, {kClipboardText});
+    const std::optional<int> code = reader.WaitExit(30);
+    if (code == 0) return reader.Stdout();
+    EXPECT_EQ(code, 3) << "the clipboard could not be read: " << reader.DescribeExit();
+    return std::nullopt;
   }
 
   // The message box of `app_` titled `title`, once it shows.
@@ -340,7 +351,7 @@ TEST_F(QuindoExeTest, SecondStartWithKeysMakesTheFirstWindowShowWhatAFreshStartS
         << "the previous patient's message is still open";
     EXPECT_TRUE(WaitFor([&] { return ClientArea() == *fresh; }))
         << "the first window differs from a fresh start with the same keys";
-    EXPECT_EQ(ReadSelection("CLIPBOARD"), std::nullopt) << "the last patient's record stays";
+    EXPECT_EQ(ClipboardText(), std::nullopt) << "the last patient's record stays";
     EXPECT_TRUE(app_.Running());
     app_.Kill(SIGKILL);
     app_.WaitExit(10);
@@ -364,7 +375,7 @@ TEST_F(QuindoExeTest, AMenuOpenWhenTheNextKeysComeClosesAndCopiesNothing) {
   EXPECT_TRUE(WaitFor([&] { return !x_->Viewable(menu->window); })) << "the menu stayed open";
   EXPECT_TRUE(WaitFor([&] { return ClientArea() == *fresh; }))
       << "the first window differs from a fresh start with the same keys";
-  EXPECT_EQ(ReadSelection("CLIPBOARD"), std::nullopt) << "the menu copied";
+  EXPECT_EQ(ClipboardText(), std::nullopt) << "the menu copied";
 }
 
 // Closed by Alt+F4 with a rejected age in its field, the window goes and the age message stays

@@ -128,6 +128,9 @@ class QuindoScreenTest : public ::testing::Test {
     return text;
   }
 
+  // What another program pastes from the clipboard (Ctrl+V), as UTF-8; none when it is empty.
+  virtual std::optional<std::string> ClipboardText() { return ReadSelection("CLIPBOARD"); }
+
   // Opens the panel's menu with a right-click and picks its item; the record then on the
   // clipboard, none when nothing came.
   std::optional<std::string> CopyTheRecord() {
@@ -138,7 +141,7 @@ class QuindoScreenTest : public ::testing::Test {
     x_->Click(menu->x + 12, menu->y + 10);
     std::optional<std::string> copied;
     WaitFor([&] {
-      copied = ReadSelection("CLIPBOARD");
+      copied = ClipboardText();
       return copied.has_value() && copied->rfind("Quindo ver.3  ", 0) == 0;
     });
     return copied;
