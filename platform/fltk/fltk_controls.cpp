@@ -4,6 +4,7 @@
 #include <FL/x.H>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -27,6 +28,56 @@ bool IsContextMenuKey() {
 // Draws `text` with its top-left corner at (x, y) in the current font.
 void DrawTextTopLeft(const std::string& text, int x, int y) {
   fl_draw(text.c_str(), static_cast<int>(text.size()), x, y + fl_height() - fl_descent());
+}
+
+constexpr int kCaretWidth = 2;         // Fl_Input_'s caret bar
+constexpr int kFromStart = INT_MIN;    // a view that shows a wider text from its start
+constexpr int kLeftAlignedOffset = 1;  // where Fl_Input_ starts a left-aligned text
+
+// A single line as Fl_Input_ measures it, and so places a press between its characters: a
+// control character as '^' and its letter (a tab as "^I", DEL as "^?"), every other byte as it is.
+std::string ShownText(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      shown += '^';
+      shown += static_cast<char>(byte ^ 0x40);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+int WidthOf(const std::string& shown) {
+  return static_cast<int>(fl_width(shown.c_str(), static_cast<int>(shown.size())) + 0.5);
+}
+
+// Where a field's text stands: its origin from the inner left edge of a box `inner` pixels wide.
+// The text's columns, relative to its origin, run from `left` to `right` (its ink and advance, and
+// the first column of a caret at its end); `aligned` is the origin its alignment gives it.
+//
+// What "shown whole" means: a text whose columns fit the inner width is drawn whole, at its
+// aligned origin moved just far enough to keep every column inside, whatever the caret does; it
+// never scrolls. A wider text cannot be shown whole in the unchanged box: like a Windows edit with
+// automatic horizontal scrolling it shows the inner width's worth of its columns from `*view`,
+// which moves, while the field has the focus (`follow`), only as far as it takes to bring the
+// caret's column `caret` into sight, so the character beside the caret is whole; without the focus
+// the view stays where it was (at the start after the program wrote the text, as Windows shows a
+// text after WM_SETTEXT). The view never goes past either end of the text.
+int PlaceText(int inner, int aligned, int left, int right, int caret, bool follow, int* view) {
+  if (right - left <= inner) {
+    *view = kFromStart;
+    return std::clamp(aligned, -left, inner - right);
+  }
+  if (follow) {
+    if (caret < *view) *view = caret;
+    if (caret + 1 > *view + inner) *view = caret + 1 - inner;
+  }
+  *view = std::clamp(*view, left, right - inner);
+  return -*view;
 }
 
 }  // namespace
@@ -131,7 +182,7 @@ void TopWindow::draw() {
 // ---- the edit control ----
 
 EditControl::EditControl(ControlEvents* events, void* owner, int x, int y, int width, int height)
-    : Fl_Input(x, y, width, height), events_(events), owner_(owner) {
+    : Fl_Input(x, y, width, height), events_(events), owner_(owner), view_(kFromStart) {
   when(FL_WHEN_CHANGED);
   callback(ChangeCallback, this);
 }
@@ -168,13 +219,25 @@ bool EditControl::FilterTypedText() {
   return true;
 }
 
-int EditControl::CentringPad() const {
-  if (!centred_ || !TextDrawing::available) return 0;
+void EditControl::SetText(const std::string& utf8) {
+  value(utf8.c_str(), static_cast<int>(utf8.size()));
+  view_ = kFromStart;
+  redraw();
+}
+
+int EditControl::TextOffset(const std::string& shown) {
   const int inner = w() - Fl::box_dw(box());
-  fl_font(textfont(), textsize());
-  const int textWidth = static_cast<int>(fl_width(value(), size()) + 0.5);
-  const int pad = (inner - textWidth - 4) / 2;  // room for the cursor on either side
-  return pad > 0 ? pad : 0;
+  const int advance = WidthOf(shown);
+  int inkX = 0, inkY = 0, inkWidth = 0, inkHeight = 0;
+  if (!shown.empty()) {
+    fl_text_extents(shown.c_str(), static_cast<int>(shown.size()), inkX, inkY, inkWidth, inkHeight);
+  }
+  const int left = std::min(0, inkX);
+  const int right = std::max(advance + 1, inkX + inkWidth);
+  const int caret =
+      WidthOf(ShownText(std::string_view(value(), static_cast<std::size_t>(position()))));
+  const int aligned = centred_ ? (inner - advance) / 2 : kLeftAlignedOffset;
+  return PlaceText(inner, aligned, left, right, caret, Fl::focus() == this, &view_);
 }
 
 int EditControl::handle(int event) {
@@ -205,11 +268,13 @@ int EditControl::handle(int event) {
         }
         return 1;
       }
-      // The text is drawn shifted to the centre; the mouse is shifted the same way, so a
-      // press lands between the characters it is drawn on.
-      const int pad = CentringPad();
+      // The text is drawn at its own place; the mouse is shifted the same way, so that a press
+      // lands between the characters it is drawn on (Fl_Input_ measures from the inner edge).
+      fl_font(textfont(), textsize());
+      const int offset =
+          TextOffset(ShownText(std::string_view(value(), static_cast<std::size_t>(size()))));
       const int savedX = Fl::e_x;
-      Fl::e_x -= pad;
+      Fl::e_x -= offset;
       const int result = Fl_Input::handle(event);
       Fl::e_x = savedX;
       return result;
@@ -219,14 +284,43 @@ int EditControl::handle(int event) {
   }
 }
 
+// The text as Fl_Input_ draws a single line (its colours, selection and caret), at the place
+// TextOffset gives it, clipped to the inside of the box.
 void EditControl::draw() {
   const Fl_Boxtype b = box();
-  clear_damage(FL_DAMAGE_ALL);  // the centring moves the text: always draw all of it
+  clear_damage(FL_DAMAGE_ALL);  // the text moves with its length: always draw all of it
   draw_box(b, color());
   if (!TextDrawing::available) return;
-  const int pad = CentringPad();
-  drawtext(x() + Fl::box_dx(b) + pad, y() + Fl::box_dy(b), w() - Fl::box_dw(b) - 2 * pad,
-           h() - Fl::box_dh(b));
+  const int left = x() + Fl::box_dx(b), top = y() + Fl::box_dy(b);
+  const int width = w() - Fl::box_dw(b), height = h() - Fl::box_dh(b);
+  fl_push_clip(left, top, width, height);
+  fl_font(textfont(), textsize());
+  const std::string shown = ShownText(std::string_view(value(), static_cast<std::size_t>(size())));
+  const int origin = left + TextOffset(shown);
+  const auto xAt = [&](int index) {
+    return origin + WidthOf(ShownText(std::string_view(value(), static_cast<std::size_t>(index))));
+  };
+  const int lineHeight = fl_height();
+  const int lineTop = top + (height - lineHeight) / 2;
+  const int baseline = lineTop + lineHeight - fl_descent();
+  const int length = static_cast<int>(shown.size());
+  fl_color(active_r() ? textcolor() : fl_inactive(textcolor()));
+  fl_draw(shown.c_str(), length, origin, baseline);
+  const int from = std::min(position(), mark()), to = std::max(position(), mark());
+  const bool focused = Fl::focus() == this;
+  if ((focused || Fl::pushed() == this) && from < to) {
+    const int x1 = xAt(from), x2 = xAt(to);
+    fl_color(selection_color());
+    fl_rectf(x1, lineTop, x2 - x1, lineHeight);
+    fl_push_clip(x1, lineTop, x2 - x1, lineHeight);
+    fl_color(fl_contrast(textcolor(), selection_color()));
+    fl_draw(shown.c_str(), length, origin, baseline);
+    fl_pop_clip();
+  } else if (focused && !readonly()) {
+    fl_color(cursor_color());
+    fl_rectf(xAt(position()), lineTop, kCaretWidth, lineHeight);
+  }
+  fl_pop_clip();
 }
 
 // ---- the static control ----

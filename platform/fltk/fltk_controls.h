@@ -83,6 +83,9 @@ class TopWindow : public Fl_Window {
   DoubleClickTracker clicks_;
 };
 
+// A single-line edit that lays out and draws its text itself (Fl_Input_ would scroll a text that
+// fills the field by a few pixels): every text that fits inside the box is shown whole, centred
+// with ES_CENTER, wherever the caret is; a wider one is scrolled as a Windows edit scrolls.
 class EditControl : public Fl_Input {
  public:
   EditControl(ControlEvents* events, void* owner, int x, int y, int width, int height);
@@ -91,6 +94,8 @@ class EditControl : public Fl_Input {
   void Detach() { owner_ = nullptr; }
   void SetDigitsOnly(bool on) { digitsOnly_ = on; }
   void SetCentred(bool on) { centred_ = on; }
+  // The text as the program writes it (WM_SETTEXT): a text wider than the field shows its start.
+  void SetText(const std::string& utf8);
 
   int handle(int event) override;
   void draw() override;
@@ -98,12 +103,15 @@ class EditControl : public Fl_Input {
  private:
   static void ChangeCallback(Fl_Widget* widget, void* data);
   bool FilterTypedText();
-  int CentringPad() const;
+  // The text's origin from the inner left edge of the box, for the text, caret and focus as they
+  // now are; moves the view of a wider text after the caret. The font must be set.
+  int TextOffset(const std::string& shown);
 
   ControlEvents* events_;
   void* owner_;
   bool digitsOnly_ = false;
   bool centred_ = false;
+  int view_;  // of a text wider than the field: its first column in sight
 };
 
 // A label: its text drawn in black from the top, left, centred or right, on the face colour.

@@ -332,7 +332,7 @@ void FltkBackend::SetControlText(WindowRecord& record, const std::string& cp932)
   const std::string utf8 = Cp932ToUtf8(cp932);
   switch (record.kind) {
     case WindowKind::Edit:
-      static_cast<EditControl*>(record.control)->value(utf8.c_str(), static_cast<int>(utf8.size()));
+      static_cast<EditControl*>(record.control)->SetText(utf8);
       break;
     case WindowKind::Static:
       record.textCp932 = cp932;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "tests/support/x_session.h"
 
@@ -28,8 +29,22 @@ constexpr Point kVcField{87, 446};
 constexpr Point kScoreBox{212, 317};
 // The score box's lower-left corner: where the keys of the context menu open it.
 constexpr Point kBelowScoreBox{210, 340};
+constexpr Point kVcCalcButton{156, 419};  // "%VC 計算 →"
 constexpr std::array<int, 3> kLineY{380, 410, 440};
 constexpr Point FactorButton(int n) { return {133, 40 * n + 10}; }
+
+// The widest texts each field accepts that fit inside it: an age with two decimals, a height
+// with one, a five-digit VC; once as the keys give them, once typed (each its own pixels).
+struct FieldText {
+  Point field;
+  std::string text;
+};
+inline const std::vector<std::string> kWidestKeys{"/Sex=M", "/Age=17.25", "/Setake=272.5",
+                                                  "/VC=12800"};
+inline const std::vector<FieldText> kWidestKeyTexts{
+    {kAgeField, "17.25"}, {kHeightField, "272.5"}, {kVcField, "12800"}};
+inline const std::vector<FieldText> kWidestTyped{
+    {kAgeField, "74.75"}, {kHeightField, "165.5"}, {kVcField, "15000"}};
 
 inline bool IsDark(const Rgb& c) { return c.r < 90 && c.g < 90 && c.b < 90; }
 inline bool IsWhite(const Rgb& c) { return c.r > 230 && c.g > 230 && c.b > 230; }

@@ -13,8 +13,10 @@
 #include <cstddef>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,83 @@
 #include "tests/x11/quindo_screen.h"
 
 namespace quindo::xtest {
+
+// A field's text as the tests read it: ink is any pixel but the field's white; a stroke is a dark
+// pixel of a glyph, which the lighter edge of an antialiased glyph is not, so that the glyphs of
+// digits and points stand apart as runs of columns that hold strokes.
+inline bool IsFieldInk(const Rgb& c) { return !(c == Rgb{255, 255, 255}); }
+inline bool IsStroke(const Rgb& c) { return std::max({c.r, c.g, c.b}) < 160; }
+
+// A failure shows an image as its size and its strokes, row by row.
+inline void PrintTo(const Image& image, std::ostream* out) {
+  *out << image.width << " x " << image.height << " pixels:";
+  for (int y = 0; y < image.height; ++y) {
+    *out << "\n  ";
+    for (int x = 0; x < image.width; ++x) *out << (IsStroke(image.At(x, y)) ? '#' : '.');
+  }
+}
+
+inline bool ColumnHas(const Image& image, int x, bool (*test)(const Rgb&)) {
+  for (int y = 0; y < image.height; ++y) {
+    if (test(image.At(x, y))) return true;
+  }
+  return false;
+}
+
+// The columns [from, from + count) of `image`, as far as it has them.
+inline Image Columns(const Image& image, int from, int count) {
+  from = std::max(from, 0);
+  Image part;
+  part.width = std::max(0, std::min(count, image.width - from));
+  part.height = image.height;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = from; x < from + part.width; ++x) part.pixels.push_back(image.At(x, y));
+  }
+  return part;
+}
+
+// The columns of `image` from the first to the last that hold a pixel `test` accepts.
+inline Image SpanOf(const Image& image, bool (*test)(const Rgb&)) {
+  int first = image.width, last = -1;
+  for (int x = 0; x < image.width; ++x) {
+    if (ColumnHas(image, x, test)) first = std::min(first, x), last = x;
+  }
+  return Columns(image, first, last - first + 1);
+}
+
+// Each run of adjacent columns that hold strokes: its first column and its width.
+struct StrokeRun {
+  int from, width;
+};
+inline std::vector<StrokeRun> StrokeRuns(const Image& image) {
+  std::vector<StrokeRun> runs;
+  for (int x = 0; x < image.width; ++x) {
+    if (!ColumnHas(image, x, IsStroke)) continue;
+    if (!runs.empty() && runs.back().from + runs.back().width == x) {
+      ++runs.back().width;
+    } else {
+      runs.push_back({x, 1});
+    }
+  }
+  return runs;
+}
+
+// The inside of a field shows a text of `glyphs` digits and points whole: no ink in its first or
+// last column (a glyph that the border cuts leaves ink there), and one run of strokes for each
+// glyph (a glyph scrolled out of sight leaves fewer).
+inline bool ShowsWhole(const Image& inside, std::size_t glyphs) {
+  return !ColumnHas(inside, 0, IsFieldInk) && !ColumnHas(inside, inside.width - 1, IsFieldInk) &&
+         StrokeRuns(inside).size() == glyphs;
+}
+
+// The glyphs inside a field, each as the columns of its run of strokes.
+inline std::vector<Image> GlyphsOf(const Image& inside) {
+  std::vector<Image> glyphs;
+  for (const StrokeRun& run : StrokeRuns(inside)) {
+    glyphs.push_back(Columns(inside, run.from, run.width));
+  }
+  return glyphs;
+}
 
 class QuindoScreenTest : public ::testing::Test {
  protected:
@@ -207,6 +286,61 @@ class QuindoScreenTest : public ::testing::Test {
     x_->Key(XK_End);
     for (int i = 0; i < 8; ++i) x_->Key(XK_BackSpace);
     x_->Type(typed);
+  }
+
+  // Where a field draws its text: the field less its two-pixel sunken border.
+  Image FieldInside(Point centre) { return Area(centre.x - 20, centre.y - 11, 41, 22); }
+
+  // Types each text into its field and presses the %VC button; returns once its lines show, when
+  // every field has been checked and shows its text as the check wrote it back (typing cleared
+  // the lines, and the button draws them after its three checks).
+  void TypeAndCalculate(const std::vector<FieldText>& texts) {
+    for (const FieldText& typed : texts) EnterValue(typed.field, typed.text);
+    ASSERT_TRUE(WaitFor([&] { return LinesAreEmpty(); })) << "typing left the lines";
+    Click(kVcCalcButton);
+    ASSERT_TRUE(WaitFor([&] { return !LinesAreEmpty(); })) << "the %VC button drew no lines";
+  }
+
+  // With the window started with kWidestKeys: each field shows its widest texts whole, as the
+  // keys gave them and as typed: each glyph in sight and each the same as that character wherever
+  // else it shows (a glyph cut at a margin is narrower; every glyph at an end of these texts shows
+  // elsewhere). A VC with decimals is wider than the field: checked (the program writes it back),
+  // it shows its start, with the same pixels as the same digits on their own.
+  void ExpectTheWidestTextsWhole() {
+    std::map<char, Image> glyphs;  // each character's glyph as first seen
+    // Waited for: the window shows the keys' texts, and a Windows edit repaints after the check
+    // that wrote the typed text back has drawn the lines.
+    const auto expectWhole = [&](const std::vector<FieldText>& texts, const char* how) {
+      for (const FieldText& shown : texts) {
+        EXPECT_TRUE(WaitFor([&] {
+          return ShowsWhole(FieldInside(shown.field), shown.text.size());
+        })) << how
+            << " \"" << shown.text
+            << "\" is not shown whole: " << ::testing::PrintToString(FieldInside(shown.field));
+        const std::vector<Image> seen = GlyphsOf(FieldInside(shown.field));
+        for (std::size_t i = 0; i < seen.size() && i < shown.text.size(); ++i) {
+          const Image& first = glyphs.emplace(shown.text[i], seen[i]).first->second;
+          EXPECT_EQ(seen[i], first) << how << " \"" << shown.text << "\": glyph " << i + 1
+                                    << " differs from the '" << shown.text[i] << "' seen before";
+        }
+      }
+    };
+    expectWhole(kWidestKeyTexts, "the key's");
+    ASSERT_NO_FATAL_FAILURE(TypeAndCalculate(kWidestTyped));
+    expectWhole(kWidestTyped, "the typed");
+
+    ASSERT_NO_FATAL_FAILURE(TypeAndCalculate({{kVcField, "4000"}}));
+    ASSERT_TRUE(WaitFor([&] { return ShowsWhole(FieldInside(kVcField), 4); }));
+    const Image digits = SpanOf(FieldInside(kVcField), IsFieldInk);
+    ASSERT_NO_FATAL_FAILURE(TypeAndCalculate({{kVcField, "4000.25"}}));
+    // Its ink starts with the pixels of "4000" and runs on past them (the point, part of the 2).
+    const auto showsItsStart = [&] {
+      const Image wider = SpanOf(FieldInside(kVcField), IsFieldInk);
+      return wider.width > digits.width + 6 && Columns(wider, 0, digits.width) == digits;
+    };
+    EXPECT_TRUE(WaitFor(showsItsStart)) << "\"4000.25\" does not show its start whole: "
+                                        << ::testing::PrintToString(FieldInside(kVcField))
+                                        << "\nthe start: " << ::testing::PrintToString(digits);
   }
 
   std::unique_ptr<XSession> x_;

@@ -361,6 +361,28 @@ INSTANTIATE_TEST_SUITE_P(
                       Patient{"TallYoungMan", {"/Sex=M", "/Age=18", "/Setake=195", "/VC=5000"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Each field shows whole the widest texts it accepts that fit inside it; a wider VC shows its
+// start once checked, and while it is typed its end: the last 5 whole (as in the height's
+// 165.5), the caret at the field's right edge.
+TEST_F(QuindoWindowTest, EachFieldShowsItsWidestTextsWhole) {
+  ASSERT_NO_FATAL_FAILURE(Start(false, kWidestKeys));
+  ExpectTheWidestTextsWhole();
+
+  EnterValue(kVcField, "4000.25");
+  ASSERT_TRUE(Barrier());
+  const Image typing = FieldInside(kVcField);
+  const Image height = FieldInside(kHeightField);
+  const std::vector<StrokeRun> runs = StrokeRuns(typing);
+  const std::vector<StrokeRun> heightRuns = StrokeRuns(height);
+  ASSERT_GE(runs.size(), 2u);
+  ASSERT_FALSE(heightRuns.empty());
+  EXPECT_EQ(runs.back().from + runs.back().width, typing.width) << "no caret at the right edge";
+  const StrokeRun five = runs[runs.size() - 2], heightFive = heightRuns.back();
+  EXPECT_EQ(Columns(typing, five.from, five.width),
+            Columns(height, heightFive.from, heightFive.width))
+      << "the last 5 typed is not whole beside the caret";
+}
+
 // On an 800 x 600 screen start-up puts the window at (0, 0): under a window manager that is
 // the frame's top-left corner, as on Windows; the client area keeps its size.
 TEST_F(QuindoWindowTest, UnderAWindowManagerTheFrameSitsWhereStartUpPutsIt) {
