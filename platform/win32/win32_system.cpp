@@ -100,6 +100,17 @@ WPARAM TakenCharacter(WPARAM character, bool numeric) {
   return static_cast<unsigned char>(FieldCharacter(static_cast<char32_t>(character)));
 }
 
+// The edit's text may use its whole client width: no margins. A font's default margins (which the
+// edit takes again with every WM_SETFONT) leave the 41-pixel client of a 45-pixel field too
+// narrow for a five-digit VC in the control font, which the edit would then show cut at its right
+// edge ("1500" and a sliver of the last 0); without them every text as wide as the client is
+// shown whole and centred once written (while one that fills the client is typed, Wine's edit
+// scrolls it by a character to make room for the caret). A wider text is the edit's own to
+// scroll: it keeps its caret in view, and shows the text's start after WM_SETTEXT.
+void UseWholeWidth(HWND edit) {
+  SendMessageW(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(0, 0));
+}
+
 LRESULT CALLBACK EditFilter(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
   const auto own = reinterpret_cast<WNDPROC>(GetPropW(edit, kEditProcedureProperty));
   if (own == nullptr) return DefWindowProcW(edit, message, wParam, lParam);
@@ -111,6 +122,11 @@ LRESULT CALLBACK EditFilter(HWND edit, UINT message, WPARAM wParam, LPARAM lPara
     SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(own));
     RemovePropW(edit, kEditProcedureProperty);
     RemovePropW(edit, kEditNumericProperty);
+  }
+  if (message == WM_SETFONT) {
+    const LRESULT result = CallWindowProcW(own, edit, message, wParam, lParam);
+    UseWholeWidth(edit);
+    return result;
   }
   return CallWindowProcW(own, edit, message, wParam, lParam);
 }
@@ -238,6 +254,7 @@ Handle CreateWindowCp932(std::uint32_t exStyle, std::string_view classNameCp932,
     SetPropW(window, kEditProcedureProperty, reinterpret_cast<HANDLE>(own));
     SetNumeric(window, numeric);
     SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditFilter));
+    UseWholeWidth(window);
   }
   return AsHandle(window);
 }

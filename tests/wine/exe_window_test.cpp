@@ -261,6 +261,14 @@ TEST_F(QuindoExeTest, AnAgeOutOfRangeRaisesItsMessageAndEnterClosesIt) {
   EXPECT_TRUE(app_.Running());
 }
 
+// Each field shows whole the widest texts it accepts that fit inside it (with the edit's own
+// margins the 41-pixel client of a field was too narrow for a five-digit VC, cut at its right
+// edge); a wider VC shows its start once checked, as the edit shows a text after WM_SETTEXT.
+TEST_F(QuindoExeTest, EachFieldShowsItsWidestTextsWhole) {
+  ASSERT_NO_FATAL_FAILURE(Start(kWidestKeys));
+  ExpectTheWidestTextsWhole();
+}
+
 class QuindoExeCloseTest : public QuindoExeTest, public ::testing::WithParamInterface<bool> {};
 
 // Closing (Alt+F4, or openbox's close box) while the focused field holds a rejected age: the
