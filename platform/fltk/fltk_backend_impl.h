@@ -17,6 +17,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -162,7 +163,8 @@ struct FltkState {
   std::unordered_map<GdiObject*, std::unique_ptr<GdiObject>> gdi;
   std::string programTexts;          // cp932: what every face chosen from now on must cover
   std::u32string programCharacters;  // the characters of programTexts that draw ink
-  std::map<std::string, std::string> resolvedFamilies;  // by face asked for (UTF-8)
+  std::map<std::string, std::string> resolvedFamilies;  // by face tried first (UTF-8)
+  std::set<std::string> saidLacks;  // what standard error was told of faces that lack glyphs
   std::map<std::string, Fl_Font> faceSlots;
   std::map<Fl_Font, int> cellAt100;
   HGDIOBJ systemFont = nullptr;

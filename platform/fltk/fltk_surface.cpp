@@ -66,23 +66,32 @@ int FltkBackend::CellHeightToSize(Fl_Font face, long long cellHeight) {
 FaceAndSize FltkBackend::MakeFaceAndSize(const LOGFONTA& logFont) {
   const std::string faceCp932(logFont.lfFaceName,
                               strnlen(logFont.lfFaceName, sizeof logFont.lfFaceName));
-  const std::string requested = Cp932ToUtf8(faceCp932);
-  auto resolved = state_.resolvedFamilies.find(requested);
+  const std::string asked = Cp932ToUtf8(faceCp932);
+  // Windows gives a font that names no face, in the Japanese or the default character set, the
+  // fixed-pitch MS Gothic (the panel's font): it stands in here as the fixed-pitch IPA gothic,
+  // whose widths are MS Gothic's. In the proportional face a result line is a tenth wider
+  // ("12589 : JRS2014" 115 pixels from x 280 instead of 105) and loses its last column past the
+  // 394-pixel client area, a line Windows draws whole.
+  const bool japaneseDefault = faceCp932.empty() && (logFont.lfCharSet == DEFAULT_CHARSET ||
+                                                     logFont.lfCharSet == SHIFTJIS_CHARSET);
+  const std::string first = japaneseDefault ? std::string(kFixedJapaneseGothic) : asked;
+  auto resolved = state_.resolvedFamilies.find(first);
   if (resolved == state_.resolvedFamilies.end()) {
     std::string family;
     if (state_.programCharacters.empty()) {
-      family = ResolveFontFamily(requested);
+      family = ResolveFontFamily(first);
     } else {
-      const FaceChoice choice = ChooseFontFamily(requested, state_.programCharacters);
-      if (choice.missing > 0) {
-        std::fprintf(stderr,
-                     "quindo: no installed face has every character of the window; the face "
-                     "\"%s\" draws with \"%s\", which lacks %zu of them\n",
-                     requested.c_str(), choice.family.c_str(), choice.missing);
-      }
+      const FaceChoice choice = ChooseFontFamily(first, state_.programCharacters);
+      // Said once for each face and choice (the stock font and the panel's both name no face).
+      const std::string said =
+          "quindo: no installed face has every character of the window; the face \"" + asked +
+          "\" draws with \"" + choice.family + "\", which lacks " + std::to_string(choice.missing) +
+          " of them\n";
+      if (choice.missing > 0 && state_.saidLacks.insert(said).second)
+        std::fputs(said.c_str(), stderr);
       family = choice.family;
     }
-    resolved = state_.resolvedFamilies.emplace(requested, std::move(family)).first;
+    resolved = state_.resolvedFamilies.emplace(first, std::move(family)).first;
   }
   FaceAndSize chosen;
   chosen.face = FaceSlot(resolved->second, logFont.lfWeight >= 600, logFont.lfItalic != 0);

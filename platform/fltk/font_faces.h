@@ -10,6 +10,8 @@ namespace quindo::fltk {
 
 // The Japanese gothic tried when the asked face is not installed (fonts-ipafont-gothic).
 inline constexpr const char* kJapaneseGothic = "IPAPGothic";
+// Its fixed-pitch face (same package): what stands in for the fixed-pitch MS Gothic.
+inline constexpr const char* kFixedJapaneseGothic = "IPAGothic";
 
 // True when fontconfig lists a font whose family (in any of its languages) is `family` (UTF-8).
 bool FontFamilyInstalled(const std::string& family);

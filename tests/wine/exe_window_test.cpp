@@ -269,6 +269,12 @@ TEST_F(QuindoExeTest, EachFieldShowsItsWidestTextsWhole) {
   ExpectTheWidestTextsWhole();
 }
 
+// The widest volume text, "12589 : JRS2014", shows whole to its last column.
+TEST_F(QuindoExeTest, TheWidestVolumeTextShowsWhole) {
+  ASSERT_NO_FATAL_FAILURE(Start(kWidestVolumeKeys));
+  ExpectTheWidestVolumeTextWhole();
+}
+
 class QuindoExeCloseTest : public QuindoExeTest, public ::testing::WithParamInterface<bool> {};
 
 // Closing (Alt+F4, or openbox's close box) while the focused field holds a rejected age: the

@@ -178,10 +178,11 @@ TEST_F(FontChoiceTest, AFirstJapaneseFaceWithoutDigitsIsPassedOverAndEveryDigitI
   ASSERT_EQ(fltk::ResolveFontFamily(""), kDroidFamily)
       << "the case needs fontconfig to offer Droid Sans Fallback first for Japanese";
 
-  // Unchecked (no texts told), the panel font takes Droid: its digits are all the same box.
+  // Unchecked (no texts told), the control font takes Droid: its digits are all the same box.
+  // (The panel's font of no face tries the fixed-pitch IPAGothic first, as MS Gothic's stand-in.)
   const HDC unchecked = Window(false);
   ASSERT_NE(unchecked, nullptr);
-  const std::vector<Image> boxes = Digits(unchecked, PanelFont(), 0);
+  const std::vector<Image> boxes = Digits(unchecked, ControlFont(), 0);
   EXPECT_GT(Inked(boxes[0]), 0);
   for (const Image& box : boxes) EXPECT_EQ(box, boxes[0]) << "Droid drew a digit of its own";
 

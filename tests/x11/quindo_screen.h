@@ -15,6 +15,7 @@ inline const std::string kAgeCaption =
     "\xE5\xB9\xB4\xE9\xBD\xA2";  // 年齢, UTF-8 as the server holds it
 
 constexpr Rgb kPanel{245, 245, 245};
+constexpr Rgb kFace{240, 240, 240};  // the strip right of x = 380, the button face
 constexpr Rgb kCyan{0, 255, 255};
 constexpr Rgb kYellow{255, 255, 0};
 constexpr Rgb kRedBox{255, 0, 0};
@@ -31,6 +32,7 @@ constexpr Point kScoreBox{212, 317};
 constexpr Point kBelowScoreBox{210, 340};
 constexpr Point kVcCalcButton{156, 419};  // "%VC 計算 →"
 constexpr std::array<int, 3> kLineY{380, 410, 440};
+constexpr int kVolumeX = 280;  // where each line's volume text starts
 constexpr Point FactorButton(int n) { return {133, 40 * n + 10}; }
 
 // The widest texts each field accepts that fit inside it: an age with two decimals, a height
@@ -45,6 +47,11 @@ inline const std::vector<FieldText> kWidestKeyTexts{
     {kAgeField, "17.25"}, {kHeightField, "272.5"}, {kVcField, "12800"}};
 inline const std::vector<FieldText> kWidestTyped{
     {kAgeField, "74.75"}, {kHeightField, "165.5"}, {kVcField, "15000"}};
+
+// The tallest young man with the largest VC: his JRS2014 line ends in the widest volume text,
+// "12589 : JRS2014".
+inline const std::vector<std::string> kWidestVolumeKeys{"/Sex=M", "/Age=25", "/Setake=272",
+                                                        "/VC=15000"};
 
 inline bool IsDark(const Rgb& c) { return c.r < 90 && c.g < 90 && c.b < 90; }
 inline bool IsWhite(const Rgb& c) { return c.r > 230 && c.g > 230 && c.b > 230; }

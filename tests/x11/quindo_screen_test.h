@@ -343,6 +343,26 @@ class QuindoScreenTest : public ::testing::Test {
                                         << "\nthe start: " << ::testing::PrintToString(digits);
   }
 
+  // With the window started with kWidestVolumeKeys: the widest volume text shows whole, its last
+  // columns those of the same line's shorter text ("4682 : JRS2014", for 170 cm).
+  void ExpectTheWidestVolumeTextWhole() {
+    // The line's last 40 columns (within "JRS2014" in any face), its ink black on white: the
+    // background is the panel's under the text and the face's right of x = 380.
+    constexpr int kTail = 40;
+    const auto lineEnd = [&] {
+      Image ink = Area(kVolumeX, kLineY[0], width_ - kVolumeX, 20);
+      for (Rgb& c : ink.pixels) c = (c == kPanel || c == kFace) ? Rgb{255, 255, 255} : Rgb{};
+      const Image span = SpanOf(ink, IsStroke);
+      return Columns(span, span.width - kTail, kTail);
+    };
+    // The Baldwin line is drawn after the JRS2014 line's texts.
+    ASSERT_TRUE(WaitFor([&] { return LineIsBlue(2); }));
+    const Image widest = lineEnd();
+    ASSERT_NO_FATAL_FAILURE(TypeAndCalculate({{kHeightField, "170"}}));
+    ASSERT_TRUE(WaitFor([&] { return LineIsBlue(2); }));
+    EXPECT_EQ(widest, lineEnd()) << "the end of \"12589 : JRS2014\" is not whole";
+  }
+
   std::unique_ptr<XSession> x_;
   Process app_;
   Window window_ = 0;

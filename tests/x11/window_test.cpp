@@ -33,7 +33,6 @@ namespace {
 
 const char* const kQuindo = QUINDO_BINARY;
 const std::string& kTitle = kQuindoTitle;
-constexpr Rgb kFace{240, 240, 240};
 
 class QuindoWindowTest : public QuindoScreenTest {
  protected:
@@ -327,7 +326,8 @@ class QuindoLineWidthTest : public QuindoWindowTest,
                             public ::testing::WithParamInterface<Patient> {};
 
 // The volume texts start at x 280 in the 14-pixel panel font; the widest must end inside the
-// client area, clear of its right edge, and not be cut there.
+// client area, clear of its right edge, and not be cut there. (With four-digit volumes alone no
+// line came near the edge: the five-digit one lost its last column unseen.)
 TEST_P(QuindoLineWidthTest, TheVolumeTextsEndBeforeTheRightEdge) {
   ASSERT_NO_FATAL_FAILURE(Start(false, GetParam().args));
   ASSERT_TRUE(WaitFor([&] {
@@ -358,8 +358,16 @@ TEST_P(QuindoLineWidthTest, TheVolumeTextsEndBeforeTheRightEdge) {
 INSTANTIATE_TEST_SUITE_P(
     Patients, QuindoLineWidthTest,
     ::testing::Values(Patient{"WorkedExample", {"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"}},
-                      Patient{"TallYoungMan", {"/Sex=M", "/Age=18", "/Setake=195", "/VC=5000"}}),
+                      Patient{"TallYoungMan", {"/Sex=M", "/Age=18", "/Setake=195", "/VC=5000"}},
+                      Patient{"FiveDigitVolume", kWidestVolumeKeys}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The widest volume text shows whole to its last column: in the fixed-pitch stand-in for the
+// panel's MS Gothic it ends inside the 394-pixel client area, as on Windows.
+TEST_F(QuindoWindowTest, TheWidestVolumeTextShowsWhole) {
+  ASSERT_NO_FATAL_FAILURE(Start(false, kWidestVolumeKeys));
+  ExpectTheWidestVolumeTextWhole();
+}
 
 // Each field shows whole the widest texts it accepts that fit inside it; a wider VC shows its
 // start once checked, and while it is typed its end: the last 5 whole (as in the height's
