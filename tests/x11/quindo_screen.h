@@ -1,5 +1,6 @@
 // What the X tests know of Quindo's window: the client coordinates they press and read, the
-// colours the shell paints, and the worked example of the score. The same on every backend.
+// colours the shell paints, the worked example of the score and the widest texts of the fields
+// and the result lines. The same on every backend.
 #pragma once
 
 #include <array>

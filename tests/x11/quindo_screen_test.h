@@ -1,7 +1,7 @@
 // The part of a window test that reads and drives Quindo's window on an X server, whichever
 // program draws it (the FLTK window, or quindo.exe under Wine): the session, the window and its
-// client origin, waiting with a screenshot on failure, the panel read in client coordinates, and
-// the popup menus it opens.
+// client origin, waiting with a screenshot on failure, the panel and the fields' texts read in
+// client coordinates, and the popup menus it opens.
 // Each fixture starts its own program and finds its window; this base does neither.
 #pragma once
 
