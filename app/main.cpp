@@ -1,6 +1,8 @@
 // The quindo executable: the real window (on the X display, or quindo.exe on Windows), or a
 // report of what it would show.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -63,8 +65,10 @@ int WriteReport(const std::string& report, const std::string* path) {
     return 2;
   }
   if (std::fwrite(report.data(), 1, report.size(), replacement.file) != report.size()) {
+    const int error = errno;
     quindo::AbandonReplacement(replacement);
-    replacement.failure = "cannot write '" + *path + "'; '" + *path + "' is left as it was";
+    replacement.failure = "cannot write '" + *path + "': " + std::strerror(error) + "; '" + *path +
+                          "' is left as it was";
   } else if (quindo::FinishReplacement(replacement)) {
     return 0;
   }

@@ -256,8 +256,9 @@ BOOL RedrawWindow(HWND window, const RECT* update, HRGN region, UINT flags);
 // has it); a field that loses it sends EN_KILLFOCUS and one that gains it EN_SETFOCUS before this
 // returns. Returns the window that had the focus, null for none.
 HWND SetFocus(HWND window);
-// The window of this program with the keyboard focus: a control, the top-level window when none
-// of its controls has it, null when none of its windows is active.
+// The window of this program that holds the keyboard focus: a control, or the top-level window
+// itself (after SetFocus gave it the focus, or when none of its controls has it); null when none
+// of its windows does.
 HWND GetFocus();
 // ShowWindow carried out by the thread that owns the window, without waiting for it: a window
 // of another process that has stopped answering cannot hold up the caller. SetWindowPos with

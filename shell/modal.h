@@ -24,7 +24,7 @@ void EndModals();
 // A later start's keys came: the keyboard focus goes where a fresh start has it, on the window
 // itself with no control focused; a field that loses it is not checked (its text belongs to
 // inputs that are gone). It moves at once when no box or menu is open, and again once the last
-// of them has closed (each gives the focus back to where it was as it closes). It is settled by
+// of them has closed (a box gives the focus back to where it was as it closes). It is settled by
 // the next repaint after that, which comes once whatever the user's action was doing when the
 // keys came (a click that moves the focus to a button) has run to its end.
 void MoveFocusForTheHandOver();

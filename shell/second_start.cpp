@@ -59,6 +59,12 @@ bool RunsAfterGuard(HWND window, std::string_view commandLine, GuardResult* guar
         case HandOver::Taken:
           return false;
         case HandOver::NotAnswered:
+          // A window that went (its process ending) after the guard named it took nothing:
+          // its guard is waited for as a closing window's is.
+          if (ULongToHandle(HandleToULong(guard->earlier)) == nullptr) {
+            refused = guard->earlier;
+            break;
+          }
           SayOnStandardError(
               "quindo: the running window did not take this start's keys; they are "
               "shown in a window of this start's own\n");

@@ -35,8 +35,9 @@ HandOver HandToRunningWindow(HWND first, std::string_view commandLine);
 // window): false when another instance's window now shows this start's keys (or was raised,
 // for a start without keys), so that this start closes. True when this start runs, with
 // `guard` then what it runs with: the guard's mapping as the first instance, or none. A window
-// that refuses the keys because it is closing is waited for (kHandOverTimeoutMs at most) until
-// its process has let the guard go, which this start then takes as the first; a guard that names
+// that refuses the keys because it is closing, or that has gone before it took them, is waited for
+// (kHandOverTimeoutMs at most) until its process has let the guard go, which this start then takes
+// as the first; a guard that names
 // no live window of this program is waited for a second (a first instance whose window has gone
 // is ending). A window that does not answer leaves this start to run without the guard, as does
 // a guard that is not let go in time. Each way that ends unguarded is said on standard error.

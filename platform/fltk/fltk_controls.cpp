@@ -68,6 +68,7 @@ int WidthOf(const std::string& shown) {
 // the view stays where it was (at the start after the program wrote the text, as Windows shows a
 // text after WM_SETTEXT). The view never goes past either end of the text.
 int PlaceText(int inner, int aligned, int left, int right, int caret, bool follow, int* view) {
+  inner = std::max(inner, 0);  // a box narrower than its border has no inside
   if (right - left <= inner) {
     *view = kFromStart;
     return std::clamp(aligned, -left, inner - right);

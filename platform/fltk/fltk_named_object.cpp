@@ -96,7 +96,10 @@ BOOL FltkBackend::FlushViewOfFile(const void* address, std::size_t) {
   ViewRecord& view = it->second;
   if (byte >= it->first + view.bytes.size()) return 0;
   MappingRecord& mapping = *view.mapping;
-  if (mapping.handleClosed) return 1;  // the handle's object is gone: nobody else sees it
+  // A view whose handle is closed writes nothing: here the object is the guard file, which the
+  // last handle of its name closes (and unlocks), as the name goes with it on Windows. The
+  // program unmaps its views before it closes a handle.
+  if (mapping.handleClosed) return 1;
   if (mapping.named)
     return WriteNamedObject(*mapping.object, view.bytes.data(), view.bytes.size()) ? 1 : 0;
   std::copy(view.bytes.begin(), view.bytes.end(), mapping.anonymous.begin());

@@ -20,7 +20,8 @@ void HeadlessBackend::State::DeliverSentMessages() {
     data.dwData = sent.dwData;
     data.cbData = static_cast<DWORD>(sent.bytes.size());
     data.lpData = sent.bytes.empty() ? nullptr : sent.bytes.data();
-    answers[sent.serial] = CallMain(sent.message, sent.wParam, reinterpret_cast<LPARAM>(&data));
+    const LRESULT answer = CallMain(sent.message, sent.wParam, reinterpret_cast<LPARAM>(&data));
+    if (sent.awaited) answers[sent.serial] = answer;
   }
 }
 
@@ -77,6 +78,7 @@ LRESULT HeadlessBackend::SendMessageTimeoutA(HWND window, UINT message, WPARAM w
   const auto* bytes = static_cast<const unsigned char*>(data->lpData);
   sent.bytes.assign(bytes, bytes + data->cbData);
   sent.serial = NextHandleValue();  // unique among the instances of this process
+  sent.awaited = waits;
   const std::uint64_t serial = sent.serial;
   owner->sentToUs.push_back(std::move(sent));
   if (!waits) {

@@ -159,6 +159,7 @@ struct HeadlessBackend::State {
     std::uintptr_t dwData = 0;
     std::vector<unsigned char> bytes;
     std::uint64_t serial = 0;
+    bool awaited = false;  // the sender waits for the answer (Options::whileSendWaits)
   };
   std::vector<SentMessage> sentToUs;
   std::map<std::uint64_t, LRESULT> answers;  // by serial: what the procedure gave a sent message
