@@ -266,6 +266,55 @@ TEST_F(SecondStartTest, AMenuOpenWhenTheKeysComeClosesAndCopiesNothing) {
   EXPECT_EQ(Shown(ui()), FreshStart(keys));
 }
 
+// The item of the menu is picked as the keys come, after its loop could still be ended: what
+// was picked for the last patient copies nothing of the next one.
+TEST_F(SecondStartTest, AMenuPickedAsTheKeysComeCopiesNothing) {
+  ASSERT_NO_FATAL_FAILURE(StartWithAPatient());
+  ui().SetPopupMenuHandler([&](const headless::PopupMenuRecord&) -> std::uintptr_t {
+    ++appState.handedKeys;  // the keys took over the window while the menu was open
+    return IDM_COPY_RESULT;
+  });
+  ui().RightClickAt(250, 470);
+  ASSERT_EQ(ui().PopupMenus().size(), 1u);
+  EXPECT_EQ(ui().ClipboardText(), std::nullopt) << "the menu copied after the keys came";
+}
+
+// The running window goes (its process ending) after the guard named it and before it took the
+// keys: nothing answers them, and the start waits for the guard as for a closing window's.
+TEST_F(SecondStartTest, AWindowThatGoesBeforeItTakesTheKeysLeavesTheStartItsGuard) {
+  const std::string keys = "/Sex=M /Age=70 /Setake=165.5 /VC=2800";
+  ASSERT_NO_FATAL_FAILURE(StartWithAPatient());
+  const AppState first = appState;
+  int sleeps = 0;
+  headless::Options options;
+  options.commandLine = "/usr/bin/quindo " + keys;
+  options.whileSendWaits = [&] {
+    const AppState second = appState;
+    appState = first;
+    SetActiveBackend(backend_.get());
+    ui().RequestClose();  // the window goes before its thread looks for the message
+    appState = second;
+    SetActiveBackend(second_.get());
+  };
+  options.onSleep = [&] {
+    if (++sleeps != 2) return;
+    SetActiveBackend(backend_.get());
+    CloseHandle(first.guardMapping);  // the process ends
+    SetActiveBackend(second_.get());
+  };
+  second_ = std::make_unique<headless::HeadlessBackend>(options);
+  second_->ShareNamedObjectsWith(ui());
+  SetActiveBackend(second_.get());
+  ResetAppState();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(StartUp(), StartOutcome::Running);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  second_->PumpPending();
+  EXPECT_FALSE(ui().MainWindowExists());
+  EXPECT_NE(appState.guardMapping, nullptr) << "the start runs as the first instance";
+  EXPECT_EQ(Shown(*second_), FreshStart(keys));
+}
+
 // The window was closed with a rejected age in its field: the field's message is open while the
 // process ends. A start with the next patient's keys then is refused (the closing window takes
 // nothing, but ends its box and goes on closing), waits until that process has let the guard go,

@@ -283,9 +283,9 @@ class QuindoExeCloseTest : public QuindoExeTest, public ::testing::WithParamInte
 TEST_P(QuindoExeCloseTest, ClosingWithARejectedAgeShowsItsMessageThenExitsZero) {
   ASSERT_NO_FATAL_FAILURE(Start({"/Sex=M", "/Setake=170", "/VC=4000"}));
   EnterValue(kAgeField, "16");
-  // Wine hands a posted close to the program before typed keys it has not yet read: the keys
-  // are given the time to arrive first (a focused field's caret blinks, so no picture settles).
-  x_->WaitUntil([] { return false; }, 1.0);
+  // Wine hands a posted close to the program before typed keys it has not yet read: the close
+  // waits until the field shows them.
+  ASSERT_TRUE(WaitFor([&] { return FieldShowsGlyphs(kAgeField, 2); })) << "16 was not typed";
   if (GetParam()) {
     x_->Key(XK_F4, false, false, true);
   } else {
@@ -399,9 +399,9 @@ TEST_F(QuindoExeTest, AMenuOpenWhenTheNextKeysComeClosesAndCopiesNothing) {
 TEST_F(QuindoExeTest, AStartWhileTheClosingWindowShowsItsMessageShowsTheNextPatient) {
   ASSERT_NO_FATAL_FAILURE(Start({"/Sex=F", "/Age=70", "/Setake=160", "/VC=3000"}));
   EnterValue(kAgeField, "150");
-  // Wine hands a posted close to the program before typed keys it has not yet read: the keys
-  // are given the time to arrive first (a focused field's caret blinks, so no picture settles).
-  x_->WaitUntil([] { return false; }, 1.0);
+  // Wine hands a posted close to the program before typed keys it has not yet read: the close
+  // waits until the field shows them.
+  ASSERT_TRUE(WaitFor([&] { return FieldShowsGlyphs(kAgeField, 3); })) << "150 was not typed";
   x_->Key(XK_F4, false, false, true);
   ASSERT_TRUE(WaitForBox(kAgeCaption).has_value()) << "no age message; " << app_.DescribeExit();
   Process first = std::move(app_);

@@ -290,6 +290,14 @@ class QuindoScreenTest : public ::testing::Test {
 
   // Where a field draws its text: the field less its two-pixel sunken border.
   Image FieldInside(Point centre) { return Area(centre.x - 20, centre.y - 11, 41, 22); }
+  // Whether the field shows `glyphs` characters: runs of strokes at least two columns wide (a
+  // caret, blinking or not, is one column).
+  bool FieldShowsGlyphs(Point field, std::size_t glyphs) {
+    const std::vector<StrokeRun> runs = StrokeRuns(FieldInside(field));
+    return static_cast<std::size_t>(std::count_if(runs.begin(), runs.end(), [](const StrokeRun& r) {
+             return r.width >= 2;
+           })) == glyphs;
+  }
 
   // Types each text into its field and presses the %VC button; returns once its lines show, when
   // every field has been checked and shows its text as the check wrote it back (typing cleared
