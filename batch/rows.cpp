@@ -257,13 +257,18 @@ std::string_view ProblemText(const CsvRecord& record) {
 
 RowOutcome WriteRow(const BatchRun& b, Encoding encoding, const CsvRecord& record,
                     std::vector<Cell>& cells, std::string& out, ReasonCounts& reasons) {
-  if (record.blank || (record.problem == CsvProblem::None && AllEmpty(record))) {
-    // A blank line, or a row of bare separators as a spreadsheet's used range leaves them.
-    out.append(record.fields.size() - 1, ',');
+  const std::size_t width = b.width;
+  if (record.blank) {
     out += "\r\n";
     return RowOutcome::Blank;
   }
-  const std::size_t width = b.width;
+  if (record.problem == CsvProblem::None && AllEmpty(record)) {
+    // A row of bare separators, as a spreadsheet's used range leaves them: the header's cells and
+    // the result cells, all empty, so that no reader takes it for the end of the table.
+    out.append(width + kResultColumns.size() - 1, ',');
+    out += "\r\n";
+    return RowOutcome::Blank;
+  }
   cells.resize(std::max(width, record.fields.size()));
   std::string errors;
   for (std::size_t i = 0; i < record.fields.size(); ++i) {

@@ -23,8 +23,9 @@ enum class RowOutcome { Blank, Full, WithGaps, WithError };
 
 // One row out for a row in, appended to `out`, its cells read in `encoding`: blank, computed in
 // full, with results its input was right for but an equation does not cover, or with an error. The
-// reasons of its errors are counted in `reasons`. A blank row, or one of bare separators, is copied
-// as it is, with no result and no error. `cells` is the caller's scratch space, kept between rows.
+// reasons of its errors are counted in `reasons`. A blank line stays blank; a row of bare
+// separators has the header's cells, empty, and no result and no error. `cells` is the caller's
+// scratch space, kept between rows.
 RowOutcome WriteRow(const BatchRun& run, Encoding encoding, const CsvRecord& record,
                     std::vector<Cell>& cells, std::string& out, ReasonCounts& reasons);
 

@@ -287,9 +287,11 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
                 "JRS2014 and its LLN and z-score: women 17 to 93",
                 "M,17,175,4500,3,Low,4674.0,96.3,1,,,,4502.1,100.0,1,3914.9,-0.36,,"
                 "JRS2001: above 17 and below 96"})},
-      {"a row of bare separators (a spreadsheet's used range) is copied as it is",
-       "id,sex,age,height,vc\n,,,,\nA1,M,45,170,4000\n", 0,
-       RawRows({"id,sex,age,height,vc," + kResults, ",,,,", "A1,M,45,170,4000," + kMale45 + ","})},
+      {"a row of bare separators (a spreadsheet's used range), as wide as the header or not, has "
+       "the header's cells and the result cells, all empty; a blank line stays blank",
+       "id,sex,age,height,vc\n,,,,\n,,\n\n,,,,,,,\nA1,M,45,170,4000\n", 0,
+       RawRows({"id,sex,age,height,vc," + kResults, std::string(19, ','), std::string(19, ','), "",
+                std::string(19, ','), "A1,M,45,170,4000," + kMale45 + ","})},
   };
   for (const Case& c : cases) {
     for (const std::size_t threads : {std::size_t{0}, std::size_t{3}}) {

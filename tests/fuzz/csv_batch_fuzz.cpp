@@ -1,8 +1,8 @@
 // The batch on any bytes: it ends with exit code 0, 1 or 2; unless 2, it writes a header and one
-// row for every row read, each of the header's width (or blank, or bare separators as it came),
-// and the same bytes whether the rows are computed on this thread or on workers, read at once or
-// a few bytes at a time. And the records located and read again from their bytes, as the batch
-// takes them, are those that reading them one by one gives.
+// row for every row read, each blank or of the header's width, and the same bytes whether the rows
+// are computed on this thread or on workers, read at once or a few bytes at a time. And the
+// records located and read again from their bytes, as the batch takes them, are those that
+// reading them one by one gives.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -72,10 +72,7 @@ void CheckBatch(std::string_view text) {
   long long rows = 0;
   while (ReadCsvRecord(reader, record)) {
     QUINDO_FUZZ_CHECK(record.problem == CsvProblem::None, shown);
-    // A row of bare separators comes back as it was, with no result columns.
-    const bool bare = std::all_of(record.fields.begin(), record.fields.end(),
-                                  [](const std::string& f) { return f.empty(); });
-    QUINDO_FUZZ_CHECK(record.blank || bare || record.fields.size() == width, shown);
+    QUINDO_FUZZ_CHECK(record.blank || record.fields.size() == width, shown);
     ++rows;
   }
   QUINDO_FUZZ_CHECK(rows == summary.rows, shown);
