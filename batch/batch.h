@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "batch/cell.h"
 #include "batch/csv_reader.h"
 #include "batch/input_encoding.h"
 
@@ -27,6 +29,16 @@ struct BatchSummary {
   };
   std::vector<Reason> topReasons;  // the three most frequent
   std::string encoding;            // the input's encoding and why it was chosen
+  Encoding inputEncoding = Encoding::Utf8;
+  bool cp932Output = false;
+  // The input's cells written otherwise than they came, and the header's name of the column of
+  // the first of each (cut at 24 bytes): the sequences that are not text, each as U+FFFD ("?" in
+  // CP932), and with a CP932 output of UTF-8 text the characters that CP932 cannot hold, each as
+  // "?".
+  Rewrites notText;
+  std::string notTextColumn;
+  Rewrites notCp932;
+  std::string notCp932Column;
   std::string warning;  // a header without age, height or VC: the line for standard error
 };
 
@@ -52,8 +64,13 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
                       std::size_t threads, const BatchOptions& options = {});
 
 // The lines a run ends with on standard error (unless --quiet): rows read, computed in full,
-// with input errors and otherwise; the three most frequent reasons; the encoding and why.
+// with input errors and otherwise; the three most frequent reasons; the input's cells written
+// otherwise than they came (RewritesText); the encoding and why.
 std::string SummaryText(const BatchSummary& summary);
+
+// The lines of the summary that say which of the input's cells are written otherwise than they
+// came (empty when none is), each after `lineStart`; --quiet keeps them.
+std::string RewritesText(const BatchSummary& summary, std::string_view lineStart);
 
 // A CsvSource over a C stream (`file` is its FILE*), read in binary.
 long ReadFromStdioFile(void* file, char* out, std::size_t size);

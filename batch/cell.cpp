@@ -21,12 +21,13 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 unsigned char Byte(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
-// The length of the UTF-8 sequence at `i`: > 0 when well-formed, 0 when not, -1 when the bytes
-// end before it does and it could still be well-formed.
-int Utf8Length(std::string_view s, std::size_t i) {
+// How far the bytes at `i` go as the UTF-8 character that their first byte starts: the lead byte
+// and the continuation bytes that fit it (0 for a byte that starts no character); `length` is how
+// many bytes that character has.
+int Utf8Prefix(std::string_view s, std::size_t i, int& length) {
   const unsigned char lead = Byte(s, i);
+  length = 1;
   if (lead < 0x80) return 1;
-  int length = 0;
   unsigned char low = 0x80;
   unsigned char high = 0xBF;  // the range of the second byte
   if (lead >= 0xC2 && lead <= 0xDF) {
@@ -42,12 +43,21 @@ int Utf8Length(std::string_view s, std::size_t i) {
   } else {
     return 0;
   }
-  for (int k = 1; k < length; ++k) {
-    if (i + static_cast<std::size_t>(k) >= s.size()) return -1;
+  int k = 1;
+  for (; k < length && i + static_cast<std::size_t>(k) < s.size(); ++k) {
     const unsigned char c = Byte(s, i + static_cast<std::size_t>(k));
-    if (k == 1 ? (c < low || c > high) : (c < 0x80 || c > 0xBF)) return 0;
+    if (k == 1 ? (c < low || c > high) : (c < 0x80 || c > 0xBF)) break;
   }
-  return length;
+  return k;
+}
+
+// The length of the UTF-8 sequence at `i`: > 0 when well-formed, 0 when not, -1 when the bytes
+// end before it does and it could still be well-formed.
+int Utf8Length(std::string_view s, std::size_t i) {
+  int length = 0;
+  const int prefix = Utf8Prefix(s, i, length);
+  if (prefix == length) return length;
+  return prefix > 0 && i + static_cast<std::size_t>(prefix) == s.size() ? -1 : 0;
 }
 
 int Cp932Length(std::string_view s, std::size_t i) {
@@ -59,38 +69,107 @@ int Cp932Length(std::string_view s, std::size_t i) {
   return trail >= 0x40 && trail <= 0xFC && trail != 0x7F ? 2 : 0;
 }
 
-// The bytes of the first sequence at or after `i` that is not text in the encoding, as hex.
-std::string HexOfInvalid(Encoding encoding, std::string_view raw, std::size_t& at) {
-  std::size_t i = 0;
-  while (i < raw.size()) {
-    int n = raw[i] == '\0' ? 0 : SequenceLength(encoding, raw, i);
+// Where the first sequence at or after `from` that is not text in the encoding starts (npos when
+// there is none), and in `length` how many bytes it has.
+std::size_t FindNotText(Encoding encoding, std::string_view raw, std::size_t from,
+                        std::size_t& length) {
+  for (std::size_t i = from; i < raw.size();) {
+    if (raw[i] == '\0') {
+      length = 1;
+      return i;
+    }
+    if (Byte(raw, i) < 0x80) {
+      ++i;
+      continue;
+    }
+    const int n = SequenceLength(encoding, raw, i);
     // A CP932 pair may be well-formed and still stand for no character.
     if (n > 1 && encoding == Encoding::Cp932 &&
         Cp932ToUtf8(raw.substr(i, static_cast<std::size_t>(n))) == "?") {
-      n = 0;
+      length = static_cast<std::size_t>(n);
+      return i;
     }
     if (n > 0) {
       i += static_cast<std::size_t>(n);
       continue;
     }
-    at = i;
-    std::string hex;
-    // The byte itself and what follows it up to the next ASCII byte, at most four.
-    for (std::size_t k = i; k < raw.size() && k < i + 4 && (k == i || Byte(raw, k) >= 0x80); ++k) {
-      static constexpr char kDigits[] = "0123456789ABCDEF";
-      if (!hex.empty()) hex += ' ';
-      hex += kDigits[Byte(raw, k) >> 4];
-      hex += kDigits[Byte(raw, k) & 15];
-    }
-    return hex;
+    length = NotTextLength(encoding, raw, i);
+    return i;
   }
-  return {};
+  return std::string_view::npos;
+}
+
+// The bytes of the first sequence that is not text in the encoding, as hex, and where it starts.
+std::string HexOfInvalid(Encoding encoding, std::string_view raw, std::size_t& at) {
+  std::size_t length = 0;
+  at = FindNotText(encoding, raw, 0, length);
+  if (at == std::string_view::npos) return {};
+  std::string hex;
+  // The byte itself and what follows it up to the next ASCII byte, at most four.
+  for (std::size_t k = at; k < raw.size() && k < at + 4 && (k == at || Byte(raw, k) >= 0x80); ++k) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    if (!hex.empty()) hex += ' ';
+    hex += kDigits[Byte(raw, k) >> 4];
+    hex += kDigits[Byte(raw, k) & 15];
+  }
+  return hex;
+}
+
+// A cell that is not text, written with each sequence that is not text as U+FFFD ("?" in cp932).
+void Repair(Encoding encoding, std::string_view raw, Cell& cell) {
+  cell.utf8Copy.clear();
+  cell.cp932Copy.clear();
+  const auto appendText = [&](std::string_view text) {
+    if (encoding == Encoding::Cp932) {
+      cell.utf8Copy += Cp932ToUtf8(text);
+      cell.cp932Copy += text;
+    } else {
+      cell.utf8Copy += text;
+      cell.cp932Copy += Utf8ToCp932(text);
+    }
+  };
+  std::size_t pos = 0;
+  std::size_t length = 0;
+  for (std::size_t at; (at = FindNotText(encoding, raw, pos, length)) != std::string_view::npos;) {
+    appendText(raw.substr(pos, at - pos));
+    cell.utf8Copy += "\xEF\xBF\xBD";  // U+FFFD
+    cell.cp932Copy += '?';
+    ++cell.notText;
+    pos = at + length;
+  }
+  appendText(raw.substr(pos));
+  cell.utf8 = cell.utf8Copy;
+  cell.cp932 = cell.cp932Copy;
 }
 
 }  // namespace
 
 int SequenceLength(Encoding encoding, std::string_view s, std::size_t i) {
   return encoding == Encoding::Cp932 ? Cp932Length(s, i) : Utf8Length(s, i);
+}
+
+std::size_t NotTextLength(Encoding encoding, std::string_view s, std::size_t i, bool* cut) {
+  int length = 0;
+  const int prefix = encoding == Encoding::Cp932 ? 0 : Utf8Prefix(s, i, length);
+  if (cut) *cut = prefix > 0;
+  return prefix > 0 ? static_cast<std::size_t>(prefix) : 1;
+}
+
+void Rewrites::Add(long long n, long long line, std::size_t column) {
+  if (n == 0) return;
+  if (count == 0) {
+    firstLine = line;
+    firstColumn = column;
+  }
+  count += n;
+}
+
+void Rewrites::Join(const Rewrites& later) {
+  if (count == 0) {
+    firstLine = later.firstLine;
+    firstColumn = later.firstColumn;
+  }
+  count += later.count;
 }
 
 std::string InvalidTextReason(Encoding encoding, std::string_view raw) {
@@ -176,26 +255,24 @@ std::string LowerAscii(std::string_view s) {
 
 void Decode(Encoding encoding, std::string_view raw, Cell& cell) {
   cell.valid = true;
+  cell.notText = 0;
   cell.cp932 = raw;
   cell.utf8 = raw;
   if (IsAscii(raw)) {
     if (raw.find('\0') == std::string_view::npos) return;
-    cell.valid = false;
   } else if (encoding == Encoding::Cp932) {
-    cell.valid = ConvertCp932(raw, cell.utf8Copy) && raw.find('\0') == std::string_view::npos;
-    cell.utf8 = cell.utf8Copy;
-  } else {
-    cell.valid = IsValidUtf8(raw) && raw.find('\0') == std::string_view::npos;
-    if (cell.valid) {
-      cell.cp932Copy = Utf8ToCp932(raw);
-      cell.cp932 = cell.cp932Copy;
-    }
-  }
-  if (!cell.valid) {
-    // Nothing of a cell that is not text goes on: no "?" in place of its bytes.
-    cell.cp932 = {};
     cell.utf8 = {};
+    if (ConvertCp932(raw, cell.utf8Copy) && raw.find('\0') == std::string_view::npos) {
+      cell.utf8 = cell.utf8Copy;
+      return;
+    }
+  } else if (IsValidUtf8(raw) && raw.find('\0') == std::string_view::npos) {
+    cell.cp932Copy = Utf8ToCp932(raw);
+    cell.cp932 = cell.cp932Copy;
+    return;
   }
+  cell.valid = false;
+  Repair(encoding, raw, cell);
 }
 
 }  // namespace quindo

@@ -17,7 +17,8 @@ enum class Encoding { Undecided, Utf8, Cp932 };
 struct Cell {
   std::string_view cp932;
   std::string_view utf8;
-  bool valid = true;  // the bytes are text in the file's encoding
+  bool valid = true;      // the bytes are text in the file's encoding
+  long long notText = 0;  // when not valid: the byte sequences that are not text (each as U+FFFD)
   std::string cp932Copy;
   std::string utf8Copy;
 };
@@ -30,8 +31,17 @@ std::string LowerAscii(std::string_view s);
 // when it is well-formed, 0 when it is not, -1 when `s` ends before it does and it could still be.
 int SequenceLength(Encoding encoding, std::string_view s, std::size_t i);
 
+// At byte i of `s`, where SequenceLength finds no character: the length of the one sequence that
+// is not text there (in UTF-8 the lead byte with the continuation bytes that fit it, else one
+// byte), and in `cut` whether it is a UTF-8 character cut short (a lead byte with too few
+// continuation bytes).
+std::size_t NotTextLength(Encoding encoding, std::string_view s, std::size_t i,
+                          bool* cut = nullptr);
+
 // Decodes a cell read in the run's encoding. A cell that is not text in it, or holds a NUL byte,
-// is not valid and both its forms are empty.
+// is not valid: each sequence of it that is not text (a NUL byte, a UTF-8 sequence cut short as
+// far as it goes, a CP932 byte that starts no character, a pair that names none) is U+FFFD in its
+// UTF-8 form and "?" in its cp932 form, and they are counted.
 void Decode(Encoding encoding, std::string_view raw, Cell& cell);
 
 // UTF-8 text as the batch compares it: full-width ASCII forms (ＡＢ１２．，) as ASCII, the
@@ -48,5 +58,15 @@ bool IsMissingMark(std::string_view folded);
 
 // Why a cell that Decode found not valid is not: which bytes, and where (from 1).
 std::string InvalidTextReason(Encoding encoding, std::string_view raw);
+
+// Bytes or characters of the input written otherwise than they came: how many, and where the
+// first is (the input line its row starts on, and its column, from 1).
+struct Rewrites {
+  long long count = 0;
+  long long firstLine = 0;
+  std::size_t firstColumn = 0;
+  void Add(long long n, long long line, std::size_t column);
+  void Join(const Rewrites& later);  // of the rows after these
+};
 
 }  // namespace quindo

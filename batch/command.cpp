@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include "batch/batch.h"
@@ -82,6 +83,27 @@ std::string Count(long long n, const char* one, const char* many) {
 
 }  // namespace
 
+std::string RewritesText(const BatchSummary& summary, std::string_view lineStart) {
+  const auto where = [](const Rewrites& r, const std::string& column) {
+    return ": the first on line " + std::to_string(r.firstLine) + ", column " +
+           std::to_string(r.firstColumn) + (column.empty() ? "" : " ('" + column + "')") + "\n";
+  };
+  const std::string replacement = summary.cp932Output ? "'?'" : "U+FFFD";
+  std::string text;
+  if (summary.notText.count > 0) {
+    text += std::string(lineStart) +
+            Count(summary.notText.count, "byte sequence that is", "byte sequences that are") +
+            " not " + (summary.inputEncoding == Encoding::Cp932 ? "CP932" : "UTF-8") +
+            " text written as " + replacement + where(summary.notText, summary.notTextColumn);
+  }
+  if (summary.notCp932.count > 0) {
+    text += std::string(lineStart) + Count(summary.notCp932.count, "character", "characters") +
+            " that CP932 cannot hold written as '?'" +
+            where(summary.notCp932, summary.notCp932Column);
+  }
+  return text;
+}
+
 std::string SummaryText(const BatchSummary& summary) {
   const long long gaps = summary.rows - summary.rowsInFull - summary.rowsWithError;
   std::string text = "quindo --batch: " + Count(summary.rows, "row", "rows") + " read, " +
@@ -92,6 +114,7 @@ std::string SummaryText(const BatchSummary& summary) {
     text += "  " + reason.text + ": " + Count(reason.rows, "row", "rows") + ", the first on line " +
             std::to_string(reason.firstLine) + "\n";
   }
+  text += RewritesText(summary, "  ");
   text += "  encoding " + summary.encoding + "\n";
   return text;
 }
@@ -192,8 +215,10 @@ int RunBatchCommand(const std::vector<std::string>& args) {
   }
   if (summary.exitCode == 2) {
     std::fprintf(stderr, "quindo --batch: %s\n", summary.message.c_str());
-  } else if (!quiet) {
-    std::fputs(SummaryText(summary).c_str(), stderr);
+  } else {
+    const std::string text =
+        quiet ? RewritesText(summary, "quindo --batch: ") : SummaryText(summary);
+    std::fputs(text.c_str(), stderr);
   }
   return summary.exitCode;
 }

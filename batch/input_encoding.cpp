@@ -9,9 +9,11 @@
 namespace quindo {
 namespace {
 
-// Scans `pending`, counting, and keeps in it only an open sequence at its end.
+// Scans `pending`, counting, and keeps in it only an open sequence at its end. A sequence that is
+// not text counts all its bytes; `cutCharacters` and `cutBytes` count the UTF-8 characters cut
+// short among them.
 void Scan(std::string& pending, bool atEnd, Encoding encoding, long long& invalid,
-          long long* nonAscii) {
+          long long* nonAscii, long long* cutCharacters = nullptr, long long* cutBytes = nullptr) {
   const std::string_view s = pending;
   std::size_t i = 0;
   while (i < s.size()) {
@@ -22,8 +24,14 @@ void Scan(std::string& pending, bool atEnd, Encoding encoding, long long& invali
     const int n = SequenceLength(encoding, s, i);
     if (n < 0 && !atEnd) break;
     if (n <= 0) {
-      ++invalid;
-      ++i;
+      bool cut = false;
+      const std::size_t length = NotTextLength(encoding, s, i, &cut);
+      invalid += static_cast<long long>(length);
+      if (cut && cutCharacters) {
+        ++*cutCharacters;
+        *cutBytes += static_cast<long long>(length);
+      }
+      i += length;
       continue;
     }
     if (nonAscii) ++*nonAscii;
@@ -53,7 +61,7 @@ void EncodingScan::Finish() {
 }
 
 void EncodingScan::ScanUtf8(bool atEnd) {
-  Scan(utf8Pending_, atEnd, Encoding::Utf8, utf8Invalid, &nonAscii);
+  Scan(utf8Pending_, atEnd, Encoding::Utf8, utf8Invalid, &nonAscii, &utf8Cut, &utf8CutBytes);
 }
 
 void EncodingScan::ScanCp932(bool atEnd) {
@@ -71,6 +79,14 @@ EncodingChoice ChooseEncoding(const EncodingScan& scan, bool byteOrderMark, bool
     return {Encoding::Utf8, "UTF-8: " + seen + " is ASCII"};
   }
   if (scan.utf8Invalid == 0) return {Encoding::Utf8, "UTF-8: " + seen + " is well-formed UTF-8"};
+  // A character cut in two (a field cut at a number of bytes, a copy that stopped) damages UTF-8
+  // text without making it another encoding's.
+  if (scan.utf8Invalid == scan.utf8CutBytes) {
+    return {Encoding::Utf8, "UTF-8: " + seen + " is UTF-8 but for " +
+                                NumberToText(static_cast<double>(scan.utf8Cut)) +
+                                (scan.utf8Cut == 1 ? " character" : " characters") +
+                                " cut short (a lead byte without all its continuation bytes)"};
+  }
   const std::string notUtf8 =
       NumberToText(static_cast<double>(scan.utf8Invalid)) + " bytes of " + seen + " are not UTF-8";
   if (scan.cp932Invalid == 0)

@@ -29,6 +29,8 @@ class EncodingScan {
   void Finish();  // the input ends: a sequence left open is invalid
   long long nonAscii = 0;
   long long utf8Invalid = 0;
+  long long utf8Cut = 0;       // UTF-8 characters cut short (a lead byte with too few continuation
+  long long utf8CutBytes = 0;  // bytes), and their bytes among utf8Invalid
   long long cp932Invalid = 0;
 
  private:
@@ -43,8 +45,10 @@ struct EncodingChoice {
   std::string why;  // for the run's summary
 };
 
-// UTF-8 for a byte-order mark, ASCII text or well-formed UTF-8; CP932 for CP932 text that is not
-// UTF-8; for text that is neither, the one with fewer bytes out of place (UTF-8 on a tie).
+// UTF-8 for a byte-order mark, ASCII text, well-formed UTF-8, or UTF-8 whose every sequence out of
+// place is a character cut short (a lead byte with too few continuation bytes); CP932 for CP932
+// text that is not UTF-8; for text that is neither, the one with fewer bytes out of place (UTF-8
+// on a tie).
 EncodingChoice ChooseEncoding(const EncodingScan& scan, bool byteOrderMark, bool wholeInput);
 
 // UTF-16 text (after its byte-order mark) handed out as UTF-8; an unpaired surrogate or a last

@@ -85,6 +85,7 @@ struct Block {
   long long rowsWithError = 0;
   long long rowsInFull = 0;
   ReasonCounts reasons;
+  CellRewrites rewrites;
   bool done = false;  // computed, not yet written
   bool free = true;   // written (or never filled): the reading thread may fill it
 };
@@ -125,6 +126,7 @@ struct BlockWriter {
   BatchSummary* summary = nullptr;
   const BatchOptions* options = nullptr;
   ReasonCounts reasons;  // of the rows written so far
+  CellRewrites rewrites;
   long long written = 0;
 
   void Write(Block& block) {
@@ -135,6 +137,8 @@ struct BlockWriter {
       if (total.rows == 0) total.firstLine = count.firstLine;  // the blocks come in order
       total.rows += count.rows;
     }
+    rewrites.notText.Join(block.rewrites.notText);
+    rewrites.notCp932.Join(block.rewrites.notCp932);
     b->out.swap(block.out);
     Flush(*b);
     written += static_cast<long long>(block.rows.size());
@@ -147,6 +151,7 @@ void ComputeBlock(const BatchRun& b, Block& block, Scratch& scratch) {
   block.rowsWithError = 0;
   block.rowsInFull = 0;
   block.reasons.clear();
+  block.rewrites = {};
   scratch.reader.separator = b.separator;
   for (const BlockRow& row : block.rows) {
     const CsvRecord* record = &scratch.record;
@@ -157,8 +162,8 @@ void ComputeBlock(const BatchRun& b, Block& block, Scratch& scratch) {
       ReadCsvRecordBytes(scratch.reader, std::string_view(block.bytes).substr(row.offset, row.size),
                          scratch.record);
     }
-    const RowOutcome outcome =
-        WriteRow(b, block.encoding, *record, scratch.cells, block.out, block.reasons);
+    const RowOutcome outcome = WriteRow(b, block.encoding, *record, scratch.cells, block.out,
+                                        block.reasons, block.rewrites);
     if (outcome == RowOutcome::WithError) ++block.rowsWithError;
     if (outcome == RowOutcome::Full) ++block.rowsInFull;
   }
@@ -275,13 +280,17 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
   summary.warning = MissingMeasurementColumns(run, record);
   run.cp932Output = options.output == OutputEncoding::Cp932 ||
                     (options.output == OutputEncoding::AsInput && run.encoding == Encoding::Cp932);
+  summary.cp932Output = run.cp932Output;
+  summary.inputEncoding = run.encoding;
   if (options.output == OutputEncoding::Utf8WithMark ||
       (options.output == OutputEncoding::AsInput && (reader.hadByteOrderMark || input.isUtf16))) {
     b.out += "\xEF\xBB\xBF";
   }
+  BlockWriter writer;
   Cell cell;
   for (std::size_t i = 0; i < record.fields.size(); ++i) {
     Decode(run.encoding, record.fields[i], cell);
+    CountRewrites(run, run.encoding, cell, record.line, i + 1, writer.rewrites);
     if (i > 0) b.out += ',';
     AppendCsvField(b.out, cell.utf8);
   }
@@ -300,7 +309,6 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
   pipeline.batch = &run;
   const std::size_t workerCount = std::min<std::size_t>(threads, kMaxWorkers);
   std::vector<Block> ring(workerCount + 2);
-  BlockWriter writer;
   writer.b = &b;
   writer.summary = &summary;
   writer.options = &options;
@@ -385,6 +393,18 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
   for (std::size_t i = 0; i < sorted.size() && i < 3; ++i) {
     summary.topReasons.push_back(
         {sorted[i].first, sorted[i].second.rows, sorted[i].second.firstLine});
+  }
+  summary.notText = writer.rewrites.notText;
+  summary.notCp932 = writer.rewrites.notCp932;
+  // The header's name of each first rewritten cell's column, as read (the header is `record`).
+  for (auto [rewrites, name] : {std::pair{&summary.notText, &summary.notTextColumn},
+                                std::pair{&summary.notCp932, &summary.notCp932Column}}) {
+    if (rewrites->count == 0 || rewrites->firstColumn > record.fields.size()) continue;
+    Decode(run.encoding, record.fields[rewrites->firstColumn - 1], cell);
+    // Cut at 24 bytes, no character cut in two.
+    std::string text(cell.utf8.substr(0, 24));
+    while (!text.empty() && !IsValidUtf8(text)) text.pop_back();
+    *name = text + (cell.utf8.size() > text.size() ? "..." : "");
   }
   return summary;
 }

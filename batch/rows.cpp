@@ -255,8 +255,22 @@ std::string_view ProblemText(const CsvRecord& record) {
 
 }  // namespace
 
+void CountRewrites(const BatchRun& b, Encoding encoding, const Cell& cell, long long line,
+                   std::size_t column, CellRewrites& rewrites) {
+  rewrites.notText.Add(cell.notText, line, column);
+  if (!b.cp932Output || encoding != Encoding::Utf8 || IsAscii(cell.utf8)) return;
+  // Every "?" of the cp932 form that is not in the text, nor one of its sequences that are not
+  // text, stands for a character that CP932 cannot hold.
+  const auto questionMarks = [](std::string_view s) {
+    return static_cast<long long>(std::count(s.begin(), s.end(), '?'));
+  };
+  rewrites.notCp932.Add(questionMarks(cell.cp932) - questionMarks(cell.utf8) - cell.notText, line,
+                        column);
+}
+
 RowOutcome WriteRow(const BatchRun& b, Encoding encoding, const CsvRecord& record,
-                    std::vector<Cell>& cells, std::string& out, ReasonCounts& reasons) {
+                    std::vector<Cell>& cells, std::string& out, ReasonCounts& reasons,
+                    CellRewrites& rewrites) {
   const std::size_t width = b.width;
   if (record.blank) {
     out += "\r\n";
@@ -273,10 +287,17 @@ RowOutcome WriteRow(const BatchRun& b, Encoding encoding, const CsvRecord& recor
   std::string errors;
   for (std::size_t i = 0; i < record.fields.size(); ++i) {
     Decode(encoding, record.fields[i], cells[i]);
-    if (!cells[i].valid) {
-      AddError(errors, "column " + NumberToText(static_cast<double>(i) + 1) + " holds " +
-                           InvalidTextReason(encoding, record.fields[i]) + " and is left empty");
-    }
+    if (i < width) CountRewrites(b, encoding, cells[i], record.line, i + 1, rewrites);
+    if (cells[i].valid) continue;
+    // A cell that feeds no result is written with U+FFFD in place of what is not text, and the
+    // row is computed; one that holds a value the results need makes the row an error row.
+    const auto fed = std::find(b.columnOf.begin(), b.columnOf.end(), static_cast<int>(i));
+    if (fed == b.columnOf.end()) continue;
+    const std::string_view name =
+        kColumnNames[static_cast<std::size_t>(fed - b.columnOf.begin())].name;
+    AddError(errors, "column " + NumberToText(static_cast<double>(i) + 1) + " (" +
+                         std::string(name) + ") holds " +
+                         InvalidTextReason(encoding, record.fields[i]));
   }
   for (std::size_t i = 0; i < width; ++i) {
     if (i > 0) out += ',';

@@ -21,12 +21,26 @@ using ReasonCounts = std::map<std::string, ReasonCount>;
 
 enum class RowOutcome { Blank, Full, WithGaps, WithError };
 
+// What of the input's cells is written otherwise than it came: the sequences that are not text
+// (each as U+FFFD), and with a CP932 output of UTF-8 text the characters that CP932 cannot hold
+// (each as "?").
+struct CellRewrites {
+  Rewrites notText;
+  Rewrites notCp932;
+};
+
+// The rewrites of one cell (`column` from 1) of the row that starts on `line`.
+void CountRewrites(const BatchRun& run, Encoding encoding, const Cell& cell, long long line,
+                   std::size_t column, CellRewrites& rewrites);
+
 // One row out for a row in, appended to `out`, its cells read in `encoding`: blank, computed in
 // full, with results its input was right for but an equation does not cover, or with an error. The
-// reasons of its errors are counted in `reasons`. A blank line stays blank; a row of bare
-// separators has the header's cells, empty, and no result and no error. `cells` is the caller's
-// scratch space, kept between rows.
+// reasons of its errors are counted in `reasons`, what of its cells is written otherwise in
+// `rewrites`. A blank line stays blank; a row of bare separators has the header's cells, empty,
+// and no result and no error. A cell that is not text keeps the row's results unless it holds a
+// value they need. `cells` is the caller's scratch space, kept between rows.
 RowOutcome WriteRow(const BatchRun& run, Encoding encoding, const CsvRecord& record,
-                    std::vector<Cell>& cells, std::string& out, ReasonCounts& reasons);
+                    std::vector<Cell>& cells, std::string& out, ReasonCounts& reasons,
+                    CellRewrites& rewrites);
 
 }  // namespace quindo

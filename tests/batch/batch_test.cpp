@@ -230,24 +230,24 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
        Rows(
            {"sex,steroid,ae_history,vc_le_80,uip_ipf,kl6_gt_1000,surgery,age,height,vc," + kResults,
             "1,1,1,1,1,1,1,45,170,4000,22,High" + kMale45.substr(5)})},
-      {"bytes that are not text in the input's encoding: the cell is left empty, the error says "
-       "which; the whole input decides (two bytes out of place in UTF-8, one in CP932)",
+      {"a byte that is not text in the input's encoding, in a cell that feeds no result: written "
+       "as U+FFFD, '?' in CP932, and the row is computed; the whole input decides (two bytes out "
+       "of place in UTF-8, one in CP932)",
        "id,sex,age,height,vc\nD1\xFF,M,45,170,4000\nD2\x92\x6A,M,45,170,4000\nD3\xE7\x94\xB7,M,45,"
        "170,4000\n",
-       1,
-       Rows({"id,sex,age,height,vc," + kResults,
-             ",M,45,170,4000,,,,,,,,,,,,,,"
-             "column 1 holds bytes that are not CP932 text (FF at byte 3) and is left empty",
+       0,
+       Rows({"id,sex,age,height,vc," + kResults, "D1?,M,45,170,4000," + kMale45,
              "D2\x92\x6A,M,45,170,4000," + kMale45,
              // Read as CP932, these UTF-8 bytes are 逕ｷ (a half-width katakana), written back as
              // they came.
              "D3\xE7\x94\xB7,M,45,170,4000," + kMale45})},
-      {"a CP932 file with a row that is not CP932 text",
+      {"a CP932 file with a value the results need that is not CP932 text: an error row that "
+       "names it",
        // clang-format off
        "\x90\xAB\x95\xCA,\x94N\x97\xEE\r\n4j,\x92" "5\r\n", 1,
        Rows({"\x90\xAB\x95\xCA,\x94N\x97\xEE," + kResults,
-             "4j," + kNoResults +
-                 ",column 2 holds bytes that are not CP932 text (92 at byte 1) and is left empty"})},
+             "4j,?5" + kNoResults +
+                 ",column 2 (age) holds bytes that are not CP932 text (92 at byte 1)"})},
       // clang-format on
       {"a CP932 file whose first text beyond ASCII is also UTF-8 (\xC5\xBC, half-width katakana "
        "na and shi) is CP932 all through",
@@ -259,12 +259,15 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
              "A1,M,45,170,4000,\xEF\xBE\x85\xEF\xBD\xBC," + kMale45,
              "A2,\xE5\xA5\xB3,70,155,2000,\xE3\x81\x82\xE3\x82\x8A," + kFemale70}),
        OutputEncoding::Utf8},
-      {"a NUL byte: an error row, and the byte is not copied",
-       "id,sex,age,height,vc\nN" + std::string(1, '\0') + "1,M,45,170,4000\nN2,M,45,170,4000\n", 1,
-       Rows({"id,sex,age,height,vc," + kResults,
-             ",M,45,170,4000," + kNoResults +
-                 "column 1 holds a NUL byte at byte 2 and is left empty",
-             "N2,M,45,170,4000," + kMale45})},
+      {"a NUL byte and a UTF-8 character cut short in notes are each written as U+FFFD and keep "
+       "the row's results; in the sex, a character cut short makes an error row that names it",
+       "id,sex,age,height,vc,note\nN1,M,45,170,4000,a" + std::string(1, '\0') +
+           "z\nN2,F,70,155,2000,\xE7\xB5\x8C\xE9\x81\nN3,\xE7\x94,45,170,4000,\xE3\x81\n",
+       1,
+       Rows({"id,sex,age,height,vc,note," + kResults, "N1,M,45,170,4000,a\xEF\xBF\xBDz," + kMale45,
+             "N2,F,70,155,2000,\xE7\xB5\x8C\xEF\xBF\xBD," + kFemale70,  // 経 and what is left of 過
+             "N3,\xEF\xBF\xBD,45,170,4000,\xEF\xBF\xBD," + kNoResults +
+                 "column 2 (sex) holds bytes that are not UTF-8 text (E7 94 at byte 1)"})},
       {"Excel's Unicode text: UTF-16 with its mark and tabs; UTF-8 with a mark and commas out",
        // sex<TAB>age<TAB>height<TAB>vc<TAB>note / 男 ... "a,b"
        Utf16Le("sex\tage\theight\tvc\tnote\r\n\u7537\t45\t170\t4000\ta,b\r\n"), 0,
@@ -341,8 +344,9 @@ TEST(RunBatch, TheEncodingIsChosenFromTheWholeInputNotItsFirstRows) {
 
 // A pipe is decided on the bytes read ahead, kEncodingLookaheadBytes of them: a CP932 character
 // whose last byte is the last one read ahead makes the input CP932; the same character one byte
-// later is past it, the input is taken as ASCII and that row is an error row naming its bytes (its
-// cell left empty, the row not computed). A file is scanned whole and is CP932 both times.
+// later is past it, the input is taken as ASCII, and in that row's note each of its two bytes is
+// written as U+FFFD, counted with its line and column; the row keeps its results. A file is
+// scanned whole and is CP932 both times.
 TEST(RunBatch, APipeIsDecidedOnTheBytesReadAhead) {
   const std::string header = "id,sex,age,height,vc,note\r\n";
   const std::string filler = "P,M,45,170,4000,x\r\n";
@@ -379,11 +383,12 @@ TEST(RunBatch, APipeIsDecidedOnTheBytesReadAhead) {
                       (file ? "the whole input" : "the first 8 MiB of the input") +
                       " are not UTF-8, and all of it is CP932");
       } else {
-        EXPECT_EQ(summary.exitCode, 1);
-        EXPECT_EQ(lastRow, japanese + "," + kNoResults +
-                               "column 6 holds bytes that are not UTF-8 text (82 A0 at byte 1) "
-                               "and is left empty,\r\n");
+        EXPECT_EQ(summary.exitCode, 0);
+        EXPECT_EQ(lastRow, japanese + "\xEF\xBF\xBD\xEF\xBF\xBD," + kFemale70 + ",\r\n");
         EXPECT_EQ(summary.encoding, "UTF-8: the first 8 MiB of the input is ASCII");
+        EXPECT_EQ(RewritesText(summary, ""),
+                  "2 byte sequences that are not UTF-8 text written as U+FFFD: the first on line " +
+                      std::to_string(summary.rows + 1) + ", column 6 ('note')\n");
       }
     }
   }
@@ -502,6 +507,118 @@ TEST(RunBatch, TheSummarySaysWhatTheRunDid) {
             "\xE7\x94\xB7\xE6\x80\xA7, "
             "\xE5\xA5\xB3\xE6\x80\xA7, 1 or 0: 1 row, the first on line 7\n"
             "  encoding UTF-8: the whole input is ASCII\n");
+}
+
+// A UTF-8 file whose only bytes out of place are a character cut short (a note cut at a number of
+// bytes) is UTF-8 with that character damaged, not CP932: every cell and every message of its
+// output is UTF-8, and the summary says where the damage is. So is "caf\xC3" alone.
+TEST(RunBatch, ACharacterCutShortLeavesUtf8TextUtf8) {
+  // 再診 / 経 and the first two bytes of 過 / 境界
+  TextSource source{
+      "id,sex,age,height,vc,note\nA1,M,45,170,4000,\xE5\x86\x8D\xE8\xA8\xBA\n"
+      "A2,M,96,170,4000,\xE7\xB5\x8C\xE9\x81\nA3,F,70,155,2000,\xE5\xA2\x83\xE7\x95\x8C\n"};
+  std::string out;
+  const BatchSummary summary = RunBatch(ReadTextSource, &source, WriteSink, &out, 2);
+  EXPECT_EQ(out, Rows({"id,sex,age,height,vc,note," + kResults,
+                       "A1,M,45,170,4000,\xE5\x86\x8D\xE8\xA8\xBA," + kMale45,
+                       "A2,M,96,170,4000,\xE7\xB5\x8C\xEF\xBF\xBD,3,Low," + kNoResults.substr(2) +
+                           kAgeMessage,
+                       "A3,F,70,155,2000,\xE5\xA2\x83\xE7\x95\x8C," + kFemale70}));
+  EXPECT_EQ(SummaryText(summary),
+            "quindo --batch: 3 rows read, 2 computed in full, 1 with input errors, 0 blank or with "
+            "results no equation covers\n  " +
+                kAgeMessage +
+                ": 1 row, the first on line 3\n"
+                "  1 byte sequence that is not UTF-8 text written as U+FFFD: the first on line 3, "
+                "column 6 ('note')\n"
+                "  encoding UTF-8: the whole input is UTF-8 but for 1 character cut short (a lead "
+                "byte without all its continuation bytes)\n");
+
+  TextSource alone{"id,sex\ncaf\xC3,M\n"};
+  out.clear();
+  const BatchSummary cafe = RunBatch(ReadTextSource, &alone, WriteSink, &out, 0);
+  EXPECT_EQ(out, Rows({"id,sex," + kResults, "caf\xEF\xBF\xBD,M,3,Low," + kNoResults.substr(2) +
+                                                 "age not given; height not given; vc not given"}));
+  EXPECT_EQ(
+      cafe.encoding,
+      "UTF-8: the whole input is UTF-8 but for 1 character cut short (a lead byte without all "
+      "its continuation bytes)");
+}
+
+// What of the input's cells is written otherwise than it came is counted, with the line its first
+// row starts on and its column: the sequences that are not text (each as U+FFFD, "?" in CP932),
+// and, when UTF-8 text is written as CP932, the characters that CP932 cannot hold ("?"), though
+// not again where an error cell quotes them. The exit code still counts the rows with input errors
+// alone.
+TEST(RunBatch, CellsWrittenOtherwiseAreCountedWithTheFirstRowAndColumn) {
+  struct Case {
+    const char* name;
+    std::string in;
+    OutputEncoding output;
+    int exitCode;
+    std::string out;
+    std::string lines;  // RewritesText
+  };
+  const std::string nul(1, '\0');
+  // Many rows, so that the two rows with a byte cut short are computed in blocks of their own.
+  std::string manyIn = "id,note,sex,age,height,vc\n";
+  std::string manyOut = "id,note,sex,age,height,vc," + kResults + "\r\n";
+  for (int i = 1; i <= 1200; ++i) {
+    const std::string note = i == 700 ? "x\xC3" : i == 1100 ? "\xE3\x81" : "x";
+    const std::string written = i == 700 ? "x\xEF\xBF\xBD" : i == 1100 ? "\xEF\xBF\xBD" : "x";
+    manyIn += "P," + note + ",M,45,170,4000\n";
+    manyOut += "P," + written + ",M,45,170,4000," + kMale45 + ",\r\n";
+  }
+  // 男, 女, 男性, 女性 in CP932
+  const std::string sexWords =
+      "M, F, male, female, \x92\x6A, \x8F\x97, \x92\x6A\x90\xAB, \x8F\x97\x90\xAB, 1 or 0";
+  const std::vector<Case> cases = {
+      {"UTF-8: a NUL and characters cut short in notes, the first in a row of two lines",
+       "id,sex,age,height,vc,note\n\"A\n1\",M,45,170,4000,x\xE3\x81\nA2,F,70,155,2000,a" + nul +
+           "z\xC3\n",
+       OutputEncoding::AsInput, 0,
+       Rows({"id,sex,age,height,vc,note," + kResults,
+             "\"A\n1\",M,45,170,4000,x\xEF\xBF\xBD," + kMale45,
+             "A2,F,70,155,2000,a\xEF\xBF\xBDz\xEF\xBF\xBD," + kFemale70}),
+       "3 byte sequences that are not UTF-8 text written as U+FFFD: the first on line 2, column 6 "
+       "('note')\n"},
+      {"CP932: a byte that starts no character, as '?'",
+       "id,sex,age,height,vc,note\r\nA1,\x92\x6A,45,170,4000,\x82\xA0\xFF\r\n",
+       OutputEncoding::AsInput, 0,
+       Rows({"id,sex,age,height,vc,note," + kResults,
+             "A1,\x92\x6A,45,170,4000,\x82\xA0?," + kMale45}),
+       "1 byte sequence that is not CP932 text written as '?': the first on line 2, column 6 "
+       "('note')\n"},
+      {"UTF-8 as CP932: characters CP932 cannot hold, and a character cut short",
+       // 𠮷田; Zoë; é as the sex; x and a cut あ
+       "name,sex,age,height,vc\n\xF0\xA0\xAE\xB7\xE7\x94\xB0,M,45,170,4000\nZo\xC3\xAB,\xC3\xA9,45,"
+       "170,4000\nx\xE3\x81,F,70,155,2000\n",
+       OutputEncoding::Cp932, 1,
+       Rows({"name,sex,age,height,vc," + kResults, "?\x93\x63,M,45,170,4000," + kMale45,
+             "Zo?,?,45,170,4000,,," + kNoResults.substr(2) + "\"sex '?' is not " + sexWords + "\"",
+             "x?,F,70,155,2000," + kFemale70}),
+       "1 byte sequence that is not UTF-8 text written as '?': the first on line 4, column 1 "
+       "('name')\n"
+       "3 characters that CP932 cannot hold written as '?': the first on line 2, column 1 "
+       "('name')\n"},
+      {"the first of rows in different blocks", manyIn, OutputEncoding::AsInput, 0, manyOut,
+       "2 byte sequences that are not UTF-8 text written as U+FFFD: the first on line 701, column "
+       "2 ('note')\n"},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t threads : {std::size_t{0}, std::size_t{3}}) {
+      SCOPED_TRACE(testing::Message() << c.name << " (" << threads << " threads)");
+      TextSource source{c.in};
+      std::string out;
+      BatchOptions options;
+      options.output = c.output;
+      const BatchSummary summary =
+          RunBatch(ReadTextSource, &source, WriteSink, &out, threads, options);
+      EXPECT_EQ(summary.exitCode, c.exitCode);
+      EXPECT_EQ(out, c.out);
+      EXPECT_EQ(RewritesText(summary, ""), c.lines);
+    }
+  }
 }
 
 // A CP932 pair split between two reads (the lead byte 89 at the end of one, its trail 'r' at the

@@ -73,6 +73,11 @@ check "batch: a file to standard output, the summary on standard error" 0 \
   "$quindo" --batch "$work/good.csv"
 check "batch: --quiet leaves out the summary" 0 '^A1,M,45,170,4000,3,Low' EMPTY -- \
   "$quindo" --batch --quiet "$work/good.csv"
+# 𠮷田 as CP932: --quiet still says which cells are written otherwise than they came.
+printf 'name,sex,age,height,vc\n\360\240\256\267\347\224\260,M,45,170,4000\n' >"$work/kanji.csv"
+check "batch: --quiet keeps the characters CP932 cannot hold" 0 'c,M,45,170,4000,3,Low,4395' \
+  "^quindo --batch: 1 character that CP932 cannot hold written as '\\?': the first on line 2, column 1 \\('name'\\)$" -- \
+  "$quindo" --batch --quiet --output-encoding cp932 "$work/kanji.csv"
 check "batch: standard input" 0 '^A1,M,45,170,4000,3,Low,4395\.4' 'encoding UTF-8' -- \
   sh -c '"$0" --batch - <"$1"' "$quindo" "$work/good.csv"
 check "batch: a row with an error gives 1" 1 '17-95' '1 with input errors' -- \

@@ -1,8 +1,8 @@
 // The batch on any bytes: it ends with exit code 0, 1 or 2; unless 2, it writes a header and one
-// row for every row read, each blank or of the header's width, and the same bytes whether the rows
-// are computed on this thread or on workers, read at once or a few bytes at a time. And the
-// records located and read again from their bytes, as the batch takes them, are those that
-// reading them one by one gives.
+// row for every row read, each blank or of the header's width, all of it text in the one encoding
+// of the output (no NUL byte either), and the same bytes whether the rows are computed on this
+// thread or on workers, read at once or a few bytes at a time. And the records located and read
+// again from their bytes, as the batch takes them, are those that reading them one by one gives.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 #include "batch/batch.h"
 #include "batch/csv_reader.h"
+#include "platform/text_encoding.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/text_source.h"
 
@@ -63,6 +64,16 @@ void CheckBatch(std::string_view text) {
     return;
   }
   QUINDO_FUZZ_CHECK(summary.exitCode == (summary.rowsWithError > 0 ? 1 : 0), shown);
+  QUINDO_FUZZ_CHECK(out.find('\0') == std::string::npos, shown);
+  if (summary.cp932Output) {
+    // Every byte is CP932 text: a conversion to UTF-8 adds no "?" of its own.
+    const std::string utf8 = Cp932ToUtf8(out);
+    QUINDO_FUZZ_CHECK(
+        std::count(utf8.begin(), utf8.end(), '?') == std::count(out.begin(), out.end(), '?'),
+        shown);
+  } else {
+    QUINDO_FUZZ_CHECK(IsValidUtf8(out), shown);
+  }
 
   TextSource source{out, out.size()};
   CsvReader reader = MakeCsvReader(ReadTextSource, &source);
