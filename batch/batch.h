@@ -29,6 +29,7 @@ struct BatchSummary {
   };
   std::vector<Reason> topReasons;  // the three most frequent
   std::string encoding;            // the input's encoding and why it was chosen
+  std::string output;              // the output's encoding and why
   Encoding inputEncoding = Encoding::Utf8;
   bool cp932Output = false;
   // The input's cells written otherwise than they came, and the header's name of the column of
@@ -65,7 +66,7 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
 
 // The lines a run ends with on standard error (unless --quiet): rows read, computed in full,
 // with input errors and otherwise; the three most frequent reasons; the input's cells written
-// otherwise than they came (RewritesText); the encoding and why.
+// otherwise than they came (RewritesText); the encodings and why.
 std::string SummaryText(const BatchSummary& summary);
 
 // The lines of the summary that say which of the input's cells are written otherwise than they

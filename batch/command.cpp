@@ -116,6 +116,7 @@ std::string SummaryText(const BatchSummary& summary) {
   }
   text += RewritesText(summary, "  ");
   text += "  encoding " + summary.encoding + "\n";
+  text += "  output " + summary.output + "\n";
   return text;
 }
 

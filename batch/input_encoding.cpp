@@ -76,7 +76,7 @@ EncodingChoice ChooseEncoding(const EncodingScan& scan, bool byteOrderMark, bool
   if (byteOrderMark)
     return {Encoding::Utf8, "UTF-8: the input starts with a UTF-8 byte-order mark"};
   if (scan.nonAscii == 0 && scan.utf8Invalid == 0) {
-    return {Encoding::Utf8, "UTF-8: " + seen + " is ASCII"};
+    return {Encoding::Utf8, "UTF-8: " + seen + " is ASCII", true};
   }
   if (scan.utf8Invalid == 0) return {Encoding::Utf8, "UTF-8: " + seen + " is well-formed UTF-8"};
   // A character cut in two (a field cut at a number of bytes, a copy that stopped) damages UTF-8

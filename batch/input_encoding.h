@@ -42,7 +42,8 @@ class EncodingScan {
 
 struct EncodingChoice {
   Encoding encoding = Encoding::Utf8;
-  std::string why;  // for the run's summary
+  std::string why;     // for the run's summary
+  bool ascii = false;  // all of it that was seen is ASCII, with no byte-order mark
 };
 
 // UTF-8 for a byte-order mark, ASCII text, well-formed UTF-8, or UTF-8 whose every sequence out of

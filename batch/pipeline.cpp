@@ -58,6 +58,22 @@ char ChooseSeparator(BatchRun& run, std::string_view head) {
   return ',';
 }
 
+// The output's encoding and why, for the summary.
+std::string OutputEncodingText(OutputEncoding asked, bool cp932, bool mark, bool utf16,
+                               bool ascii) {
+  const std::string name = cp932  ? "CP932"
+                           : mark ? "UTF-8 with a byte-order mark"
+                                  : "UTF-8 without a byte-order mark";
+  if (asked != OutputEncoding::AsInput) return name + ", as asked";
+  if (utf16) return name + ", for the UTF-16 input";
+  if (ascii) {
+    return name +
+           ": the input is ASCII, and Excel reads a CSV without the mark in the PC's code page "
+           "(CP932 on a Japanese one)";
+  }
+  return name + ", as the input";
+}
+
 void Flush(Output& b) {
   if (!b.out.empty() && !b.writeFailed && !b.sink(b.sinkContext, b.out.data(), b.out.size())) {
     b.writeFailed = true;
@@ -280,12 +296,17 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
   summary.warning = MissingMeasurementColumns(run, record);
   run.cp932Output = options.output == OutputEncoding::Cp932 ||
                     (options.output == OutputEncoding::AsInput && run.encoding == Encoding::Cp932);
+  // An ASCII input's output has the mark: its error texts are Japanese, and Excel on a Japanese PC
+  // reads a CSV without it as CP932; pandas, R and data.table read it as UTF-8 either way.
+  const bool mark =
+      !run.cp932Output && (options.output == OutputEncoding::Utf8WithMark ||
+                           (options.output == OutputEncoding::AsInput &&
+                            (reader.hadByteOrderMark || input.isUtf16 || choice.ascii)));
+  summary.output =
+      OutputEncodingText(options.output, run.cp932Output, mark, input.isUtf16, choice.ascii);
   summary.cp932Output = run.cp932Output;
   summary.inputEncoding = run.encoding;
-  if (options.output == OutputEncoding::Utf8WithMark ||
-      (options.output == OutputEncoding::AsInput && (reader.hadByteOrderMark || input.isUtf16))) {
-    b.out += "\xEF\xBB\xBF";
-  }
+  if (mark) b.out += "\xEF\xBB\xBF";
   BlockWriter writer;
   Cell cell;
   for (std::size_t i = 0; i < record.fields.size(); ++i) {

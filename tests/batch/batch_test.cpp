@@ -155,6 +155,9 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
        OutputEncoding::Utf8WithMark},
       {"no byte-order mark when asked for", "\xEF\xBB\xBFsex,age,height,vc\nM,45,170,4000\n", 0,
        Rows({"sex,age,height,vc," + kResults, "M,45,170,4000," + kMale45}), OutputEncoding::Utf8},
+      {"an ASCII input without a byte-order mark when UTF-8 is asked for",
+       "sex,age,height,vc\nM,45,170,4000\n", 0,
+       Rows({"sex,age,height,vc," + kResults, "M,45,170,4000," + kMale45}), OutputEncoding::Utf8},
       {"UTF-8 without a mark: Japanese sex words",
        "sex,age,height,vc\n\xE7\x94\xB7,45,170,4000\n\xE5\xA5\xB3,70,155,2000\n", 0,
        Rows({"sex,age,height,vc," + kResults, "\xE7\x94\xB7,45,170,4000," + kMale45,
@@ -296,6 +299,13 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
        RawRows({"id,sex,age,height,vc," + kResults, std::string(19, ','), std::string(19, ','), "",
                 std::string(19, ','), "A1,M,45,170,4000," + kMale45 + ","})},
   };
+  // The output of an ASCII input starts with a byte-order mark unless an encoding is asked for;
+  // the rows above leave it out.
+  const auto Marked = [](const Case& c) {
+    const bool ascii = std::all_of(c.in.begin(), c.in.end(),
+                                   [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+    return std::string(ascii && c.output == OutputEncoding::AsInput ? "\xEF\xBB\xBF" : "");
+  };
   for (const Case& c : cases) {
     for (const std::size_t threads : {std::size_t{0}, std::size_t{3}}) {
       for (const std::size_t chunk : {std::size_t{1}, std::size_t{1} << 16}) {
@@ -303,7 +313,7 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
                      << c.name << " (" << threads << " threads, reads of " << chunk << ")");
         const Outcome outcome = Batch(c.in, threads, chunk, c.output);
         EXPECT_EQ(outcome.exitCode, c.exitCode);
-        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_EQ(outcome.out, Marked(c) + c.out);
       }
     }
   }
@@ -439,7 +449,8 @@ TEST(RunBatch, TheSpellingsRealToolsWrite) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Outcome outcome = Batch("sex,age,height,vc,steroid\n" + c.cells + "\n");
+    const Outcome outcome =
+        Batch("sex,age,height,vc,steroid\n" + c.cells + "\n", 0, 1 << 16, OutputEncoding::Utf8);
     EXPECT_EQ(outcome.out,
               Rows({"sex,age,height,vc,steroid," + kResults, c.cells + "," + c.result}));
   }
@@ -506,7 +517,9 @@ TEST(RunBatch, TheSummarySaysWhatTheRunDid) {
             "  sex '...' is not M, F, male, female, \xE7\x94\xB7, \xE5\xA5\xB3, "
             "\xE7\x94\xB7\xE6\x80\xA7, "
             "\xE5\xA5\xB3\xE6\x80\xA7, 1 or 0: 1 row, the first on line 7\n"
-            "  encoding UTF-8: the whole input is ASCII\n");
+            "  encoding UTF-8: the whole input is ASCII\n"
+            "  output UTF-8 with a byte-order mark: the input is ASCII, and Excel reads a CSV "
+            "without the mark in the PC's code page (CP932 on a Japanese one)\n");
 }
 
 // A UTF-8 file whose only bytes out of place are a character cut short (a note cut at a number of
@@ -532,7 +545,8 @@ TEST(RunBatch, ACharacterCutShortLeavesUtf8TextUtf8) {
                 "  1 byte sequence that is not UTF-8 text written as U+FFFD: the first on line 3, "
                 "column 6 ('note')\n"
                 "  encoding UTF-8: the whole input is UTF-8 but for 1 character cut short (a lead "
-                "byte without all its continuation bytes)\n");
+                "byte without all its continuation bytes)\n"
+                "  output UTF-8 without a byte-order mark, as the input\n");
 
   TextSource alone{"id,sex\ncaf\xC3,M\n"};
   out.clear();
@@ -701,7 +715,8 @@ TEST(RunBatch, EveryRowComesOutOnceInOrderAndExtraColumnsPassThrough) {
 
   // The columns around the known ones come through untouched, in their places.
   const Outcome passed =
-      Batch("id,sex,before,age,height,vc,after\nP1,M,\"a,b\",45,170,4000,\"x\ny\"\n");
+      Batch("id,sex,before,age,height,vc,after\nP1,M,\"a,b\",45,170,4000,\"x\ny\"\n", 0, 1 << 16,
+            OutputEncoding::Utf8);
   EXPECT_EQ(passed.out, Rows({"id,sex,before,age,height,vc,after," + kResults,
                               "P1,M,\"a,b\",45,170,4000,\"x\ny\"," + kMale45}));
 }

@@ -2,10 +2,14 @@
 """The batch on cohorts written by pandas, R, LibreOffice and in Excel's forms (fixtures/, made by
 fixtures/make_fixtures.py): each output is read back by pandas in the encoding the input had, and
 every cell of every patient is checked: the patient's own cells as the tool wrote them, the
-results, the Japanese texts and the notes.
+results, the Japanese texts and the notes. The output of an ASCII cohort with rows of gaps is read
+back whole by the readers a researcher would use as they are, with no encoding named: pandas,
+R's read.csv and data.table's fread.
 
-Usage: fixtures_test.py PATH_TO_QUINDO [wine-run]   (Debian's python3 with python3-pandas)
+Usage: fixtures_test.py PATH_TO_QUINDO [wine-run]   (Debian's python3 with python3-pandas, and
+Rscript with r-cran-data.table)
 """
+import csv
 import io
 import os
 import subprocess
@@ -64,10 +68,69 @@ FIXTURES = [
 ]
 
 
+# pandas_ascii.csv: each row of the output as every reader must give it back, cell by cell. The
+# rows of gaps have every cell, empty; the patient of 96 has the field's Japanese message.
+ASCII_HEADER = ["id", "sex", "age", "height", "vc", "steroid", "note"] + RESULT_COLUMNS
+ASCII_TABLE = [
+    ["A1", "M", "45.0", "170.0", "4000.0", "1.0", "seen twice"] + RESULTS["A1"],
+    [""] * len(ASCII_HEADER),
+    ["A2", "F", "70.0", "155.0", "2000.0", "0.0", ""] + RESULTS["A2"],
+    ["A3", "M", "96.0", "170.0", "4000.0", "0.0", "", "3", "Low"] + [""] * 11 + ["17-95才です", ""],
+    [""] * len(ASCII_HEADER),
+    ["A4", "F", "20.0", "153.0", "2080.0", "0.0", ""] + RESULTS["A4"],
+]
+
+# R in a UTF-8 locale, as it runs on Linux, macOS and (from R 4.2) Windows; each reader's table
+# as tab-separated lines, the header first.
+R_READERS = {
+    "R read.csv": 'd <- read.csv(f, colClasses = "character")',
+    "data.table fread": 'd <- data.table::fread(f, colClasses = "character")',
+}
+R_DUMP = ('f <- commandArgs(TRUE)[1]; {read}; '
+          'write.table(d, stdout(), sep = "\\t", quote = FALSE, row.names = FALSE, na = "<NA>")')
+
+
+def check_ascii(command, work):
+    """The problems of the ASCII cohort's output; an empty list when there are none."""
+    out = os.path.join(work, "pandas_ascii.out.csv")
+    run = subprocess.run(command + ["--batch", "--quiet", os.path.join(HERE, "fixtures",
+                                    "pandas_ascii.csv"), "-o", out], capture_output=True)
+    if run.returncode != 1:  # A3 is 96
+        return [f"exit {run.returncode}: {run.stderr!r}"]
+    data = open(out, "rb").read()
+    problems = []
+    # Excel opens a CSV by a double-click as UTF-8 only when it starts with the mark; without it,
+    # in the PC's code page (CP932 on a Japanese one), which would garble the Japanese messages.
+    if not data.startswith(b"\xef\xbb\xbf"):
+        problems.append("no byte-order mark")
+    widths = {len(row) for row in csv.reader(io.StringIO(data.decode("utf-8-sig"), newline=""))}
+    if widths != {len(ASCII_HEADER)}:
+        problems.append(f"rows of {sorted(widths)} cells")
+    df = pd.read_csv(out, dtype=str, keep_default_na=False)
+    tables = {"pandas": [list(df.columns)] + df.values.tolist()}
+    for reader, read in R_READERS.items():
+        r = subprocess.run(["Rscript", "-e", R_DUMP.format(read=read)] + [out], capture_output=True,
+                           env=dict(os.environ, LC_ALL="C.UTF-8"))
+        lines = r.stdout.decode("utf-8").split("\n")[:-1]
+        tables[reader] = [line.split("\t") for line in lines]
+        if r.returncode != 0 or r.stderr:
+            problems.append(f"{reader}: exit {r.returncode}, {r.stderr.decode(errors='replace')!r}")
+    for reader, table in tables.items():
+        if table != [ASCII_HEADER] + ASCII_TABLE:
+            problems.append(f"{reader} reads {table}")
+    return problems
+
+
 def main():
     command = sys.argv[1:]
     failures = 0
     with tempfile.TemporaryDirectory() as work:
+        problems = check_ascii(command, work)
+        if problems:
+            failures += 1
+            print("FAIL pandas_ascii.csv: " + "; ".join(problems))
+        else:
+            print("ok   pandas_ascii.csv")
         for name, encoding, mark in FIXTURES:
             out = os.path.join(work, name + ".out.csv")
             run = subprocess.run(command + ["--batch", "--quiet", os.path.join(HERE, "fixtures", name),
