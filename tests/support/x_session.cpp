@@ -305,6 +305,16 @@ bool XSession::StartWindowManager() {
           10.0)) {
     return false;
   }
+  // The session's first XTEST key makes the server announce a new keyboard, and openbox then
+  // drops every key binding and grabs them again one by one, two round trips each: a binding
+  // pressed meanwhile (a test's Alt+F4) reaches the focused window as a plain key. One key that
+  // no binding uses is sent before the probe below is mapped; openbox handles its events in
+  // order, so once it has managed the probe it has grabbed its bindings again.
+  if (const KeyCode unbound = SpareKeycode(); unbound != 0) {
+    XTestFakeKeyEvent(display_, unbound, True, CurrentTime);
+    XTestFakeKeyEvent(display_, unbound, False, CurrentTime);
+    XSync(display_, False);
+  }
   // openbox names itself the manager before its event loop runs. What reaches it in between
   // (a client's MapRequest) can wait in its own queue, unseen, until something else arrives on
   // its connection: the client's window then stays unmapped for good. So a window of the
@@ -664,25 +674,47 @@ char32_t NextCodePoint(const std::string& text, std::size_t* i) {
 
 }  // namespace
 
-// A character that no key of the keymap types (a full-width digit, as an input method commits
-// it) is typed with a spare keycode mapped to its Unicode keysym for the press.
-void XSession::TypeUnicode(char32_t c) {
+KeyCode XSession::SpareKeycode() {
   int low = 0, high = 0;
   XDisplayKeycodes(display_, &low, &high);
   int perCode = 0;
   KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(low), high - low + 1, &perCode);
-  int spare = 0;
+  KeyCode spare = 0;
   for (int code = high; map != nullptr && code >= low && spare == 0; --code) {
     const KeySym* syms = map + (code - low) * perCode;
-    if (std::all_of(syms, syms + perCode, [](KeySym k) { return k == NoSymbol; })) spare = code;
+    if (std::all_of(syms, syms + perCode, [](KeySym k) { return k == NoSymbol; })) {
+      spare = static_cast<KeyCode>(code);
+    }
   }
   if (map != nullptr) XFree(map);
+  return spare;
+}
+
+bool XSession::WaitForWindowManager() {
+  if (!HasWindowManager()) return true;
+  if (extentsAsker_ == 0) {
+    extentsAsker_ = XCreateSimpleWindow(display_, root(), 0, 0, 8, 8, 0, 0, 0);
+  }
+  const Atom extents = AtomNamed("_NET_FRAME_EXTENTS");
+  XDeleteProperty(display_, extentsAsker_, extents);
+  SendClientMessage(extentsAsker_, "_NET_REQUEST_FRAME_EXTENTS", {0, 0, 0}, true);
+  return WaitUntil([&] { return !Longs(display_, extentsAsker_, extents, XA_CARDINAL).empty(); },
+                   10.0);
+}
+
+// A character that no key of the keymap types (a full-width digit, as an input method commits
+// it) is typed with a spare keycode mapped to its Unicode keysym for the press. The change of
+// the keymap makes openbox drop its key bindings and grab them again (Xvfb announces the change
+// four times): the press waits until it has, so that a binding pressed next is seen as one.
+void XSession::TypeUnicode(char32_t c) {
+  const KeyCode spare = SpareKeycode();
   if (spare == 0) return;
   KeySym keysym = 0x01000000 + c;
   XChangeKeyboardMapping(display_, spare, 1, &keysym, 1);
   XSync(display_, False);
-  XTestFakeKeyEvent(display_, static_cast<unsigned>(spare), True, CurrentTime);
-  XTestFakeKeyEvent(display_, static_cast<unsigned>(spare), False, CurrentTime);
+  WaitForWindowManager();
+  XTestFakeKeyEvent(display_, spare, True, CurrentTime);
+  XTestFakeKeyEvent(display_, spare, False, CurrentTime);
   XSync(display_, False);
 }
 

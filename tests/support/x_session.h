@@ -93,6 +93,10 @@ class XSession {
   // is managed.
   bool StartWindowManager();
   bool HasWindowManager() const { return windowManager_.pid() > 0; }
+  // Returns once the window manager has handled every event that reached it before (it answers
+  // a request for the frame extents of a window it does not manage, in the order of its events);
+  // at once without one. False when it does not answer within 10 s.
+  bool WaitForWindowManager();
 
   // Starts `program` with DISPLAY and XDG_RUNTIME_DIR set to this session's.
   // `environment` may name another XDG_RUNTIME_DIR.
@@ -187,6 +191,8 @@ class XSession {
                          bool toWindowManager);
   void ServeSelections();
   Atom AtomNamed(const char* name);
+  // A keycode the keymap gives no keysym (the highest); 0 when there is none.
+  KeyCode SpareKeycode();
 
   Process server_;
   Process windowManager_;
@@ -194,6 +200,7 @@ class XSession {
   std::string name_;
   std::string directory_;
   Window selectionOwner_ = 0;
+  Window extentsAsker_ = 0;  // an unmapped window of WaitForWindowManager's
   std::map<Atom, std::string> selections_;
   int selectionTextsServed_ = 0;
   int launched_ = 0;
