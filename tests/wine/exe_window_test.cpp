@@ -97,20 +97,23 @@ class QuindoExeTest : public QuindoScreenTest {
     ASSERT_TRUE(WaitFor([&] { return HasFocus(window_); })) << "the window did not get the focus";
   }
 
-  // The field once it no longer changes: the same picture twice, 200 ms apart (a field without
-  // the focus has no blinking caret).
-  Image SettledField(Point field) {
-    Image last = Field(field);
+  // What `capture` shows once it no longer changes: the same picture twice, 200 ms apart.
+  Image Settled(const std::function<Image()>& capture) {
+    Image last = capture();
     WaitFor(
         [&] {
           std::this_thread::sleep_for(std::chrono::milliseconds(200));
-          Image now = Field(field);
+          Image now = capture();
           const bool same = now == last;
           last = std::move(now);
           return same;
         },
         5);
     return last;
+  }
+  // A field without the focus has no blinking caret: it settles.
+  Image SettledField(Point field) {
+    return Settled([&] { return Field(field); });
   }
 
   // The whole client area of a fresh start with `keys`, once its lines show and it no longer
@@ -203,16 +206,9 @@ TEST_F(QuindoExeTest, TitleClientAreaAndFirstFrame) {
   }
   EXPECT_EQ(width_, 394);
   EXPECT_EQ(height_, 495);
-  EXPECT_EQ(Pixel({5, 5}), kPanel);
-  EXPECT_EQ(Pixel({375, 470}), kPanel);
-  EXPECT_EQ(Pixel(kScoreBox), kCyan);
-  EXPECT_GT(Area(250, 320, 10, 15).Count(IsDark), 3) << "the total 3 in black";
-  EXPECT_TRUE(RowIsRed(1)) << "3 : male in red";
-  for (int n = 2; n <= 7; ++n) EXPECT_TRUE(RowIsBlue(n)) << "row " << n;
-  EXPECT_TRUE(LinesAreEmpty());
   // The buttons are controls that paint themselves after the panel.
-  EXPECT_TRUE(WaitFor([&] { return Area(40, 40, 150, 15).Count(IsDark) > 20; }))
-      << "the caption of factor 1 is not drawn";
+  ExpectFirstFrame({{"the caption of factor 1's button",
+                     [&] { return Area(40, 40, 150, 15).Count(IsDark) > 20; }}});
 }
 
 TEST_F(QuindoExeTest, FactorButtonsGiveTheWorkedExampleOfTheScore) {
@@ -512,24 +508,30 @@ TEST_F(QuindoExeTest, TheConsoleTwinStartsTheWindowWithItsKeysAndReturnsAtOnce) 
 // range message is drawn by Windows in the system's message font, which differs between the two
 // code pages (as on a real Windows): there its title and its drawn text are checked.
 TEST_F(QuindoExeTest, UnderCodePage1252TheTextsLookAsUnderCodePage932) {
-  const auto look = [&](const std::string& locale, Image* client) {
+  const auto start = [&](const std::string& locale) {
     ASSERT_NO_FATAL_FAILURE(Start({"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"}, locale));
     ASSERT_TRUE(WaitFor([&] { return LineIsBlue(0) && LineIsBlue(1) && LineIsBlue(2); }));
     ASSERT_TRUE(WaitFor([&] { return Area(40, 40, 150, 15).Count(IsDark) > 20; }));
-    *client = Area(0, 0, width_, height_);
+  };
+  // The panel and the controls paint one after the other: the client area is compared whole,
+  // once it no longer changes.
+  const auto withoutFields = [&] {
+    Image client = Area(0, 0, width_, height_);
     for (const Point field : {kAgeField, kHeightField, kVcField}) {
       for (int y = field.y - 13; y < field.y + 13; ++y) {
         for (int x = field.x - 22; x < field.x + 23; ++x) {
-          client->pixels[static_cast<std::size_t>(y * client->width + x)] = Rgb{};
+          client.pixels[static_cast<std::size_t>(y * client.width + x)] = Rgb{};
         }
       }
     }
+    return client;
   };
-  Image japanese, western;
-  ASSERT_NO_FATAL_FAILURE(look("ja_JP.UTF-8", &japanese));
+  ASSERT_NO_FATAL_FAILURE(start("ja_JP.UTF-8"));
+  const Image japanese = Settled(withoutFields);
   app_.Kill(SIGKILL);
-  ASSERT_NO_FATAL_FAILURE(look("C", &western));
-  EXPECT_TRUE(western == japanese) << "the window's texts differ under code page 1252";
+  ASSERT_NO_FATAL_FAILURE(start("C"));
+  EXPECT_TRUE(WaitFor([&] { return withoutFields() == japanese; }))
+      << "the window's texts differ under code page 1252";
 
   EnterValue(kAgeField, "16");
   Click(kHeightField);

@@ -240,23 +240,69 @@ class QuindoScreenTest : public ::testing::Test {
     const Image label = RowLabel(n);
     return label.Count(IsBlue) > 5 && label.Count(IsRed) == 0;
   }
+  const char* RowColour(int n) { return RowIsRed(n) ? "red" : RowIsBlue(n) ? "blue" : "neither"; }
   Image ScoreBox() { return Area(210, 315, 80, 25); }
-  // The factor's row in the colour of its state and the score box in the colour of the total, as
-  // the worked example's step has them.
+  Image TotalDigits() { return Area(248, 319, 20, 16); }
+  // The score box filled with `box` and the total's digits drawn on it in `digit`. The window
+  // fills the box and then draws the digits, and each shows as soon as it is drawn: a box of
+  // the new colour does not yet hold the new digits.
+  bool ShowsTotal(const Rgb& box, bool (*digit)(const Rgb&)) {
+    return Pixel(kScoreBox) == box && TotalDigits().Count(digit) > 3;
+  }
+  // The factor's row in the colour of its state, and the box and digits of the total, as the
+  // worked example's step has them.
   bool ShowsStep(const ScoreStep& step) {
     return (step.rowRed ? RowIsRed(step.factor) : RowIsBlue(step.factor)) &&
-           Pixel(kScoreBox) == step.box;
+           ShowsTotal(step.box, step.digit);
   }
-  // Clicks the factors of the worked example in turn; after each the window shows the step, with
-  // its total's digits in the box.
+  // Clicks the factors of the worked example in turn; after each the window shows the whole step.
   void ExpectWorkedExampleOfTheScore() {
     for (const ScoreStep& step : kWorkedExample) {
       Click(FactorButton(step.factor));
       EXPECT_TRUE(WaitFor([&] { return ShowsStep(step); }))
-          << "after factor " << step.factor << " the box is " << ToString(Pixel(kScoreBox));
-      EXPECT_GT(Area(248, 319, 20, 16).Count(step.digit), 3)
-          << "digits after factor " << step.factor;
+          << "after factor " << step.factor << " the row is " << RowColour(step.factor)
+          << ", the box " << ToString(Pixel(kScoreBox)) << " with "
+          << TotalDigits().Count(step.digit) << " pixels of the digits' colour";
     }
+  }
+  // One part of what the window shows, by what a failure's message calls it.
+  struct Part {
+    const char* name;
+    std::function<bool()> shown;
+  };
+  // Waits until every part shows at once (the window draws them one after the other, and each
+  // shows as soon as it is drawn); fails naming those that do not.
+  void ExpectShownTogether(const std::vector<Part>& parts) {
+    const auto all = [&] {
+      return std::all_of(parts.begin(), parts.end(), [](const Part& part) { return part.shown(); });
+    };
+    if (WaitFor(all)) return;
+    std::string missing;
+    for (const Part& part : parts) {
+      if (!part.shown()) missing += std::string(missing.empty() ? "" : "; ") + part.name;
+    }
+    ADD_FAILURE() << "not shown: " << (missing.empty() ? "(all came after the wait)" : missing);
+  }
+  // A start without keys as it first shows: the panel, factor 1 (male) in red and the others in
+  // blue, the total 3 in black in the cyan box and no result line, with `more` of a backend's own.
+  void ExpectFirstFrame(std::vector<Part> more = {}) {
+    std::vector<Part> parts{
+        {"the panel at two corners",
+         [&] {
+           return Pixel(Point{5, 5}) == kPanel && Pixel(Point{375, 470}) == kPanel;
+         }},
+        {"the total 3 in black in the cyan box", [&] { return ShowsTotal(kCyan, IsDark); }},
+        {"3 : male in red", [&] { return RowIsRed(1); }},
+        {"rows 2 to 7 in blue",
+         [&] {
+           for (int n = 2; n <= 7; ++n) {
+             if (!RowIsBlue(n)) return false;
+           }
+           return true;
+         }},
+        {"no result line", [&] { return LinesAreEmpty(); }}};
+    parts.insert(parts.end(), more.begin(), more.end());
+    ExpectShownTogether(parts);
   }
   Image Field(Point centre) { return Area(centre.x - 22, centre.y - 13, 45, 26); }
   Image PercentOfLine(int i) { return Area(220, kLineY[static_cast<std::size_t>(i)], 58, 15); }

@@ -143,15 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(QuindoWindowTest, FirstFrameShowsThePanelRowsAndScoreBox) {
   ASSERT_NO_FATAL_FAILURE(Start());
-  EXPECT_EQ(Pixel({5, 5}), kPanel);
-  EXPECT_EQ(Pixel({375, 470}), kPanel);
-  EXPECT_EQ(Pixel({381, 5}), kFace) << "the strip right of x = 380 keeps the button face";
-  EXPECT_EQ(Pixel({393, 470}), kFace);
-  EXPECT_EQ(Pixel(kScoreBox), kCyan);
-  EXPECT_GT(Area(250, 320, 10, 15).Count(IsDark), 3) << "the total 3 in black";
-  EXPECT_TRUE(RowIsRed(1)) << "3 : male in red";
-  for (int n = 2; n <= 7; ++n) EXPECT_TRUE(RowIsBlue(n)) << "row " << n;
-  EXPECT_TRUE(LinesAreEmpty());
+  ExpectFirstFrame({{"the button face in the strip right of x = 380", [&] {
+                       return Pixel({381, 5}) == kFace && Pixel({393, 470}) == kFace;
+                     }}});
 }
 
 TEST_F(QuindoWindowTest, FactorButtonsGiveTheWorkedExampleOfTheScore) {
@@ -230,6 +224,7 @@ TEST_F(QuindoWindowTest, TheDecimalPointCanBeTypedIntoTheFields) {
   ASSERT_NO_FATAL_FAILURE(Start());
   EnterValue(kAgeField, "45");
   EnterValue(kHeightField, "170.5");
+  ASSERT_TRUE(Barrier());
   const Image withPoint = Field(kHeightField);
   EnterValue(kVcField, "4000.0");
   Click(kAgeField);
@@ -652,6 +647,7 @@ TEST_F(QuindoWindowTest, UnderAFirstJapaneseFaceWithoutDigitsTheNumbersAreStillD
   ASSERT_NO_FATAL_FAILURE(Start(false, {"/Sex=M", "/Age=45", "/Setake=170", "/VC=4000"}, 1920, 1080,
                                 {{"FONTCONFIG_FILE", config}}));
   ASSERT_TRUE(WaitFor([&] { return LineIsBlue(0) && LineIsBlue(1); }));
+  ASSERT_TRUE(Barrier());  // each line's volume is drawn after its percentage
   // "4395 : JRS2014" and "4357 : JRS2001": as long as each other, in the same colours.
   EXPECT_FALSE(Area(280, kLineY[0], 100, 15) == Area(280, kLineY[1], 100, 15))
       << "the volume texts look alike: their glyphs are boxes";
