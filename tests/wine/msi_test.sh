@@ -10,6 +10,8 @@
 # the tables say the same as ICE64: every folder the package makes in the user's profile is
 # removed on uninstall.
 # Usage: msi_test.sh WINE_RUN WINDOWS_BUILD_DIR VERSION EXPECTED_VERSION_LINE MAKE_MSI WIXL
+# WINE_RUN runs one Windows program under Wine (scripts/wine-test-run: once more when Wine did not
+# start it).
 set -u
 wine_run=$1 build=$2 version=$3 expected_version=$4 make_msi=$5 wixl=$6
 products_tool=$build/tests/win32/quindo_msi_products.exe
@@ -22,8 +24,14 @@ trap 'rm -rf "$work"' EXIT
 run() { "$wine_run" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 msiexec() { "$wine_run" msiexec "$@" /qn </dev/null >/dev/null 2>&1; }
 unix_path() { run winepath -u "$1"; }
-# The products named Quindo: code, context, version, icon; one line each.
-products() { run "$products_tool" Quindo; }
+# The products named Quindo: code, context, version, icon; one line each. A tool that did not
+# run says so in their place, so that no check of them passes on an empty answer.
+products() {
+  local found
+  found=$("$wine_run" "$products_tool" Quindo </dev/null 2>/dev/null) ||
+    { echo "(the products tool failed with exit code $?)"; return; }
+  printf '%s' "$found" | tr -d '\r'
+}
 
 # Rebuilt packages of this version (new product codes) and of the next one, from the same files.
 IFS=. read -r major minor patch <<<"$version"
@@ -70,10 +78,9 @@ check_package() {
   kept=$(profile_folders_kept "$msi")
   [ -z "$kept" ] || fail "$scope: no RemoveFolder for the profile folders: $kept"
 
-  # A run that stopped half-way may have left it installed.
-  for old in "$msi" "$work/rebuilt/${msi##*/}" "$work/newer/quindo-$newer-x64-$scope.msi"; do
-    msiexec /x "$old"
-  done
+  # A run that stopped half-way may have left Quindo installed, in either context and from a
+  # package rebuilt with a product code of its own: each product of that name goes by its code.
+  for old in $(products | grep '^{' | cut -f1); do msiexec /x "$old"; done
   local programs_there=no
   [ -d "$programs" ] && programs_there=yes
 
@@ -107,11 +114,13 @@ check_package() {
   # Upgrades: the same version rebuilt, then a newer one, each leave one product; the first
   # package is then older and is refused.
   local first_code=${found%%$'\t'*}
-  msiexec /i "$work/rebuilt/${msi##*/}" || fail "$scope: the rebuilt package did not install"
+  msiexec /i "$work/rebuilt/${msi##*/}" ||
+    fail "$scope: the rebuilt package did not install (exit code $?)"
   found=$(products)
   [ "$(printf '%s\n' "$found" | grep -c .)" -eq 1 ] && [ "${found%%$'\t'*}" != "$first_code" ] ||
     fail "$scope: after the rebuilt package of $version: $found"
-  msiexec /i "$work/newer/quindo-$newer-x64-$scope.msi" || fail "$scope: $newer did not install"
+  msiexec /i "$work/newer/quindo-$newer-x64-$scope.msi" ||
+    fail "$scope: $newer did not install (exit code $?)"
   found=$(products)
   [ "$(printf '%s\n' "$found" | cut -f3 | xargs)" = "$newer" ] ||
     fail "$scope: after the package of $newer: $found"
@@ -141,16 +150,18 @@ check_package per-machine machine "$machine_programs" "$common_menu" 'HKLM\Softw
 # The two packages are separate products: a per-machine install beside a user's own per-user one
 # leaves both, each in its context and its folder, and each uninstalls alone.
 user_msi=$build/quindo-$version-x64-per-user.msi machine_msi=$build/quindo-$version-x64-per-machine.msi
-msiexec /i "$user_msi" || fail "side by side: the per-user package did not install"
-msiexec /i "$machine_msi" || fail "side by side: the per-machine package did not install"
+msiexec /i "$user_msi" || fail "side by side: the per-user package did not install (exit code $?)"
+msiexec /i "$machine_msi" ||
+  fail "side by side: the per-machine package did not install (exit code $?)"
 contexts=$(products | cut -f2 | sort | xargs)
 [ "$contexts" = "machine user" ] || fail "side by side: products in contexts '$contexts'"
 [ -f "$user_programs/Quindo/quindo.exe" ] && [ -f "$machine_programs/Quindo/quindo.exe" ] ||
   fail "side by side: the two programs are not both installed"
-msiexec /x "$machine_msi" || fail "side by side: the per-machine package did not uninstall"
+msiexec /x "$machine_msi" ||
+  fail "side by side: the per-machine package did not uninstall (exit code $?)"
 [ "$(products | cut -f2 | xargs)" = user ] || fail "side by side: after the per-machine uninstall: $(products)"
 [ -f "$user_programs/Quindo/quindo.exe" ] || fail "side by side: the per-machine uninstall took the user's program"
-msiexec /x "$user_msi" || fail "side by side: the per-user package did not uninstall"
+msiexec /x "$user_msi" || fail "side by side: the per-user package did not uninstall (exit code $?)"
 [ -z "$(products)" ] || fail "side by side: products left: $(products)"
 [ "$failures" -eq 0 ] && echo "side by side: a per-user and a per-machine product, each uninstalled alone"
 exit $((failures > 0))
