@@ -22,7 +22,17 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 run() { "$wine_run" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
-msiexec() { "$wine_run" msiexec "$@" /qn </dev/null >/dev/null 2>&1; }
+# Quiet, with a verbose log of the last call, whose last actions a failure's message quotes.
+msiexec_log=$work/msiexec.log
+msiexec() {
+  rm -f "$msiexec_log"
+  "$wine_run" msiexec "$@" /qn '/l*v' "Z:${msiexec_log//\//\\}" </dev/null >/dev/null 2>&1
+}
+msiexec_said() {
+  [ -s "$msiexec_log" ] || return 0
+  printf '; its log ends: %s' "$(tr -d '\0\r' <"$msiexec_log" | iconv -f CP932 -t UTF-8 |
+    grep -v '^Property\|^[0-9]*: ' | tail -n 3 | paste -sd '|')"
+}
 unix_path() { run winepath -u "$1"; }
 # The products named Quindo: code, context, version, icon; one line each. A tool that did not
 # run says so in their place, so that no check of them passes on an empty answer.
@@ -84,7 +94,7 @@ check_package() {
   local programs_there=no
   [ -d "$programs" ] && programs_there=yes
 
-  msiexec /i "$msi" || fail "$scope: msiexec /i exited $?"
+  msiexec /i "$msi" || fail "$scope: msiexec /i exited $?$(msiexec_said)"
   local found
   found=$(products)
   [ "$(printf '%s\n' "$found" | grep -c .)" -eq 1 ] ||
@@ -115,12 +125,12 @@ check_package() {
   # package is then older and is refused.
   local first_code=${found%%$'\t'*}
   msiexec /i "$work/rebuilt/${msi##*/}" ||
-    fail "$scope: the rebuilt package did not install (exit code $?)"
+    fail "$scope: the rebuilt package did not install (exit code $?)$(msiexec_said)"
   found=$(products)
   [ "$(printf '%s\n' "$found" | grep -c .)" -eq 1 ] && [ "${found%%$'\t'*}" != "$first_code" ] ||
     fail "$scope: after the rebuilt package of $version: $found"
   msiexec /i "$work/newer/quindo-$newer-x64-$scope.msi" ||
-    fail "$scope: $newer did not install (exit code $?)"
+    fail "$scope: $newer did not install (exit code $?)$(msiexec_said)"
   found=$(products)
   [ "$(printf '%s\n' "$found" | cut -f3 | xargs)" = "$newer" ] ||
     fail "$scope: after the package of $newer: $found"
@@ -132,7 +142,8 @@ check_package() {
     fail "$scope: the package does not refuse with \"A newer Quindo is already installed.\""
   [ "$(products | cut -f3 | xargs)" = "$newer" ] || fail "$scope: the older package changed it"
 
-  msiexec /x "$work/newer/quindo-$newer-x64-$scope.msi" || fail "$scope: msiexec /x exited $?"
+  msiexec /x "$work/newer/quindo-$newer-x64-$scope.msi" ||
+    fail "$scope: msiexec /x exited $?$(msiexec_said)"
   [ -z "$(products)" ] || fail "$scope: products left after the uninstall: $(products)"
   [ ! -e "$dir" ] || fail "$scope: left behind: $(find "$dir" | xargs)"
   [ ! -e "$shortcut" ] || fail "$scope: the Start-menu entry is left behind"
@@ -150,18 +161,20 @@ check_package per-machine machine "$machine_programs" "$common_menu" 'HKLM\Softw
 # The two packages are separate products: a per-machine install beside a user's own per-user one
 # leaves both, each in its context and its folder, and each uninstalls alone.
 user_msi=$build/quindo-$version-x64-per-user.msi machine_msi=$build/quindo-$version-x64-per-machine.msi
-msiexec /i "$user_msi" || fail "side by side: the per-user package did not install (exit code $?)"
+msiexec /i "$user_msi" ||
+  fail "side by side: the per-user package did not install (exit code $?)$(msiexec_said)"
 msiexec /i "$machine_msi" ||
-  fail "side by side: the per-machine package did not install (exit code $?)"
+  fail "side by side: the per-machine package did not install (exit code $?)$(msiexec_said)"
 contexts=$(products | cut -f2 | sort | xargs)
 [ "$contexts" = "machine user" ] || fail "side by side: products in contexts '$contexts'"
 [ -f "$user_programs/Quindo/quindo.exe" ] && [ -f "$machine_programs/Quindo/quindo.exe" ] ||
   fail "side by side: the two programs are not both installed"
 msiexec /x "$machine_msi" ||
-  fail "side by side: the per-machine package did not uninstall (exit code $?)"
+  fail "side by side: the per-machine package did not uninstall (exit code $?)$(msiexec_said)"
 [ "$(products | cut -f2 | xargs)" = user ] || fail "side by side: after the per-machine uninstall: $(products)"
 [ -f "$user_programs/Quindo/quindo.exe" ] || fail "side by side: the per-machine uninstall took the user's program"
-msiexec /x "$user_msi" || fail "side by side: the per-user package did not uninstall (exit code $?)"
+msiexec /x "$user_msi" ||
+  fail "side by side: the per-user package did not uninstall (exit code $?)$(msiexec_said)"
 [ -z "$(products)" ] || fail "side by side: products left: $(products)"
 [ "$failures" -eq 0 ] && echo "side by side: a per-user and a per-machine product, each uninstalled alone"
 exit $((failures > 0))
