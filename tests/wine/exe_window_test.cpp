@@ -289,7 +289,9 @@ TEST_P(QuindoExeCloseTest, ClosingWithARejectedAgeShowsItsMessageThenExitsZero) 
   }
   const auto box = WaitForBox(kAgeCaption);
   ASSERT_TRUE(box.has_value()) << "closing did not leave the field; " << app_.DescribeExit();
-  ASSERT_TRUE(WaitFor([&] { return HasFocus(*box); })) << "the message did not take the focus";
+  ASSERT_TRUE(WaitFor([&] { return HasFocus(*box); }))
+      << "the message did not take the focus: " << x_->DescribeState(*box) << "; the window "
+      << x_->DescribeState(window_);
   EXPECT_TRUE(app_.Running()) << "the close went on before the message was answered";
   x_->Key(XK_Return);
   EXPECT_EQ(app_.WaitExit(15), 0) << app_.DescribeExit() << "; " << app_.Stderr();
