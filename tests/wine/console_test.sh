@@ -15,8 +15,20 @@ cp "$app/quindo.exe" "$app/quindo.com" "$work/"
 printf 'id,sex,age,height,vc\r\nA1,M,45,170,4000\r\n' >"$work/good.csv"
 printf 'id,sex,age,height,vc\nA1,M,96,170,4000\n' >"$work/bad.csv"
 
+# Under load Wine now and then cannot load a program: it starts nothing and says nothing, or runs
+# start.exe in its place, which says only "ShellExecuteEx failed". Every call here says something
+# of its own (cmd echoes the exit code), so a call that says nothing, or only that, is made once
+# more.
+once_more_if_unstarted() {
+  local said
+  said=$("$@")
+  case "$said" in "" | *ShellExecuteEx*) said=$("$@") ;; esac
+  printf '%s\n' "$said"
+}
+
 # cmd in the work folder, its output without CRs.
-at_prompt() { (cd "$work" && "$wine_run" cmd /c "$1" </dev/null 2>/dev/null | tr -d '\r'); }
+cmd_in_work() { (cd "$work" && "$wine_run" cmd /c "$1" </dev/null 2>/dev/null | tr -d '\r'); }
+at_prompt() { once_more_if_unstarted cmd_in_work "$1"; }
 
 for case in "good.csv 0" "bad.csv 1" "none.csv 2"; do
   set -- $case
@@ -37,10 +49,11 @@ cmp -s "$work/r.txt" "$work/linux.txt" || fail "--report -o r.txt differs from t
 
 # Wine's console draws on the terminal with cursor moves, blanks included: what it shows is
 # compared without escape sequences, carriage returns and blanks.
-on_console() {
+on_console_once() {
   (cd "$work" && script -qec "$(printf '%q ' "$wine_run" "$@")" /dev/null </dev/null 2>&1) |
     sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' | tr -d '\r '
 }
+on_console() { once_more_if_unstarted on_console_once "$@"; }
 # shellcheck disable=SC2086
 [ "$(on_console quindo.com --report $keys)" = "$(tr -d ' ' <"$work/linux.txt")" ] ||
   fail "the report on the console is not the Linux report's text"
