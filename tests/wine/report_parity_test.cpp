@@ -109,7 +109,7 @@ class ReportParity : public ::testing::Test {
         l.err = ReadAll(r.linuxPrefix + ".err");
         Outcome w = WaitForWindows(r.windowsRun, r.windowsPrefix);
         if (WineDidNotStart(w)) {
-          std::fprintf(stderr, "Wine did not start quindo.exe (exit 1, no output); once more:%s\n",
+          std::fprintf(stderr, "Wine did not start quindo.exe (exit 1); once more:%s\n",
                        Describe({r.wineArgs.begin() + 1, r.wineArgs.end()}).c_str());
           r.windowsRun = Process(kWineRun, r.wineArgs, {}, r.windowsPrefix);
           w = WaitForWindows(r.windowsRun, r.windowsPrefix);
@@ -128,10 +128,13 @@ class ReportParity : public ::testing::Test {
   }
 
   // Now and then, under load, Wine itself fails to start a program: exit code 1 and not a byte
-  // on either stream. quindo.exe never ends so (its errors exit 2 with a message), so such a
-  // start is made once more; the same failure twice fails the test.
+  // on either stream, or only the message of the start.exe that Wine runs in place of a program
+  // it could not load ("ShellExecuteEx failed: ..." on standard output). quindo.exe never ends so
+  // (its errors exit 2 with a message), so such a start is made once more; the same failure
+  // twice fails the test.
   static bool WineDidNotStart(const Outcome& w) {
-    return w.code == 1 && w.out.empty() && w.err.empty();
+    return w.code == 1 && w.err.empty() &&
+           (w.out.empty() || w.out.find("\nShellExecuteEx ") != std::string::npos);
   }
 
   std::string NextPrefix() { return directory_ + "/" + std::to_string(counter_++); }
