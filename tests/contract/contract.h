@@ -1,23 +1,20 @@
 // The backend contract: what the shell relies on from any backend, stated once in the shell's own
 // terms (contract_test.cpp), and the probe through which each backend is read and driven.
 //
-// Every backend runs the whole suite. A backend's test program is contract_test.cpp plus one
-// factory file of its own, which makes the backend with its probe and instantiates the suite:
+// The suite runs over every entry of the table of backends (app/backends.h), each backend made
+// and probed by the one factory registered under its name: a backend of the table with no
+// factory fails every case, and so does one whose MissingOperations() is not empty after a case
+// (an operation of platform/operations.h it does not have). A factory file,
+// tests/contract/<name>_factory.cpp, holds a class derived from Probe whose operations read what
+// the backend shows (the pixels of the window, or a recorder's records) and act as the user would
+// (the window system's own input, or the recorder's scripted events), and registers it:
 //
-//   INSTANTIATE_TEST_SUITE_P(Name, BackendContract,
-//                            ::testing::Values(BackendFactory{"Name", MakeNameProbe, {w, h}}));
+//   const bool kRegistered = RegisterProbeFactory({"name", MakeNameProbe, {w, h}, {0, 0, w, h}});
 //
-// The three backends of app/backends.h run it: headless_factory.cpp (the ordinary test run),
-// fltk_factory.cpp (in a private Xvfb) and win32_factory.cpp (a Windows program, under Wine in the
-// Windows stage). Each factory makes its backend from that table. To add a backend:
-//   1. list it in app/backends.h;
-//   2. write tests/contract/<name>_factory.cpp: a class derived from Probe whose operations read
-//      what the backend shows (the pixels of the window, or a recorder's records) and act as the
-//      user would (the window system's own input, or the recorder's scripted events), and the
-//      INSTANTIATE line above with the screen size the backend will report;
-//   3. add one executable in tests/contract/CMakeLists.txt: contract_test.cpp and that file,
-//      linked with quindo_backends and GTest::gtest_main, and a test of it (with whatever server,
-//      emulator or label its runner needs).
+// with the screen size and work area the backend will report. tests/contract/CMakeLists.txt
+// builds the suite and every factory of the build's backends into one program; a backend that
+// needs a server or an emulator runs there as one test of its own (FLTK in a private Xvfb, Win32
+// under Wine in the Windows stage), every other backend's cases in the ordinary run.
 // A case that one backend cannot pass is a difference to mend in that backend, not a case to
 // leave out; the probe only reads and drives, it never decides what a case expects.
 #pragma once
@@ -28,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/backend.h"
 
@@ -116,25 +114,36 @@ struct ScreenSize {
   int width = 0, height = 0;
 };
 
-struct BackendFactory {
-  const char* name;
+// The command line every factory makes its backend with (cp932): the program's path with a
+// blank, then keys as a user gives them.
+inline constexpr const char* kCommandLine =
+    "\"/opt/Quindo 3/quindo\" /Sex=M /Age=45 /Setake=170 /VC=4000 /\x94\x4E\x97\xEE";  // 年齢
+
+struct ProbeFactory {
+  std::string_view backend;  // its name in the table of backends
+  // The backend of that name, made with kCommandLine, and its probe; null when it cannot run.
   std::unique_ptr<Probe> (*make)();
   ScreenSize screen;  // what GetSystemMetrics must report for this backend's screen
   RECT workArea;      // what SPI_GETWORKAREA must report: the screen less what its panels hold
 };
 
-inline std::ostream& operator<<(std::ostream& out, const BackendFactory& factory) {
-  return out << factory.name;
-}
+// Registers a factory under its backend's name (before main: a namespace-scope initializer);
+// true, so that its result can initialise that variable.
+bool RegisterProbeFactory(const ProbeFactory& factory);
+// The factory of the backend of that name, or null when this program has none.
+const ProbeFactory* FindProbeFactory(std::string_view backend);
 
-class BackendContract : public ::testing::TestWithParam<BackendFactory> {
+// A case for one backend of the table, named by its name.
+class BackendContract : public ::testing::TestWithParam<std::string_view> {
  protected:
   void SetUp() override;
   void TearDown() override;
 
   Probe& probe() { return *probe_; }
+  const ProbeFactory& factory() const { return *factory_; }
 
  private:
+  const ProbeFactory* factory_ = nullptr;
   std::unique_ptr<Probe> probe_;
 };
 

@@ -1,7 +1,8 @@
 // The backend contract's cases: the main window and its fourteen controls, window texts, the
 // notifications and their order, presses, the kept device context, fonts and brushes, the modal
-// message box, the loop's end, closing with a field focused, the named object, the screen and
-// handles across processes.
+// message box, the loop's end, closing with a field focused, the named object, the screen, the
+// command line, the icons and the cursor, the program's texts and handles across processes; after
+// each case, that the backend had every operation the case called.
 #include "tests/contract/contract.h"
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "app/backends.h"
 
 namespace quindo::contract {
 namespace {
@@ -188,13 +191,34 @@ std::string Repeat(std::string_view piece, std::size_t times) {
   return out;
 }
 
+// The factories registered by the factory files, by backend name.
+std::vector<ProbeFactory>& Factories() {
+  static std::vector<ProbeFactory> factories;
+  return factories;
+}
+
 }  // namespace
+
+bool RegisterProbeFactory(const ProbeFactory& factory) {
+  Factories().push_back(factory);
+  return true;
+}
+
+const ProbeFactory* FindProbeFactory(std::string_view backend) {
+  for (const ProbeFactory& factory : Factories()) {
+    if (factory.backend == backend) return &factory;
+  }
+  return nullptr;
+}
 
 void BackendContract::SetUp() {
   g_seen.clear();
   g_react = nullptr;
-  probe_ = GetParam().make();
-  ASSERT_NE(probe_, nullptr) << GetParam().name << " could not be made";
+  factory_ = FindProbeFactory(GetParam());
+  ASSERT_NE(factory_, nullptr) << "the backend " << GetParam()
+                               << " of the table has no factory in tests/contract";
+  probe_ = factory_->make();
+  ASSERT_NE(probe_, nullptr) << GetParam() << " could not be made";
   SetActiveBackend(probe_->backend());
   WNDCLASSEXA windowClass;
   windowClass.style = CS_DBLCLKS;
@@ -205,11 +229,29 @@ void BackendContract::SetUp() {
   ASSERT_NE(RegisterClassExA(&windowClass), 0);
 }
 
+// Every operation a case called is the backend's own.
 void BackendContract::TearDown() {
   g_react = nullptr;
   SetActiveBackend(nullptr);
+  if (probe_ != nullptr && probe_->backend() != nullptr) {
+    std::string missing;
+    for (const std::string_view name : probe_->backend()->MissingOperations()) {
+      missing += std::string(missing.empty() ? "" : ", ") + std::string(name);
+    }
+    EXPECT_EQ(missing, "") << GetParam() << " lacks these operations";
+  }
   probe_.reset();
 }
+
+// Every backend of the table, each case named by the backend's name.
+INSTANTIATE_TEST_SUITE_P(Backends, BackendContract, ::testing::ValuesIn([] {
+                           std::vector<std::string_view> names;
+                           for (const BackendEntry& entry : Backends()) names.push_back(entry.name);
+                           return names;
+                         }()),
+                         [](const ::testing::TestParamInfo<std::string_view>& info) {
+                           return std::string(info.param);
+                         });
 
 namespace {
 
@@ -1267,16 +1309,73 @@ TEST_P(BackendContract, TheNamedObjectRefusesWhatWindowsRefusesWithItsError) {
 }
 
 TEST_P(BackendContract, TheScreenSizeWorkAreaAndButtonFaceAreTheSystems) {
-  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), GetParam().screen.width);
-  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), GetParam().screen.height);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), factory().screen.width);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), factory().screen.height);
   RECT work{-1, -1, -1, -1};
   ASSERT_NE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0), 0);
-  const RECT& expected = GetParam().workArea;
+  const RECT& expected = factory().workArea;
   EXPECT_EQ(work.left, expected.left);
   EXPECT_EQ(work.top, expected.top);
   EXPECT_EQ(work.right, expected.right);
   EXPECT_EQ(work.bottom, expected.bottom);
   EXPECT_EQ(GetSysColor(COLOR_BTNFACE), 0x00F0F0F0u);
+}
+
+// The command line the backend was made with comes back whole: the program's quoted path with
+// its blank, every key, a cp932 character.
+TEST_P(BackendContract, TheCommandLineIsTheOneTheBackendWasMadeWith) {
+  EXPECT_STREQ(GetCommandLineA(), kCommandLine);
+}
+
+// The icons and the cursor of the program's window class are handles the backend knows: a class
+// with them registers and makes the window.
+TEST_P(BackendContract, TheStockIconsAndTheArrowCursorMakeTheWindowsClass) {
+  WNDCLASSEXA windowClass;
+  windowClass.lpfnWndProc = ContractProcedure;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.hIconSm = LoadIconA(nullptr, IDI_WINLOGO);
+  windowClass.hbrBackground = CreateSolidBrush(kClassColour);
+  windowClass.lpszClassName = "QuindoContractIcons";
+  EXPECT_NE(windowClass.hIcon, nullptr);
+  EXPECT_NE(windowClass.hCursor, nullptr);
+  EXPECT_NE(windowClass.hIconSm, nullptr);
+  ASSERT_NE(RegisterClassExA(&windowClass), 0);
+  const HWND window =
+      CreateWindowExA(0, windowClass.lpszClassName, kTitle, WS_CAPTION | WS_SYSMENU, 50, 60,
+                      kWindowWidth, kWindowHeight, nullptr, 0, windowClass.hInstance, nullptr);
+  EXPECT_NE(window, nullptr);
+  EXPECT_NE(DestroyWindow(window), 0);
+}
+
+// What a later start does before it hands the running window its keys: the process of a live
+// window of the program may be let to the foreground.
+TEST_P(BackendContract, AllowSetForegroundWindowLetsTheProcessOfALiveWindow) {
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  DWORD process = 0;
+  GetWindowThreadProcessId(shown.window(), &process);
+  ASSERT_NE(process, 0u);
+  EXPECT_NE(AllowSetForegroundWindow(process), 0);
+}
+
+// The program's texts given before its first font: a font made afterwards, of a face asked for
+// that may lack them, draws them.
+TEST_P(BackendContract, AFontMadeAfterTheProgramTextsDrawsThem) {
+  // 年齢 身長 術前評価
+  const std::string texts = "\x94\x4E\x97\xEE\x90\x67\x92\xB7" + std::string(kTitle);
+  SetProgramTexts(texts.data(), static_cast<int>(texts.size()));
+  ShownWindow shown(probe());
+  ASSERT_TRUE(shown.ok());
+  const HDC dc = GetDC(shown.window());
+  const HFONT font =
+      CreateFontA(14, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Courier New");
+  ASSERT_NE(font, nullptr);
+  SelectObject(dc, font);
+  SetTextColor(dc, kBlue);
+  EXPECT_EQ(TextOutA(dc, 250, 300, kTitle, static_cast<int>(std::strlen(kTitle))), 1);
+  EXPECT_TRUE(probe().TextShownIn(shown.window(), RECT{250, 300, 380, 330}, kBlue));
 }
 
 TEST_P(BackendContract, ATopLevelHandleSurvivesHandleToULongAndBack) {

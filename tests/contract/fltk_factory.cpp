@@ -33,8 +33,20 @@ constexpr int kGlyphTolerance = 80;
 constexpr int kGlyphPixels = 5;
 constexpr double kPatience = 10.0;  // seconds for an answer to come back through the server
 
-xtest::SessionEnvironment* const g_environment =
-    xtest::AddSessionEnvironment(kScreenWidth, kScreenHeight);
+// The one X session of the program, started by the first FLTK case (a run of the other backends'
+// cases starts none) and ended after the last case.
+class SessionOnDemand final : public xtest::SessionEnvironment {
+ public:
+  using SessionEnvironment::SessionEnvironment;
+  void SetUp() override {}
+  xtest::XSession* Started() {
+    if (session() == nullptr) SessionEnvironment::SetUp();
+    return session();
+  }
+};
+
+SessionOnDemand* const g_environment = static_cast<SessionOnDemand*>(
+    ::testing::AddGlobalTestEnvironment(new SessionOnDemand(kScreenWidth, kScreenHeight)));
 xtest::XSession* Session() { return g_environment->session(); }
 
 COLORREF AsColorref(const xtest::Rgb& c) {
@@ -352,18 +364,16 @@ class FltkProbe final : public Probe {
 
 // _NET_WORKAREA on the root, for the one desktop, as x, y, width and height.
 std::unique_ptr<Probe> MakeFltkProbe() {
-  if (Session() == nullptr) return nullptr;
+  if (g_environment->Started() == nullptr) return nullptr;
   Session()->PublishWorkArea(kWorkArea.left, kWorkArea.top, kWorkArea.right - kWorkArea.left,
                              kWorkArea.bottom - kWorkArea.top);
-  std::unique_ptr<Backend> backend = MakeBackend("fltk", "/usr/bin/quindo");
+  std::unique_ptr<Backend> backend = MakeBackend("fltk", kCommandLine);
   if (!backend) return nullptr;
   return std::make_unique<FltkProbe>(std::move(backend));
 }
 
 constexpr ScreenSize kScreen{kScreenWidth, kScreenHeight};
-INSTANTIATE_TEST_SUITE_P(Fltk, BackendContract,
-                         ::testing::Values(BackendFactory{"Fltk", MakeFltkProbe, kScreen,
-                                                          kWorkArea}));
+const bool kRegistered = RegisterProbeFactory({"fltk", MakeFltkProbe, kScreen, kWorkArea});
 
 }  // namespace
 }  // namespace quindo::contract

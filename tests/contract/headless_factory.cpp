@@ -121,7 +121,7 @@ class HeadlessProbe final : public Probe {
 };
 
 std::unique_ptr<Probe> MakeHeadlessProbe() {
-  std::unique_ptr<Backend> made = MakeBackend(kHeadlessBackendName, "/usr/bin/quindo");
+  std::unique_ptr<Backend> made = MakeBackend(kHeadlessBackendName, kCommandLine);
   auto* backend = dynamic_cast<headless::HeadlessBackend*>(made.get());
   if (backend == nullptr) return nullptr;
   made.release();
@@ -129,10 +129,8 @@ std::unique_ptr<Probe> MakeHeadlessProbe() {
 }
 
 // The in-memory screen is the default of headless::Options, all of it the work area.
-INSTANTIATE_TEST_SUITE_P(Headless, BackendContract,
-                         ::testing::Values(BackendFactory{"Headless", MakeHeadlessProbe,
-                                                          ScreenSize{1920, 1080},
-                                                          RECT{0, 0, 1920, 1080}}));
+const bool kRegistered = RegisterProbeFactory(
+    {kHeadlessBackendName, MakeHeadlessProbe, ScreenSize{1920, 1080}, RECT{0, 0, 1920, 1080}});
 
 }  // namespace
 }  // namespace quindo::contract

@@ -21,7 +21,7 @@ win32probe::Handle H(HWND window) { return reinterpret_cast<win32probe::Handle>(
 
 class Win32Probe final : public Probe {
  public:
-  Win32Probe() : backend_(MakeBackend("win32", "quindo_contract_win32_tests.exe")) {}
+  Win32Probe() : backend_(MakeBackend("win32", kCommandLine)) {}
   ~Win32Probe() override {
     win32probe::MessageBoxAnswered();
     win32probe::PopupMenuAnswered();
@@ -88,10 +88,9 @@ class Win32Probe final : public Probe {
 
 std::unique_ptr<Probe> MakeWin32Probe() { return std::make_unique<Win32Probe>(); }
 
-INSTANTIATE_TEST_SUITE_P(Win32, BackendContract,
-                         ::testing::Values(BackendFactory{
-                             "Win32", MakeWin32Probe, ScreenSize{kScreenWidth, kScreenHeight},
-                             RECT{0, 0, kScreenWidth, kScreenHeight}}));
+const bool kRegistered =
+    RegisterProbeFactory({"win32", MakeWin32Probe, ScreenSize{kScreenWidth, kScreenHeight},
+                          RECT{0, 0, kScreenWidth, kScreenHeight}});
 
 }  // namespace
 }  // namespace quindo::contract
