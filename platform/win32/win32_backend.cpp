@@ -102,15 +102,11 @@ struct ByFields {
 
 class Win32Backend final : public Backend {
  public:
-  explicit Win32Backend(std::string commandLine) : commandLine_(std::move(commandLine)) {
-    SetMessageSink(Deliver);
-  }
+  explicit Win32Backend(std::string commandLine)
+      : system_(StartSystem(Deliver)), commandLine_(std::move(commandLine)) {}
   // The windows and classes go with the backend, so that another backend of the same process
   // (a test's next case) starts as the program does.
-  ~Win32Backend() override {
-    ReleaseProgramWindows();
-    SetMessageSink(nullptr);
-  }
+  ~Win32Backend() override { system_.reset(); }
   Win32Backend(const Win32Backend&) = delete;
   Win32Backend& operator=(const Win32Backend&) = delete;
 
@@ -423,6 +419,7 @@ class Win32Backend final : public Backend {
     return Message{H(m.hwnd), m.message, m.wParam, m.lParam, m.time, m.pt.x, m.pt.y};
   }
 
+  RunningSystem system_;
   std::string commandLine_;
   std::string programTexts_;  // cp932: what every face chosen from now on must cover
   std::map<FontFields, FontFields, ByFields> chosenFonts_;  // the font made for each one asked

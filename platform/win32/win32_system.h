@@ -1,14 +1,16 @@
 // The Win32 calls the Windows backend makes, in plain types only: handles as integers, text as
-// cp932 bytes, small records of our own. win32_system.cpp makes them with <windows.h>.
+// cp932 bytes, small records of our own. The system half (win32_system.cpp and the win32_*.cpp
+// files of each concern beside it) makes them with <windows.h>.
 //
 // This header is the seam between the two halves of the backend and includes neither side:
-// win32_backend.cpp includes it with platform/backend.h (never <windows.h>), win32_system.cpp
+// win32_backend.cpp includes it with platform/backend.h (never <windows.h>), the system half
 // and wide_text.cpp include it with <windows.h> (never platform/platform.h). The two headers
 // name the same things (LONG, LOWORD, WM_*, the A/W macros) and must not meet in one file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,10 +23,22 @@ using Handle = std::uintptr_t;
 using Procedure = std::uintptr_t;
 
 // Calls `procedure` for one message that Windows delivered to a window of a class the program
-// registered. The backend half sets it once; until then such messages get the default handling.
+// registered.
 using MessageSink = std::intptr_t (*)(Procedure procedure, Handle window, std::uint32_t message,
                                       std::uintptr_t wParam, std::intptr_t lParam);
-void SetMessageSink(MessageSink sink);
+
+// What the system half keeps for the backend (win32_state.h): the sink of its messages, the
+// classes it registered, the paints under way, the sizes of its mappings. The backend starts it
+// before any other call and ends it after the last: the end destroys the windows of its classes
+// (with the default handling only: the program's procedure is no longer called), unregisters the
+// classes and drops the messages still queued, a quit message among them, so that another backend
+// of the same process (a test's next case) starts as the program does. One runs at a time.
+struct SystemState;
+struct EndSystem {
+  void operator()(SystemState* state) const;
+};
+using RunningSystem = std::unique_ptr<SystemState, EndSystem>;
+RunningSystem StartSystem(MessageSink sink);
 
 struct Rect {
   std::int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -80,10 +94,6 @@ bool WorkArea(Rect* area);
 // Classes and windows. Child controls of the classes "EDIT", "STATIC" and "BUTTON" are the
 // system's own; an edit's ES_NUMBER is kept by the backend (digits and the point as typed).
 std::uint16_t RegisterWindowClass(const WindowClassFields& fields);
-// Ends what the backend made on this thread: the windows of its classes are destroyed (with
-// the default handling only: the program's procedure is no longer called), the classes
-// unregistered and the messages still queued dropped, a quit message among them.
-void ReleaseProgramWindows();
 Handle CreateWindowCp932(std::uint32_t exStyle, std::string_view classNameCp932,
                          std::string_view textCp932, std::uint32_t style, int x, int y, int width,
                          int height, Handle parent, std::intptr_t menu, Handle instance);
