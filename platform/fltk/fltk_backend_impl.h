@@ -147,7 +147,7 @@ struct FltkState {
   int dummyIcon = 0;
   DWORD lastError = 0;  // what GetLastError gives: the error of the last call that set one
 
-  // Windows and controls (fltk_windows.cpp).
+  // Windows and controls (fltk_windows.cpp, their placement fltk_placement.cpp).
   std::vector<std::unique_ptr<ClassRecord>> classes;
   ATOM nextAtom = 0xC000;
   std::unordered_map<WindowRecord*, std::unique_ptr<WindowRecord>> windows;
@@ -332,6 +332,8 @@ class FltkBackend final : public Backend, public ControlEvents {
   void ApplyControlFont(WindowRecord& record);
   void SetControlText(WindowRecord& record, const std::string& cp932);
   std::string ControlTextCp932(const WindowRecord& record) const;
+
+  // --- Placement through the window manager (fltk_placement.cpp) ----------------------------
   void MapTopLevel(WindowRecord& record);
   // Tells the window manager the program's own position (USPosition, also at 0, 0) as that of
   // the frame's top-left corner (north-west gravity), as a Windows program places its window.
