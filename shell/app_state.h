@@ -1,6 +1,7 @@
-// The one record of application globals: platform handles, layout rectangles, the risk table,
-// the measurements, the spline table and the predictions. Zero at load, alive until exit.
-// It holds state only; start-up and the handlers that change it live in their own files.
+// The one record of application globals: platform handles, the risk table, the measurements,
+// the spline table and the predictions, and the main window's control ids. Zero at load, alive
+// until exit. It holds state only; start-up and the handlers live in their own files, and where
+// each thing stands in the window in shell/layout.h.
 #pragma once
 
 #include <array>
@@ -10,12 +11,14 @@
 #include "platform/platform.h"
 #include "risk/risk_model.h"
 #include "vc/spline_table.h"
+#include "shell/layout.h"
 #include "vc/vc_text.h"
 #include "vc/vc_predictions.h"
 
 namespace quindo {
 
-// Control identifiers of the main window's fourteen children.
+// Control identifiers of the main window's children: the fields, their labels and the %VC
+// button, then one button for each factor, the sex's first, factor n's FactorButtonId(n).
 inline constexpr int IDC_AGE_EDIT = 1000;
 inline constexpr int IDC_HEIGHT_EDIT = 1001;
 inline constexpr int IDC_VC_EDIT = 1002;
@@ -24,14 +27,14 @@ inline constexpr int IDC_VC_LABEL = 1004;
 inline constexpr int IDC_HEIGHT_LABEL = 1005;
 inline constexpr int IDC_VC_CALC_BUTTON = 1006;
 inline constexpr int IDC_SEX_BUTTON = 1007;
-inline constexpr int IDC_STEROID_BUTTON = 1008;
-inline constexpr int IDC_AE_HISTORY_BUTTON = 1009;
-inline constexpr int IDC_PREOP_VC_BUTTON = 1010;
-inline constexpr int IDC_UIP_IPF_BUTTON = 1011;
-inline constexpr int IDC_KL6_BUTTON = 1012;
-inline constexpr int IDC_SURGERY_BUTTON = 1013;
+static_assert(IDC_SEX_BUTTON > IDC_VC_CALC_BUTTON,
+              "the factor buttons' ids come after every other control's, so that another factor "
+              "takes no other control's id");
 
-// The button of factor n (1..7) is IDC_SEX_BUTTON + n - 1; 0 for any other id.
+inline constexpr int FactorButtonId(int n) { return IDC_SEX_BUTTON + n - 1; }
+inline constexpr int kLastFactorButtonId = FactorButtonId(kFactorCount);
+
+// The factor (1..kFactorCount) whose button has the id; 0 for any other id.
 inline constexpr int FactorForButton(int controlId) {
   return controlId >= IDC_SEX_BUTTON && controlId < IDC_SEX_BUTTON + kFactorCount
              ? controlId - IDC_SEX_BUTTON + 1
@@ -43,8 +46,6 @@ inline constexpr COLORREF kPanelColour = palette::kPanelGrey;
 inline constexpr COLORREF kLowRiskColour = palette::kCyan;
 inline constexpr COLORREF kMidRiskColour = palette::kYellow;
 inline constexpr COLORREF kHighRiskColour = palette::kRed;
-inline constexpr int kMainWindowWidth = 400;
-inline constexpr int kMainWindowHeight = 520;
 
 struct AppState {
   std::string commandLineText;
@@ -72,8 +73,6 @@ struct AppState {
   SplineTable splineTable;
   VcPredictions predictions;
 
-  RECT panelRect;
-  RECT scoreBoxRect;
   LOGFONTA panelLogFont;
 
   HWND mainWindow = nullptr;

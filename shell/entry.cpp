@@ -40,9 +40,6 @@ StartOutcome StartUp() {
   appState.highRiskBrush = CreateSolidBrush(kHighRiskColour);
   appState.panelBrush = CreateSolidBrush(kPanelColour);
 
-  appState.panelRect = RECT{0, 0, 380, 520};
-  appState.scoreBoxRect = RECT{210, 315, 290, 340};
-
   appState.riskFactors = MakeRiskFactorTable();
 
   const HINSTANCE instance = GetModuleHandleA(nullptr);

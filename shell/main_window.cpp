@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "shell/app_state.h"
+#include "shell/layout.h"
 #include "shell/instance_guard.h"
 #include "shell/result_record.h"
 #include "shell/texts.h"
@@ -28,7 +29,7 @@ struct ControlLayout {
   std::string_view text;
   DWORD style;
   DWORD exStyle;
-  int x, y, width, height;
+  RECT place;  // shell/layout.h
 };
 
 constexpr DWORD kEditStyle = WS_CHILD | WS_VISIBLE | ES_CENTER;
@@ -36,47 +37,42 @@ constexpr DWORD kLabelStyle = WS_CHILD | WS_VISIBLE | SS_RIGHT;
 constexpr DWORD kCalcButtonStyle = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_CENTER;
 constexpr DWORD kFactorButtonStyle = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_LEFT;
 
-// In creation order; the factor buttons stand at y = 40 n with their factors' captions.
-std::array<ControlLayout, 14> ControlLayouts(const RiskFactorTable& table) {
-  const auto factorButton = [&](int n) {
-    return ControlLayout{IDC_SEX_BUTTON + n - 1,
-                         "BUTTON",
-                         table.factors[static_cast<std::size_t>(n - 1)].caption,
-                         kFactorButtonStyle,
-                         0,
-                         60,
-                         40 * n,
-                         147,
-                         21};
-  };
-  return {{
-      {IDC_AGE_EDIT, "EDIT", kAgeFieldInitialText, kEditStyle, WS_EX_CLIENTEDGE, 65, 375, 45, 26},
-      {IDC_HEIGHT_EDIT, "EDIT", kHeightFieldInitialText, kEditStyle, WS_EX_CLIENTEDGE, 65, 404, 45,
-       26},
-      {IDC_VC_EDIT, "EDIT", kVcFieldInitialText, kEditStyle, WS_EX_CLIENTEDGE, 65, 433, 45, 26},
-      {IDC_AGE_LABEL, "STATIC", kAgeLabelText, kLabelStyle, 0, 10, 380, 50, 18},
-      {IDC_VC_LABEL, "STATIC", kVcLabelText, kLabelStyle, 0, 10, 438, 50, 18},
-      {IDC_HEIGHT_LABEL, "STATIC", kHeightLabelText, kLabelStyle, 0, 10, 409, 50, 18},
-      {IDC_VC_CALC_BUTTON, "BUTTON", kVcCalcButtonText, kCalcButtonStyle, 0, 115, 408, 82, 23},
-      factorButton(1),
-      factorButton(2),
-      factorButton(3),
-      factorButton(4),
-      factorButton(5),
-      factorButton(6),
-      factorButton(7),
-  }};
+// In creation order, before the factor buttons.
+constexpr std::array kMeasurementControls = {
+    ControlLayout{IDC_AGE_EDIT, "EDIT", kAgeFieldInitialText, kEditStyle, WS_EX_CLIENTEDGE,
+                  kAgeFieldRect},
+    ControlLayout{IDC_HEIGHT_EDIT, "EDIT", kHeightFieldInitialText, kEditStyle, WS_EX_CLIENTEDGE,
+                  kHeightFieldRect},
+    ControlLayout{IDC_VC_EDIT, "EDIT", kVcFieldInitialText, kEditStyle, WS_EX_CLIENTEDGE,
+                  kVcFieldRect},
+    ControlLayout{IDC_AGE_LABEL, "STATIC", kAgeLabelText, kLabelStyle, 0, kAgeLabelRect},
+    ControlLayout{IDC_VC_LABEL, "STATIC", kVcLabelText, kLabelStyle, 0, kVcLabelRect},
+    ControlLayout{IDC_HEIGHT_LABEL, "STATIC", kHeightLabelText, kLabelStyle, 0, kHeightLabelRect},
+    ControlLayout{IDC_VC_CALC_BUTTON, "BUTTON", kVcCalcButtonText, kCalcButtonStyle, 0,
+                  kVcCalcButtonRect},
+};
+
+// Factor n's button, with the factor's caption, in its row.
+ControlLayout FactorButton(const RiskFactorTable& table, int n) {
+  return ControlLayout{
+      FactorButtonId(n),  "BUTTON", table.factors[static_cast<std::size_t>(n - 1)].caption,
+      kFactorButtonStyle, 0,        FactorButtonRect(n)};
+}
+
+void CreateControl(const ControlLayout& control, HINSTANCE instance) {
+  const std::string text(control.text);
+  CreateWindowExA(control.exStyle, control.className, text.c_str(), control.style,
+                  control.place.left, control.place.top, WidthOf(control.place),
+                  HeightOf(control.place), appState.mainWindow, control.id, instance, nullptr);
+  SendMessageA(GetDlgItem(appState.mainWindow, control.id), WM_SETFONT,
+               reinterpret_cast<WPARAM>(appState.controlFont), 0);
 }
 
 void CreateControls() {
   const HINSTANCE instance = GetModuleHandleA(nullptr);
-  for (const ControlLayout& control : ControlLayouts(appState.riskFactors)) {
-    const std::string text(control.text);
-    CreateWindowExA(control.exStyle, control.className, text.c_str(), control.style, control.x,
-                    control.y, control.width, control.height, appState.mainWindow, control.id,
-                    instance, nullptr);
-    SendMessageA(GetDlgItem(appState.mainWindow, control.id), WM_SETFONT,
-                 reinterpret_cast<WPARAM>(appState.controlFont), 0);
+  for (const ControlLayout& control : kMeasurementControls) CreateControl(control, instance);
+  for (int n = 1; n <= kFactorCount; ++n) {
+    CreateControl(FactorButton(appState.riskFactors, n), instance);
   }
 }
 
@@ -147,7 +143,7 @@ void FinishCreate() {
   const int cy = GetSystemMetrics(SM_CYSCREEN);
   appState.windowDc = GetDC(appState.mainWindow);
   PlaceWindow(cx, cy);
-  FillRect(appState.windowDc, &appState.panelRect, appState.panelBrush);
+  FillRect(appState.windowDc, &kPanelRect, appState.panelBrush);
   SetBkMode(appState.windowDc, OPAQUE);
   SetBkColor(appState.windowDc, kPanelColour);
   SetTextColor(appState.windowDc, 0x00000000);

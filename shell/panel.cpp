@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shell/app_state.h"
+#include "shell/layout.h"
 #include "shell/window_display.h"
 #include "platform/platform.h"
 #include "shell/vc_display.h"
@@ -39,18 +40,18 @@ void DrawFactorRow(const WindowDisplay& shown, int n) {
   SetBkMode(appState.windowDc, OPAQUE);
   std::string text(row.label);
   text += kRowPadding;
-  PutText(kFactorLabelX, 40 * n, text);
+  PutText(kFactorLabelX, FactorRowY(n), text);
 }
 
 void DrawTotalScore(const WindowDisplay& shown) {
   SetTextColor(appState.windowDc, shown.total.textColour);
-  FillRect(appState.windowDc, &appState.scoreBoxRect, BoxBrush(shown.total.band));
+  FillRect(appState.windowDc, &kScoreBoxRect, BoxBrush(shown.total.band));
   SetBkMode(appState.windowDc, TRANSPARENT);
-  PutText(kTotalTextX, kTotalTextY, shown.total.text);
+  PutText(kTotalTextAt.x, kTotalTextAt.y, shown.total.text);
 }
 
 void PaintPanel() {
-  FillRect(appState.windowDc, &appState.panelRect, appState.panelBrush);
+  FillRect(appState.windowDc, &kPanelRect, appState.panelBrush);
   const WindowDisplay shown = WindowDisplayOfState();
   for (int n = 1; n <= kFactorCount; ++n) DrawFactorRow(shown, n);
   DrawTotalScore(shown);
@@ -60,9 +61,9 @@ void PaintPanel() {
 int FactorRowAt(int y) {
   const int signedY = static_cast<std::int16_t>(static_cast<std::uint16_t>(y & 0xFFFF));
   const auto floorDiv = [](int a, int b) { return a / b - ((a % b != 0 && a < 0) ? 1 : 0); };
-  const int n = floorDiv(signedY, 40);
+  const int n = floorDiv(signedY, kFactorRowPitch);
   if (n < 1 || n > kFactorCount) return 0;
-  if (floorDiv(signedY, 20) % 2 != 0) return 0;
+  if (signedY - FactorRowY(n) >= kFactorRowPressHeight) return 0;
   return n;
 }
 

@@ -13,22 +13,19 @@ namespace quindo {
 
 struct WindowDisplay;  // shell/window_display.h: what the window shows
 
-inline constexpr int kFactorLabelX = 250;
-inline constexpr int kTotalTextX = 250;
-inline constexpr int kTotalTextY = 320;
-
 // Draws a cp932 text with its top-left corner at (x, y) in the surface's current state.
 void PutText(int x, int y, std::string_view text);
 
-// Row n's label of `shown` followed by eleven blanks at (250, 40 n) in its colour, opaque.
+// Row n's label of `shown` followed by eleven blanks at (kFactorLabelX, FactorRowY(n)) in its
+// colour, opaque (shell/layout.h).
 void DrawFactorRow(const WindowDisplay& shown, int n);
 // The score box filled in the band's colour, the total on it in its text colour.
 void DrawTotalScore(const WindowDisplay& shown);
-// The whole panel: background, seven rows, total, then the %VC refresh.
+// The whole panel: background, the factor rows, total, then the %VC refresh.
 void PaintPanel();
 
-// The factor whose row accepts a press at client y (taken as a signed 16-bit value): rows lie
-// 40 pixels apart and only the upper half of each (40 n to 40 n + 19) accepts. 0 for none.
+// The factor whose row accepts a press at client y (taken as a signed 16-bit value): only the
+// upper half of each row (shell/layout.h) accepts. 0 for none.
 int FactorRowAt(int y);
 
 // A factor button: flip, redraw the row and the total; for the sex also the %VC refresh.

@@ -19,7 +19,7 @@ bool OnContextMenu(HWND clicked, LPARAM at) {
   // window's own surface.
   const bool fromKeyboard = place.x == -1 && place.y == -1;
   if (fromKeyboard) {
-    place = POINT{appState.scoreBoxRect.left, appState.scoreBoxRect.bottom};
+    place = POINT{kScoreBoxRect.left, kScoreBoxRect.bottom};
     ClientToScreen(appState.mainWindow, &place);
   } else if (clicked != appState.mainWindow) {
     return false;

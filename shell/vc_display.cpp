@@ -1,6 +1,7 @@
 #include "shell/vc_display.h"
 
 #include "shell/app_state.h"
+#include "shell/layout.h"
 #include "shell/window_display.h"
 #include "shell/panel.h"
 
@@ -18,22 +19,24 @@ void ClearLineBand(int y) {
 
 }  // namespace
 
-void DrawVcLine(const VcLineText& line) {
+void DrawVcLine(const VcLineText& line, int y) {
   SetTextColor(appState.windowDc, line.percentColour);
-  PutText(kVcPercentX, line.y, line.percentText);
+  PutText(kVcPercentX, y, line.percentText);
   SetTextColor(appState.windowDc, kVcBlack);
-  PutText(kVcVolumeX, line.y, line.volumeText);
+  PutText(kVcVolumeX, y, line.volumeText);
 }
 
-void DrawVcResults(const std::array<VcLineText, 3>& lines) {
+void DrawVcResults(const VcResultLineTexts& lines) {
   SetBkMode(appState.windowDc, OPAQUE);
-  for (const VcLineText& line : lines) {
-    ClearLineBand(line.y);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const VcLineText& line = lines[i];
+    const int y = kVcLineY[i];
+    ClearLineBand(y);
     if (line.computed) {
-      DrawVcLine(line);
+      DrawVcLine(line, y);
     } else {
       SetTextColor(appState.windowDc, kVcBlack);
-      PutText(kVcPercentX, line.y, line.markText);
+      PutText(kVcPercentX, y, line.markText);
     }
   }
 }

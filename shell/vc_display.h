@@ -1,8 +1,10 @@
 // The three %VC result lines on the window's kept surface and the one guarded refresh that
 // every trigger of the calculator calls. The lines' texts and colours come from the window's
-// record (shell/window_display.h, made with vc/vc_text.h); this only draws them or clears them.
+// record (shell/window_display.h, made with vc/vc_text.h), their places from shell/layout.h;
+// this only draws them or clears them.
 #pragma once
 
+#include "shell/layout.h"
 #include "vc/vc_text.h"
 
 namespace quindo {
@@ -17,15 +19,16 @@ void RecomputeVc();
 // Otherwise clear the three lines, so no result stays beside inputs that do not give it.
 void ShowVcResults(const WindowDisplay& shown);
 
-// Clears the three lines: each band x 220..380 in the panel colour and the rest of its row, to
-// the window's right edge, in the class background.
+// Clears the three lines: each line's band in the panel colour and the rest of its row, to the
+// window's right edge, in the class background.
 void ClearVcLines();
 
 // Each line is cleared as ClearVcLines does, then a computed line shows its percent and volume
-// texts and an equation that was not computed shows its mark in black.
-void DrawVcResults(const std::array<VcLineText, 3>& lines);
+// texts and an equation that was not computed shows its mark in black; lines[i] at kVcLineY[i].
+void DrawVcResults(const VcResultLineTexts& lines);
 
-// One line: the percent text at x 220 in its colour, then the volume text at x 280 in black.
-void DrawVcLine(const VcLineText& line);
+// One line at y: the percent text at kVcPercentX in its colour, then the volume text at
+// kVcVolumeX in black.
+void DrawVcLine(const VcLineText& line, int y);
 
 }  // namespace quindo

@@ -104,13 +104,12 @@ std::array<VcLineText, 3> VcResultLines(const Measurements& m, const VcPredictio
   struct Line {
     VcEquation equation;
     std::string_view name;
-    int y;
     double prediction;
   };
   const std::array<Line, 3> lines = {{
-      {VcEquation::Jrs2014, "JRS2014", kVcLineY[0], p.jrs2014},
-      {VcEquation::Jrs2001, "JRS2001", kVcLineY[1], p.jrs2001},
-      {VcEquation::Baldwin, "Baldwin", kVcLineY[2], p.baldwin},
+      {VcEquation::Jrs2014, "JRS2014", p.jrs2014},
+      {VcEquation::Jrs2001, "JRS2001", p.jrs2001},
+      {VcEquation::Baldwin, "Baldwin", p.baldwin},
   }};
 
   std::array<VcLineText, 3> texts;
@@ -119,7 +118,6 @@ std::array<VcLineText, 3> VcResultLines(const Measurements& m, const VcPredictio
     VcLineText& text = texts[i];
     text.equation = line.equation;
     text.name = line.name;
-    text.y = line.y;
     text.computed = line.prediction > 0;
     if (text.computed) {
       text.percentText = FormatPercentField(m.vc, line.prediction, 1) + " %  ";

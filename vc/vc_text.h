@@ -52,12 +52,6 @@ inline constexpr std::uint32_t kVcBlue = palette::kBlue;    // ratio above 0.8
 inline constexpr std::uint32_t kVcRed = palette::kRed;      // ratio 0.8 or less
 inline constexpr std::uint32_t kVcBlack = palette::kBlack;  // volume texts and marks
 
-inline constexpr int kVcPercentX = 220;
-inline constexpr int kVcVolumeX = 280;
-inline constexpr int kVcLinesRight = 380;     // a line owns the band x 220..380,
-inline constexpr int kVcLineBandHeight = 20;  // y .. y + 19 (lines stand 30 apart)
-inline constexpr std::array<int, 3> kVcLineY = {380, 410, 440};  // JRS2014, JRS2001, Baldwin
-
 // The colour rule of a result line: blue when vc / prediction is above 0.8.
 bool AboveEightyPercent(double vc, double prediction);
 
@@ -66,17 +60,16 @@ enum class VcEquation { Jrs2014, Jrs2001, Baldwin };
 struct VcLineText {
   VcEquation equation = VcEquation::Jrs2014;
   std::string_view name;  // "JRS2014", "JRS2001", "Baldwin"
-  int y = 0;              // 380, 410, 440
   bool computed = false;  // prediction above 0
-  // When computed: the percent text at x 220 in percentColour, the volume text at x 280 in black.
+  // When computed: the percent text in percentColour, then the volume text in black.
   std::string percentText;  // FormatPercentField(vc, prediction, 1) + " %  "
   std::uint32_t percentColour = kVcRed;
   std::string volumeText;  // FormatFixed(prediction, 0) + " : " + name
-  // When not computed: the mark text ("  *** (JRS2014)") at x 220 in black.
+  // When not computed: the mark text ("  *** (JRS2014)") in black.
   std::string markText;
 };
 
-// The three lines in the order JRS2014 (y 380), JRS2001 (y 410), Baldwin (y 440).
+// The three lines in the order JRS2014, JRS2001, Baldwin.
 std::array<VcLineText, 3> VcResultLines(const Measurements& m, const VcPredictions& p);
 
 }  // namespace quindo

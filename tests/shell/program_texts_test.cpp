@@ -66,7 +66,7 @@ TEST_F(ProgramTextsTest, CoverEverythingTheWindowShows) {
   headless::Options options;
   options.clipboardHeldElsewhere = true;
   ASSERT_EQ(Start(options), StartOutcome::Running);
-  for (int id = IDC_SEX_BUTTON; id <= IDC_SURGERY_BUTTON; ++id) {
+  for (int id = IDC_SEX_BUTTON; id <= kLastFactorButtonId; ++id) {
     ui().ClickButton(id);
     ui().ClickButton(id);
     ui().ClickButton(id);

@@ -63,8 +63,8 @@ int FieldIndex(int id) {
 bool IsField(int id) { return FieldIndex(id) >= 0; }
 // The slot of a field's value and text; callers pass field ids only.
 std::size_t Slot(int id) { return static_cast<std::size_t>(std::max(0, FieldIndex(id))); }
-bool IsButton(int id) { return id >= IDC_VC_CALC_BUTTON && id <= IDC_SURGERY_BUTTON; }
-bool IsControl(int id) { return id >= IDC_AGE_EDIT && id <= IDC_SURGERY_BUTTON; }
+bool IsButton(int id) { return id >= IDC_VC_CALC_BUTTON && id <= kLastFactorButtonId; }
+bool IsControl(int id) { return id >= IDC_AGE_EDIT && id <= kLastFactorButtonId; }
 
 bool SameDouble(double a, double b) {
   if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
@@ -359,7 +359,7 @@ Event RandomEvent(Dice& dice, int focus, bool insideBox) {
     e.kind = Kind::Expose;
   } else if (roll <= exposeShare + 18) {
     e.kind = Kind::Click;
-    e.id = dice.Between(IDC_AGE_EDIT, IDC_SURGERY_BUTTON);
+    e.id = dice.Between(IDC_AGE_EDIT, kLastFactorButtonId);
   } else if (roll <= exposeShare + 31) {
     e.kind = Kind::Focus;
     e.id = dice.Chance(92) ? kFieldIds[static_cast<std::size_t>(field)]

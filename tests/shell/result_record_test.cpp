@@ -106,7 +106,7 @@ TEST_F(ResultRecordTest, TheKeyboardOpensTheMenuBelowTheScoreBox) {
   EXPECT_EQ(below.y, 40 + kFixedFrameTop + 340);
   EXPECT_NE(ClipboardUtf8().find("  91.0 %  4395 : JRS2014  blue"), std::string::npos);
 
-  ui().ClickButton(IDC_STEROID_BUTTON);
+  ui().ClickButton(FactorButtonId(2));  // the steroid history
   ui().PressContextMenuKey();
   ASSERT_EQ(ui().PopupMenus().size(), 2u) << "a focused button passes the keys on";
   EXPECT_EQ(ui().PopupMenus()[1].x, below.x);

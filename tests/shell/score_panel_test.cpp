@@ -44,7 +44,7 @@ TEST_F(ShellTest, FactorButtonsFollowTheWorkedExampleOfTheScore) {
 TEST_F(ShellTest, AFactorButtonRedrawsOnlyItsRowAndTheTotal) {
   ASSERT_EQ(Start(), StartOutcome::Running);
   ui().ClearSurfaceOps();
-  ui().ClickButton(IDC_KL6_BUTTON);
+  ui().ClickButton(FactorButtonId(6));  // KL-6
   int texts = 0;
   for (const auto& op : ui().SurfaceOps()) {
     if (op.kind != headless::SurfaceOpKind::TextOut) continue;
@@ -52,7 +52,7 @@ TEST_F(ShellTest, AFactorButtonRedrawsOnlyItsRowAndTheTotal) {
     EXPECT_TRUE((op.x == 250 && op.y == 240) || (op.x == 250 && op.y == 320)) << op.y;
   }
   EXPECT_EQ(texts, 2);
-  ui().ClickButton(IDC_KL6_BUTTON);
+  ui().ClickButton(FactorButtonId(6));  // KL-6
   EXPECT_EQ(TextAt(250, 240), RowText(6, 0)) << "two clicks give the row back";
   EXPECT_EQ(TextAt(250, 320), "3");
 }
@@ -102,7 +102,7 @@ TEST_F(ShellTest, ADoubleClickOnARowCountsOnce) {
 
 TEST_F(ShellTest, ARepaintChangesNoChoiceAndRedrawsTheWholePanel) {
   ASSERT_EQ(Start(), StartOutcome::Running);
-  ui().ClickButton(IDC_SURGERY_BUTTON);
+  ui().ClickButton(FactorButtonId(7));  // the procedure
   ui().ClickButton(IDC_SEX_BUTTON);
   ui().Expose();
   EXPECT_EQ(TextAt(250, 40), RowText(1, 0));

@@ -28,13 +28,15 @@ class ScreenTruthTest : public ShellTest {
     const Measurements m{age, height, vc};
     const auto lines = VcResultLines(
         m, ComputeVcPredictions(m, appState.riskFactors.factors[0].choice, appState.splineTable));
-    for (const VcLineText& line : lines) {
-      SCOPED_TRACE(line.y);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const VcLineText& line = lines[i];
+      const int y = kVcLineY[i];
+      SCOPED_TRACE(y);
       if (line.computed) {
-        EXPECT_EQ(TextAt(220, line.y), line.percentText);
-        EXPECT_EQ(TextAt(280, line.y), line.volumeText);
+        EXPECT_EQ(TextAt(220, y), line.percentText);
+        EXPECT_EQ(TextAt(280, y), line.volumeText);
       } else {
-        EXPECT_EQ(TextAt(220, line.y), line.markText);
+        EXPECT_EQ(TextAt(220, y), line.markText);
       }
     }
   }
@@ -279,10 +281,12 @@ TEST_F(ScreenTruthTest, TheWindowsRecordIsWhatTheSurfaceShows) {
         continue;
       }
       ++withLines;
-      for (const VcLineText& line : *shown.lines) {
-        EXPECT_EQ(TextAt(220, line.y), line.computed ? line.percentText : line.markText);
-        EXPECT_EQ(ColourOfTextAt(220, line.y), line.computed ? line.percentColour : kVcBlack);
-        EXPECT_EQ(TextAt(280, line.y), line.computed ? line.volumeText : "");
+      for (std::size_t i = 0; i < shown.lines->size(); ++i) {
+        const VcLineText& line = (*shown.lines)[i];
+        const int y = kVcLineY[i];
+        EXPECT_EQ(TextAt(220, y), line.computed ? line.percentText : line.markText);
+        EXPECT_EQ(ColourOfTextAt(220, y), line.computed ? line.percentColour : kVcBlack);
+        EXPECT_EQ(TextAt(280, y), line.computed ? line.volumeText : "");
       }
     }
   }

@@ -231,9 +231,9 @@ TEST_F(ShellTest, APressOnTheSexRowRefreshesTheLinesForTheOtherSex) {
   EXPECT_EQ(appState.riskFactors.factors[0].choice, 0);
   const auto lines = VcResultLines(
       appState.measurements, ComputeVcPredictions(appState.measurements, 0, appState.splineTable));
-  for (const VcLineText& line : lines) {
-    EXPECT_EQ(TextAt(280, line.y), line.volumeText);
-    EXPECT_EQ(TextAt(220, line.y), line.percentText);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(TextAt(280, kVcLineY[i]), lines[i].volumeText);
+    EXPECT_EQ(TextAt(220, kVcLineY[i]), lines[i].percentText);
   }
   EXPECT_NE(TextAt(280, 380), "4395 : JRS2014");
 }

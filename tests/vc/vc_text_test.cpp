@@ -163,13 +163,11 @@ struct ExpectedLine {
 void ExpectLines(const std::array<VcLineText, 3>& lines, const std::array<ExpectedLine, 3>& want) {
   const VcEquation equations[] = {VcEquation::Jrs2014, VcEquation::Jrs2001, VcEquation::Baldwin};
   const char* names[] = {"JRS2014", "JRS2001", "Baldwin"};
-  const int ys[] = {380, 410, 440};
   for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(names[i]);
     const VcLineText& line = lines[i];
     EXPECT_EQ(line.equation, equations[i]);
     EXPECT_EQ(line.name, names[i]);
-    EXPECT_EQ(line.y, ys[i]);
     EXPECT_EQ(line.computed, want[i].computed);
     if (want[i].computed) {
       EXPECT_EQ(line.percentText, want[i].percentText);
