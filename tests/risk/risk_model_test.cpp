@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "numtext/numtext.h"
 #include "risk/risk_model.h"
@@ -93,16 +94,25 @@ TEST(TotalScore, FollowsASequenceOfFlips) {
   }
 }
 
+// The published bands: up to 10 Low, 11 to 15 Mid, 16 and more High; a total outside 0..22 (which
+// no choice gives) takes the band at its end.
 TEST(ClassifyScore, BoundsAreStrict) {
   struct Case {
     int total;
     ScoreBand band;
+    std::string_view name;
   };
   const Case cases[] = {
-      {0, ScoreBand::Low},  {3, ScoreBand::Low},   {10, ScoreBand::Low},  {11, ScoreBand::Mid},
-      {15, ScoreBand::Mid}, {16, ScoreBand::High}, {22, ScoreBand::High},
+      {-1, ScoreBand::Low, "Low"},   {0, ScoreBand::Low, "Low"},    {3, ScoreBand::Low, "Low"},
+      {10, ScoreBand::Low, "Low"},   {11, ScoreBand::Mid, "Mid"},   {15, ScoreBand::Mid, "Mid"},
+      {16, ScoreBand::High, "High"}, {22, ScoreBand::High, "High"}, {23, ScoreBand::High, "High"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ClassifyScore(c.total), c.band) << c.total;
+  for (const Case& c : cases) {
+    EXPECT_EQ(ClassifyScore(c.total), c.band) << c.total;
+    EXPECT_EQ(ScoreBandName(ClassifyScore(c.total)), c.name) << c.total;
+  }
+  EXPECT_EQ(kHighestScore, 22);
+  EXPECT_EQ(ScoreBandName(static_cast<ScoreBand>(7)), "Low") << "a value that names no band";
 }
 
 TEST(FlipChoice, TwoFlipsGiveBackTheTableAndReturnEachNewChoice) {

@@ -790,8 +790,13 @@ std::string Faults(const headless::HeadlessBackend& ui, const Snapshot& want) {
     faults += "  TotalScore is " + std::to_string(total) + ", the choices give " +
               std::to_string(modelTotal) + "\n";
   }
-  const COLORREF box = total > 15 ? kRed : total > 10 ? kYellow : kCyan;
-  const COLORREF digits = total > 15 ? kWhite : total > 10 ? kBlue : kBlack;
+  // The band is the risk table's (its thresholds are checked in risk_model_test.cpp); what the
+  // window must show for each band is the model's.
+  const ScoreBand band = ClassifyScore(modelTotal);
+  const COLORREF box = band == ScoreBand::High ? kRed : band == ScoreBand::Mid ? kYellow : kCyan;
+  const COLORREF digits = band == ScoreBand::High  ? kWhite
+                          : band == ScoreBand::Mid ? kBlue
+                                                   : kBlack;
   if (const auto shownBox = ui.FillColourAt(250, 327); shownBox != box) {
     faults += "  the score box is " + (shownBox ? ColourName(*shownBox) : "unfilled") +
               ", the total " + std::to_string(total) + " wants " + ColourName(box) + "\n";
