@@ -6,6 +6,7 @@
 
 #include "input/field_rules.h"
 #include "numtext/numtext.h"
+#include "tests/core_printers.h"
 
 namespace quindo {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "numtext/numtext.h"
 #include "risk/risk_model.h"
+#include "tests/core_printers.h"
 
 namespace quindo {
 namespace {

@@ -11,6 +11,7 @@
 #include "shell/entry.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/text_encoding.h"
+#include "tests/shell/shell_printers.h"
 
 namespace quindo::testing {
 

@@ -13,6 +13,7 @@
 #include "vc/spline_table.h"
 #include "vc/vc_predictions.h"
 #include "vc/vc_text.h"
+#include "tests/core_printers.h"
 
 namespace quindo {
 namespace {
