@@ -1,4 +1,4 @@
-// The one record of what the window shows: the seven factor rows, the total and its band, the
+// The one record of what the window shows: the factor rows, the total and its band, the
 // three fields' texts, which measurements their checks accepted, the three %VC result lines (or
 // none) and the JRS2014 limits, worked out from AppState by WindowDisplayOfState alone. The panel
 // and the result lines draw from it; the report and the chart record read it. It draws nothing,

@@ -32,17 +32,20 @@ inline void PrintTo(ScoreBand band, std::ostream* out) {
 }
 
 inline void PrintTo(VcEquation equation, std::ostream* out) {
-  constexpr std::array<std::string_view, 3> kNames = {"Jrs2014", "Jrs2001", "Baldwin"};
+  using namespace std::string_view_literals;
+  constexpr std::array kNames = {"Jrs2014"sv, "Jrs2001"sv, "Baldwin"sv};
   PrintEnumerator(equation, "VcEquation", kNames, out);
 }
 
 inline void PrintTo(MeasurementField field, std::ostream* out) {
-  constexpr std::array<std::string_view, 3> kNames = {"Age", "Height", "Vc"};
+  using namespace std::string_view_literals;
+  constexpr std::array kNames = {"Age"sv, "Height"sv, "Vc"sv};
   PrintEnumerator(field, "MeasurementField", kNames, out);
 }
 
 inline void PrintTo(RangeVerdict verdict, std::ostream* out) {
-  constexpr std::array<std::string_view, 3> kNames = {"Accept", "Clear", "Reject"};
+  using namespace std::string_view_literals;
+  constexpr std::array kNames = {"Accept"sv, "Clear"sv, "Reject"sv};
   PrintEnumerator(verdict, "RangeVerdict", kNames, out);
 }
 

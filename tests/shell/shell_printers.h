@@ -14,17 +14,20 @@
 namespace quindo {
 
 inline void PrintTo(StartOutcome outcome, std::ostream* out) {
-  constexpr std::array<std::string_view, 3> kNames = {"Running", "Closed", "Failed"};
+  using namespace std::string_view_literals;
+  constexpr std::array kNames = {"Running"sv, "Closed"sv, "Failed"sv};
   PrintEnumerator(outcome, "StartOutcome", kNames, out);
 }
 
 inline void PrintTo(GuardOutcome outcome, std::ostream* out) {
-  constexpr std::array<std::string_view, 4> kNames = {"First", "Second", "NotOurs", "Unavailable"};
+  using namespace std::string_view_literals;
+  constexpr std::array kNames = {"First"sv, "Second"sv, "NotOurs"sv, "Unavailable"sv};
   PrintEnumerator(outcome, "GuardOutcome", kNames, out);
 }
 
 inline void PrintTo(HandOver handOver, std::ostream* out) {
-  constexpr std::array<std::string_view, 3> kNames = {"Taken", "Refused", "NotAnswered"};
+  using namespace std::string_view_literals;
+  constexpr std::array kNames = {"Taken"sv, "Refused"sv, "NotAnswered"sv};
   PrintEnumerator(handOver, "HandOver", kNames, out);
 }
 

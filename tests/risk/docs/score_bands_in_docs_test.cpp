@@ -37,10 +37,12 @@ std::string Flowed(const std::string& path) {
 std::string SourceFile(std::string_view name) { return std::string(QUINDO_SOURCE_DIR "/") += name; }
 
 // Each band's colour as the documents name it (the window draws the box in it).
-constexpr std::array<std::string_view, 3> kEnglishColours = {"cyan", "yellow", "red"};
-constexpr std::array<std::string_view, 3> kJapaneseColours = {"水色", "黄色", "赤"};
+using namespace std::string_view_literals;
+constexpr std::array kEnglishColours = {"cyan"sv, "yellow"sv, "red"sv};
+constexpr std::array kJapaneseColours = {"水色"sv, "黄色"sv, "赤"sv};
 static_assert(kEnglishColours.size() == kScoreBands.size() &&
-              kJapaneseColours.size() == kScoreBands.size());
+                  kJapaneseColours.size() == kScoreBands.size(),
+              "a colour for each band");
 
 // The highest total of band i; none for the last band.
 int HighestOf(std::size_t i) { return kScoreBands[i + 1].lowest - 1; }
