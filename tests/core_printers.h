@@ -13,40 +13,40 @@
 
 namespace quindo {
 
-// names[i] is the name of the enumerator of value i; any other value prints as Type(value).
-template <typename Enum, std::size_t N>
-void PrintEnumerator(Enum value, std::string_view type,
-                     const std::array<std::string_view, N>& names, std::ostream* out) {
+// An enum's name and the names of its enumerators, names[i] that of the value i.
+template <std::size_t N>
+struct EnumeratorNames {
+  std::string_view type;
+  std::array<std::string_view, N> names;
+};
+
+constexpr auto NamesOf(ScoreBand) {
+  EnumeratorNames<kScoreBands.size()> names{"ScoreBand", {}};
+  for (std::size_t i = 0; i < kScoreBands.size(); ++i) names.names[i] = kScoreBands[i].name;
+  return names;
+}
+constexpr auto NamesOf(VcEquation) {
+  return EnumeratorNames<3>{"VcEquation", {"Jrs2014", "Jrs2001", "Baldwin"}};
+}
+constexpr auto NamesOf(MeasurementField) {
+  return EnumeratorNames<3>{"MeasurementField", {"Age", "Height", "Vc"}};
+}
+constexpr auto NamesOf(RangeVerdict) {
+  return EnumeratorNames<3>{"RangeVerdict", {"Accept", "Clear", "Reject"}};
+}
+
+// Every enum with a NamesOf here or in tests/shell/shell_printers.h prints its enumerator's
+// name; a value that names none prints as Type(value).
+template <typename T>
+requires requires(const T& value) { NamesOf(value); }
+void PrintTo(const T& value, std::ostream* out) {
+  const auto names = NamesOf(value);
   const auto i = static_cast<std::size_t>(value);
-  if (i < N) {
-    *out << names[i];
+  if (i < names.names.size()) {
+    *out << names.names[i];
   } else {
-    *out << type << '(' << static_cast<long long>(value) << ')';
+    *out << names.type << '(' << static_cast<long long>(value) << ')';
   }
-}
-
-inline void PrintTo(ScoreBand band, std::ostream* out) {
-  std::array<std::string_view, kScoreBands.size()> names;
-  for (std::size_t i = 0; i < names.size(); ++i) names[i] = kScoreBands[i].name;
-  PrintEnumerator(band, "ScoreBand", names, out);
-}
-
-inline void PrintTo(VcEquation equation, std::ostream* out) {
-  using namespace std::string_view_literals;
-  constexpr std::array kNames = {"Jrs2014"sv, "Jrs2001"sv, "Baldwin"sv};
-  PrintEnumerator(equation, "VcEquation", kNames, out);
-}
-
-inline void PrintTo(MeasurementField field, std::ostream* out) {
-  using namespace std::string_view_literals;
-  constexpr std::array kNames = {"Age"sv, "Height"sv, "Vc"sv};
-  PrintEnumerator(field, "MeasurementField", kNames, out);
-}
-
-inline void PrintTo(RangeVerdict verdict, std::ostream* out) {
-  using namespace std::string_view_literals;
-  constexpr std::array kNames = {"Accept"sv, "Clear"sv, "Reject"sv};
-  PrintEnumerator(verdict, "RangeVerdict", kNames, out);
 }
 
 }  // namespace quindo

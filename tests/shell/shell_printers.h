@@ -2,10 +2,6 @@
 // (tests/core_printers.h). Included by the shell's fixture, so that every shell test prints alike.
 #pragma once
 
-#include <array>
-#include <ostream>
-#include <string_view>
-
 #include "shell/entry.h"
 #include "shell/instance_guard.h"
 #include "shell/second_start.h"
@@ -13,22 +9,14 @@
 
 namespace quindo {
 
-inline void PrintTo(StartOutcome outcome, std::ostream* out) {
-  using namespace std::string_view_literals;
-  constexpr std::array kNames = {"Running"sv, "Closed"sv, "Failed"sv};
-  PrintEnumerator(outcome, "StartOutcome", kNames, out);
+constexpr auto NamesOf(StartOutcome) {
+  return EnumeratorNames<3>{"StartOutcome", {"Running", "Closed", "Failed"}};
 }
-
-inline void PrintTo(GuardOutcome outcome, std::ostream* out) {
-  using namespace std::string_view_literals;
-  constexpr std::array kNames = {"First"sv, "Second"sv, "NotOurs"sv, "Unavailable"sv};
-  PrintEnumerator(outcome, "GuardOutcome", kNames, out);
+constexpr auto NamesOf(GuardOutcome) {
+  return EnumeratorNames<4>{"GuardOutcome", {"First", "Second", "NotOurs", "Unavailable"}};
 }
-
-inline void PrintTo(HandOver handOver, std::ostream* out) {
-  using namespace std::string_view_literals;
-  constexpr std::array kNames = {"Taken"sv, "Refused"sv, "NotAnswered"sv};
-  PrintEnumerator(handOver, "HandOver", kNames, out);
+constexpr auto NamesOf(HandOver) {
+  return EnumeratorNames<3>{"HandOver", {"Taken", "Refused", "NotAnswered"}};
 }
 
 }  // namespace quindo
