@@ -127,6 +127,12 @@ int UsageError(const std::string& message) {
   return 2;
 }
 
+// A file that cannot be read or written: the line gives the system's reason, and no usage.
+int FileError(const std::string& message) {
+  std::fprintf(stderr, "quindo --batch: %s\n", message.c_str());
+  return 2;
+}
+
 }  // namespace
 
 int RunBatchCommand(const std::vector<std::string>& args) {
@@ -176,9 +182,13 @@ int RunBatchCommand(const std::vector<std::string>& args) {
   Replacement replacement;
   OutputFile out{stdout};
   if (output) {
-    if (!BeginReplacement(*output, replacement)) {
+    const bool begun = BeginReplacement(*output, replacement);
+    for (const std::string& notice : replacement.notices) {
+      std::fprintf(stderr, "quindo --batch: %s\n", notice.c_str());
+    }
+    if (!begun) {
       if (in != stdin) std::fclose(in);
-      return UsageError(replacement.failure);
+      return FileError(replacement.failure);
     }
     out = {replacement.file, &replacement};
   } else {

@@ -41,6 +41,9 @@ struct Replacement {
   std::string name;     // as the user gave it, for the messages
   std::string target;   // the file replaced: a link's own file, not the link
   bool direct = false;  // the target is no regular file (a device, a pipe): written as it is
+  // Lines for standard error from BeginReplacement: each temporary file of an earlier run on the
+  // same target that no running run holds (one that was killed), removed or not removable.
+  std::vector<std::string> notices;
   // Why BeginReplacement or FinishReplacement failed, for the one line on standard error: the
   // file's name and the system's own reason (strerror; FormatMessageW and the error number on
   // Windows), with "is the file open in another program?" where another program holding it is
@@ -54,10 +57,14 @@ struct Replacement {
 // marked to be deleted when the process ends, however it ends. Names longer than 260 characters
 // work on Windows too. A target that exists and is no regular file (/dev/null, a named pipe; NUL on
 // Windows) is opened and written directly instead: it cannot be replaced, and nothing of it can
-// be lost. From here until it is finished or abandoned, an interrupt (SIGINT, SIGTERM, SIGHUP;
-// Ctrl+C, Ctrl+Break, a closed console) removes it, says so in one line on standard error and
-// ends the program with exit code 130. False (with nothing created, `failure` set) when it cannot
-// be made.
+// be lost. A regular target that the user may not write (access(W_OK) on POSIX, the read-only
+// attribute on Windows) is refused, as `>` refuses it, before anything is read. From its first
+// moment to its rename the temporary file is held (POSIX: an flock; Windows: an open handle and
+// the process id in its name), so that a later run on the same target can tell the temporary
+// files of killed runs from those of running ones: it removes the former first (`notices`). From
+// here until it is finished or abandoned, an interrupt (SIGINT, SIGTERM, SIGHUP; Ctrl+C,
+// Ctrl+Break, a closed console) removes it, says so in one line on standard error and ends the
+// program with exit code 130. False (with nothing created, `failure` set) when it cannot be made.
 bool BeginReplacement(const std::string& target, Replacement& replacement);
 
 // Writes out what is buffered, makes it durable and puts the temporary file in the target's

@@ -33,7 +33,7 @@ fail() {
 }
 
 # kept NAME CODE STDERR_PATTERN TARGET -- COMMAND...: the command exits with CODE, prints one
-# line that matches, leaves TARGET holding "$previous" and no temporary file beside it.
+# line that matches, leaves TARGET holding "$previous" and no temporary file beside it (nor here).
 kept() {
   local name=$1 code=$2 pattern=$3 target=$4
   shift 5
@@ -44,7 +44,8 @@ kept() {
   elif [ "$(cat "$target")" != "$previous" ]; then fail "$name" "the target changed"
   elif [ "$(wc -l <"$work/err")" -ne 1 ] || ! grep -Eq -- "$pattern" "$work/err"; then
     fail "$name" "not one line matching '$pattern'"
-  elif ls -A | grep -q 'quindo-'; then fail "$name" "a temporary file is left: $(ls -A | grep quindo-)"
+  elif ls -A . "$(dirname "$target")" | grep -q 'quindo-'; then
+    fail "$name" "a temporary file is left: $(ls -A . "$(dirname "$target")" | grep quindo-)"
   else passes=$((passes + 1))
   fi
 }
@@ -111,6 +112,59 @@ if [ "$kind" = linux ]; then
   then passes=$((passes + 1))
   else fail "SIGKILL in the middle" "exit $code, left: $(ls -A killed | tr '\n' ' ')"
   fi
+  # Killed in the moments that can leave its temporary file (here on a file system without
+  # unnamed files, where it has its name from the start), a run leaves it; the next run on that
+  # target removes it and says so, and leaves alone the one of a run that is under way, which
+  # then ends as it would have.
+  mkdir left
+  printf '%s' "$previous" >left/r.csv
+  stopped KILL "$work/left/.r.csv.quindo-*" "${answered[@]}" QUINDO_TEST_NO_TMPFILE=1 "${q[@]}" \
+    -o left/r.csv 2>/dev/null
+  leftover=$(ls -A left | grep quindo-)
+  "${q[@]}" good.csv -o left/r.csv 2>"$work/err"
+  code=$?
+  if [ -n "$leftover" ] && [ "$code" -eq 0 ] && [ "$(ls -A left)" = r.csv ] &&
+    [ "$(head -n 1 "$work/err")" = "quindo --batch: removed '$leftover', the temporary file of an earlier run on 'r.csv' that was stopped before its end" ] &&
+    [ "$(sed -n 2p "$work/err")" = "quindo --batch: 1 row read, 1 computed in full, 0 with input errors, 0 blank or with results no equation covers" ]
+  then passes=$((passes + 1))
+  else fail "the next run removes what a killed one left" "exit $code, '$leftover', left: $(ls -A left)"
+  fi
+  mkfifo feed
+  "${answered[@]}" QUINDO_TEST_NO_TMPFILE=1 "${q[@]}" --quiet -o left/r.csv <feed 2>"$work/first" &
+  first=$!
+  exec 3>feed
+  cat long.csv >&3
+  for _ in $(seq 200); do holds_temporary "$first" "$work/left/.r.csv.quindo-*" && break; sleep 0.05; done
+  "${q[@]}" --quiet good.csv -o left/r.csv 2>"$work/err"
+  code=$?
+  exec 3>&-
+  wait "$first"
+  firstCode=$?
+  if [ "$code" -eq 0 ] && [ ! -s "$work/err" ] && [ "$firstCode" -eq 0 ] &&
+    [ "$(ls -A left)" = r.csv ] && [ "$(wc -l <left/r.csv)" -eq 20001 ]; then
+    passes=$((passes + 1))
+  else fail "a run under way keeps its temporary file" "exits $code and $firstCode: $(cat "$work/first")"
+  fi
+  # As a user who may not write it (root may write any file, as `>` does), a read-only file is
+  # kept, as is a file in a folder the user may not write; the batch's -o and the report's alike.
+  as_user=()
+  chmod 711 "$work"
+  mkdir user
+  if [ "$(id -u)" -eq 0 ]; then
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+    chown nobody:nogroup user
+  fi
+  "${as_user[@]}" sh -c 'cd user && mkdir folder && : >r.csv >r.txt >folder/r.csv &&
+    chmod 444 r.csv r.txt && chmod 555 folder'
+  kept "a read-only file, as its user" 2 \
+    "^quindo --batch: cannot write 'user/r.csv': Permission denied; 'user/r.csv' is left as it was$" \
+    user/r.csv -- "${as_user[@]}" "${q[@]}" good.csv -o user/r.csv
+  kept "a report's read-only file, as its user" 2 \
+    "^quindo: cannot write 'user/r.txt': Permission denied; 'user/r.txt' is left as it was$" \
+    user/r.txt -- "${as_user[@]}" "${quindo[@]}" --report /Age=45 -o user/r.txt
+  kept "a file in a folder its user may not write" 2 \
+    "^quindo --batch: cannot write 'user/folder/r.csv': Permission denied; 'user/folder/r.csv' is left as it was$" \
+    user/folder/r.csv -- "${as_user[@]}" "${q[@]}" good.csv -o user/folder/r.csv
   # A target held on a share (rename answers EBUSY) for under two seconds is replaced once it is
   # free; held longer, the run gives up with the system's reason and keeps the target.
   for held in "--batch good.csv" "--report /Sex=M /Age=45 /Setake=170 /VC=4000"; do

@@ -1,8 +1,10 @@
 // quindo.exe's -o file as a Windows program sees it: a target another program holds for a moment
 // is replaced once it is free, one held longer is kept and the line says the system's reason, a
-// run ended by TerminateProcess leaves only the target, names beyond 260 characters work, and
-// the file put in place is neither hidden nor temporary. This program is the other program: it
-// holds the target open without FILE_SHARE_WRITE or FILE_SHARE_DELETE, as a spreadsheet does.
+// read-only one is refused at once, a run ended by TerminateProcess leaves only the target, what a
+// run stopped while its file was put in place left is removed by the next run, names beyond 260
+// characters work, and the file put in place is neither hidden nor temporary. This program is the
+// other program: it holds the target open without FILE_SHARE_WRITE or FILE_SHARE_DELETE, as a
+// spreadsheet does.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -259,21 +261,52 @@ TEST(OutputFile, ATargetHeldLongerIsKeptAndTheLineSaysWhy) {
   }
 }
 
+// Refused before anything is read: the run ends while its input is still open.
 TEST(OutputFile, AReadOnlyTargetIsKeptAtOnce) {
   Folder folder;
   Write(folder / L"r.csv", kPrevious);
   SetFileAttributesW((folder / L"r.csv").c_str(), FILE_ATTRIBUTE_READONLY);
   QuindoRun run(L"--batch - -o " + Quoted(folder / L"r.csv"));
-  run.Give(kCohort);
+  EXPECT_EQ(WaitForSingleObject(run.process.hProcess, 30000), WAIT_OBJECT_0);
   DWORD code = 0;
   const std::string said = run.Finish(code);
   const std::string shown = Utf16ToUtf8(folder / L"r.csv");
   EXPECT_EQ(code, 2u);
-  EXPECT_EQ(said, "quindo --batch: cannot replace '" + shown +
+  EXPECT_EQ(said, "quindo --batch: cannot write '" + shown +
                       "': " + SystemWords(ERROR_ACCESS_DENIED) +
                       " (error 5; the file is read-only); '" + shown + "' is left as it was\n");
   EXPECT_EQ(Bytes(folder / L"r.csv"), kPrevious);
   EXPECT_EQ(Names(folder.path), std::vector<std::wstring>{L"r.csv"});
+}
+
+// What a run stopped in the moment of its replacement leaves (its temporary file, no longer marked
+// to go with the process) the next run on the target removes, and says so; a temporary file that
+// another program holds open (even one that lets others delete it, as a scanner may), or whose
+// process still runs, stays.
+TEST(OutputFile, TheNextRunRemovesWhatAStoppedRunLeft) {
+  Folder folder;
+  // No process has so high an id; this program's own runs.
+  const std::wstring left = L"r.csv.quindo-4000000000-0";
+  const std::wstring held = L"r.csv.quindo-4000000000-1";
+  const std::wstring running = L"r.csv.quindo-" + std::to_wstring(GetCurrentProcessId()) + L"-0";
+  for (const std::wstring& name : {left, held, running}) Write(folder / name, kCohort);
+  const HANDLE holder = CreateFileW((folder / held).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  QuindoRun run(L"--batch - -o " + Quoted(folder / L"r.csv"));
+  run.Give(kCohort);
+  DWORD code = 2;
+  const std::string said = run.Finish(code);
+  CloseHandle(holder);
+  EXPECT_EQ(code, 0u) << said;
+  EXPECT_EQ(said.substr(0, said.find('\n') + 1),
+            "quindo --batch: removed '" + Utf16ToUtf8(left) +
+                "', the temporary file of an earlier run on 'r.csv' that was stopped before its "
+                "end\n");
+  std::vector<std::wstring> kept = {L"r.csv", held, running};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(Names(folder.path), kept);
 }
 
 // Ended by TerminateProcess while it writes, and while it waits for a held target: either way

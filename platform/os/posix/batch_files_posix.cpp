@@ -1,8 +1,12 @@
 // The batch's files on POSIX: names are bytes; the output is a temporary file in the target's
 // directory, on Linux one with no name (O_TMPFILE) that gets one only once it is whole, elsewhere
-// one made by mkstemp; it is renamed over the target, and signal handlers remove a named one.
+// one made by mkstemp; it is renamed over the target, and signal handlers remove a named one. It
+// holds an flock from its first moment to its rename, so that a later run can remove what a
+// killed one left.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,6 +87,9 @@ std::string Failure(const char* verb, const std::string& name, int error) {
   return text;
 }
 
+// What a failure's line says of a target that exists.
+std::string LeftAsItWas(const std::string& name) { return "; '" + name + "' is left as it was"; }
+
 // The permissions the target has, or those a new file would get under the umask.
 mode_t ModeFor(const std::string& target) {
   struct stat replaced {};
@@ -90,6 +97,47 @@ mode_t ModeFor(const std::string& target) {
   const mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
+}
+
+// The pattern of every temporary file of `target`: `.NAME.quindo-` and the rest of its name.
+std::string TemporaryPrefix(const std::string& target) { return "." + BaseOf(target) + ".quindo-"; }
+
+// Whether `fd` is still the file `path` names.
+bool StillNamed(int fd, const std::string& path) {
+  struct stat opened {};
+  struct stat named {};
+  return fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// The temporary files of earlier runs on `target` that no running run holds (each holds its own
+// under an flock until its rename: these are what a run killed in the moment of its rename, or one
+// on a file system without unnamed files, left), removed; a line for each, for standard error.
+std::vector<std::string> RemoveLeftovers(const std::string& target) {
+  std::vector<std::string> notices;
+  const std::string directory = DirectoryOf(target);
+  const std::string prefix = TemporaryPrefix(target);
+  DIR* folder = opendir(directory.c_str());
+  if (folder == nullptr) return notices;
+  const std::string what = ", the temporary file of an earlier run on '" + BaseOf(target) + "'";
+  while (const dirent* entry = readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string path = directory + "/" + name;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat s {};
+    if (fd < 0) {
+      notices.push_back("cannot remove '" + name + "'" + what + ": " + std::strerror(errno));
+    } else if (fstat(fd, &s) == 0 && S_ISREG(s.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+               StillNamed(fd, path)) {
+      notices.push_back(unlink(path.c_str()) == 0
+                            ? "removed '" + name + "'" + what + " that was stopped before its end"
+                            : "cannot remove '" + name + "'" + what + ": " + std::strerror(errno));
+    }
+    if (fd >= 0) close(fd);
+  }
+  closedir(folder);
+  return notices;
 }
 
 // A file with no name in `directory`, where the system has them and can give one later (through
@@ -114,7 +162,7 @@ int OpenUnnamed(const std::string& directory, mode_t mode) {
 // before it exists, so that an interrupt from here on removes it). errno when it cannot.
 bool NameUnnamed(int fd, const std::string& target) {
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  const std::string stem = DirectoryOf(target) + "/." + BaseOf(target) + ".quindo-" +
+  const std::string stem = DirectoryOf(target) + "/" + TemporaryPrefix(target) +
                            std::to_string(static_cast<long>(getpid())) + "-";
   for (int attempt = 0; attempt < 100; ++attempt) {
     if (!Name(stem + std::to_string(attempt))) {
@@ -154,7 +202,8 @@ FileIdentity IdentityOfName(const std::string& name) {
 bool BeginReplacement(const std::string& name, Replacement& replacement) {
   replacement.name = name;
   struct stat existing {};
-  if (!name.empty() && stat(name.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+  const bool exists = !name.empty() && stat(name.c_str(), &existing) == 0;
+  if (exists && !S_ISREG(existing.st_mode)) {
     StopOnInterrupt();
     replacement.file = std::fopen(name.c_str(), "wb");
     replacement.target = name;
@@ -169,25 +218,44 @@ bool BeginReplacement(const std::string& name, Replacement& replacement) {
     std::free(real);
   }
   // A dot name, so that a listing of the folder does not show a half-written cohort.
-  const std::string temporary = DirectoryOf(target) + "/." + BaseOf(target) + ".quindo-XXXXXX";
+  const std::string temporary = DirectoryOf(target) + "/" + TemporaryPrefix(target) + "XXXXXX";
   if (target.empty() || temporary.size() >= sizeof g_temporary) {
     replacement.failure = Failure("write", name, target.empty() ? ENOENT : ENAMETOOLONG);
     return false;
   }
+  // A file the user may not write is not replaced, as `>` does not write it (root may).
+  if (exists && access(target.c_str(), W_OK) != 0) {
+    replacement.failure = Failure("write", name, errno) + LeftAsItWas(name);
+    return false;
+  }
+  replacement.notices = RemoveLeftovers(target);
   StopOnInterrupt();
   g_underWay = 1;
   const mode_t mode = ModeFor(target);
   int fd = OpenUnnamed(DirectoryOf(target), mode);
   if (fd >= 0) {
     g_unnamed = fd;
+    flock(fd, LOCK_EX);  // no other run can see it yet
   } else if (errno == 0) {
-    // The handler sees the template until mkstemp fills it: it then removes a name that is not
-    // there, never another file. mkstemp writes the chosen name into the handler's own copy.
-    Name(temporary);
-    fd = mkstemp(g_temporary);
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      // The handler sees the template until mkstemp fills it: it then removes a name that is not
+      // there, never another file. mkstemp writes the chosen name into the handler's own copy.
+      Name(temporary);
+      fd = mkstemp(g_temporary);
+      if (fd < 0) break;
+      // Another run that came upon it before its lock may have removed it: then another name.
+      // (A file system without flock gives no lock to anyone, and so no run removes it.)
+      if ((flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) ||
+          !StillNamed(fd, g_temporary)) {
+        close(fd);
+        fd = -1;
+        errno = EEXIST;
+      }
+    }
   }
   if (fd < 0) {
     replacement.failure = Failure("write", name, errno);
+    if (exists) replacement.failure += LeftAsItWas(name);
     Disarm();
     return false;
   }
@@ -218,6 +286,8 @@ bool FinishReplacement(Replacement& replacement) {
       (g_unnamed >= 0 && !NameUnnamed(g_unnamed, replacement.target))) {
     error = errno;
   }
+  // The lock stays with a second descriptor until the file is in the target's place (or gone).
+  const int held = dup(fileno(file));
   if (std::fclose(file) != 0 && error == 0) error = errno;
   const char* verb = "write";
   if (error == 0) {
@@ -232,10 +302,10 @@ bool FinishReplacement(Replacement& replacement) {
     if (outcome == ReplaceOutcome::Done) error = 0;
   }
   if (error != 0) {
-    replacement.failure =
-        Failure(verb, replacement.name, error) + "; '" + replacement.name + "' is left as it was";
+    replacement.failure = Failure(verb, replacement.name, error) + LeftAsItWas(replacement.name);
     if (g_named) unlink(g_temporary);
   }
+  if (held >= 0) close(held);
   Disarm();
   return error == 0;
 }

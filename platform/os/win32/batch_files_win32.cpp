@@ -2,13 +2,15 @@
 // W functions in their long-path form), identities from GetFileInformationByHandle, and a hidden
 // temporary file beside the target, marked to go with the process until it is whole, that
 // ReplaceFileW (MoveFileExW for a new target) puts in its place; a console control handler
-// removes it. May include <windows.h> and the C runtime's headers; never platform.h.
+// removes it, and a later run removes one that a run stopped in the moment of its replacement
+// left. May include <windows.h> and the C runtime's headers; never platform.h.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/batch_files.h"
 #include "platform/replace_retry.h"
@@ -84,9 +86,8 @@ DWORD LastErrorOr(DWORD otherwise) {
   return error != ERROR_SUCCESS ? error : otherwise;
 }
 
-// "cannot VERB 'NAME': the system's words (error N; HINT)", on one line, without their full stop.
-std::string Failure(const char* verb, const std::string& name, DWORD error,
-                    const char* hint = nullptr) {
+// "the system's words (error N; HINT)", on one line, without their full stop.
+std::string ErrorText(DWORD error, const char* hint = nullptr) {
   wchar_t* words = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -100,11 +101,17 @@ std::string Failure(const char* verb, const std::string& name, DWORD error,
          (reason.back() == L' ' || reason.back() == L'.' || reason.back() == L'\u3002')) {
     reason.pop_back();
   }
-  std::string text = std::string("cannot ") + verb + " '" + name + "': ";
+  std::string text;
   if (!reason.empty()) text += win32::Utf16ToUtf8(reason) + " ";
   text += "(error " + std::to_string(error);
   if (hint != nullptr) text += std::string("; ") + hint;
   return text + ")";
+}
+
+// "cannot VERB 'NAME': the system's words (error N; HINT)".
+std::string Failure(const char* verb, const std::string& name, DWORD error,
+                    const char* hint = nullptr) {
+  return std::string("cannot ") + verb + " '" + name + "': " + ErrorText(error, hint);
 }
 
 // The path of the file an open handle reaches, links followed (`\\?\C:\...`); `otherwise` where
@@ -210,6 +217,59 @@ std::string BaseName(const wchar_t* path) {
   return win32::Utf16ToUtf8(slash != nullptr ? slash + 1 : path);
 }
 
+// Whether the process of an id runs (a process that has ended may still be known by a handle).
+bool ProcessRuns(DWORD id) {
+  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+  if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD code = 0;
+  const bool runs = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+  CloseHandle(process);
+  return runs;
+}
+
+// The temporary files of earlier runs on `target` (`NAME.quindo-PID-N`) whose process has ended
+// and that nothing holds open (a run holds its own open until the moment of its replacement;
+// these are what a run stopped in that moment left), removed; a line for each, for standard error.
+std::vector<std::string> RemoveLeftovers(const std::wstring& target) {
+  std::vector<std::string> notices;
+  const std::wstring prefix = target + L".quindo-";
+  const std::size_t slash = target.find_last_of(L'\\');
+  const std::string what =
+      ", the temporary file of an earlier run on '" + BaseName(target.c_str()) + "'";
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((prefix + L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return notices;
+  do {
+    const std::wstring name = found.cFileName;
+    const std::size_t stem = prefix.size() - slash - 1;  // the part of the name before the id
+    // (The pattern matches short names too.)
+    if (name.compare(0, stem, prefix, slash + 1, stem) != 0 ||
+        (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        ProcessRuns(std::wcstoul(name.c_str() + stem, nullptr, 10))) {
+      continue;
+    }
+    // Opened for this program alone, so that a file another program holds stays.
+    const std::wstring path = target.substr(0, slash + 1) + name;
+    const HANDLE file = CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const DWORD error = GetLastError();
+    if (file == INVALID_HANDLE_VALUE) {
+      if (error != ERROR_SHARING_VIOLATION) {
+        notices.push_back("cannot remove '" + win32::Utf16ToUtf8(name) + "'" + what + ": " +
+                          ErrorText(error));
+      }
+      continue;
+    }
+    const bool removed = MarkForDeletion(file, true);
+    const DWORD markError = GetLastError();
+    CloseHandle(file);
+    notices.push_back((removed ? "removed '" : "cannot remove '") + win32::Utf16ToUtf8(name) + "'" +
+                      what +
+                      (removed ? " that was stopped before its end" : ": " + ErrorText(markError)));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return notices;
+}
+
 }  // namespace
 
 std::vector<std::string> ProgramArguments(int, char**) {
@@ -268,6 +328,14 @@ bool BeginReplacement(const std::string& name, Replacement& replacement) {
       return replacement.file != nullptr;
     }
   }
+  // A file the user may not write is not replaced, as `>` does not write it.
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    replacement.failure = Failure("write", name, ERROR_ACCESS_DENIED, "the file is read-only") +
+                          "; '" + name + "' is left as it was";
+    return false;
+  }
+  replacement.notices = RemoveLeftovers(target);
   const std::wstring stem = target + L".quindo-" + std::to_wstring(GetCurrentProcessId()) + L"-";
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     const std::wstring temporary = stem + std::to_wstring(attempt);
