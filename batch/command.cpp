@@ -13,6 +13,9 @@ namespace quindo {
 
 long ReadFromStdioFile(void* file, char* out, std::size_t size) {
   std::FILE* f = static_cast<std::FILE*>(file);
+  // A terminal's end (Ctrl+D) is not the end of what it can give: a read past it would wait for
+  // more, whatever the C library does with its end-of-file mark.
+  if (std::feof(f)) return 0;
   const std::size_t n = std::fread(out, 1, size, f);
   if (n == 0 && std::ferror(f)) return -1;
   return static_cast<long>(n);
@@ -174,10 +177,16 @@ int RunBatchCommand(const std::vector<std::string>& args) {
   UseBinaryStandardStreams();
   std::FILE* in = fromStdin ? stdin : OpenFileToRead(*input);
   if (!in) return UsageError("cannot open '" + *input + "'");
-  // By identity, so that no spelling of the name (a link, another case, standard input) passes.
-  if (output && SameFile(IdentityOf(in), IdentityOfName(*output))) {
+  // By identity, so that no spelling of the name (a link, another case, standard input) passes;
+  // standard output appended to the input would be read again as input, and grow without end.
+  const FileIdentity inputIdentity = IdentityOf(in);
+  const bool outputIsInput = output ? SameFile(inputIdentity, IdentityOfName(*output))
+                                    : SameFile(inputIdentity, IdentityOf(stdout));
+  if (outputIsInput) {
     if (in != stdin) std::fclose(in);
-    return UsageError("the output file '" + *output + "' is the input file");
+    return UsageError(output      ? "the output file '" + *output + "' is the input file"
+                      : fromStdin ? "standard output and standard input are one file"
+                                  : "standard output is the input file '" + *input + "'");
   }
   Replacement replacement;
   OutputFile out{stdout};
@@ -194,6 +203,12 @@ int RunBatchCommand(const std::vector<std::string>& args) {
   } else {
     StopOnInterrupt();
   }
+  if (fromStdin && !quiet && StandardInputIsTerminal()) {
+    std::fprintf(stderr,
+                 "quindo --batch: reading CSV from the terminal: type or paste it, then %s; or "
+                 "give its file: quindo --batch FILE\n",
+                 EndOfInputKeys());
+  }
   const unsigned cores = std::thread::hardware_concurrency();
   SeekableInput seekable{in, std::ftell(in)};
   BatchOptions options;
@@ -203,7 +218,8 @@ int RunBatchCommand(const std::vector<std::string>& args) {
     options.progress = ShowProgress;
     options.progressContext = &progress;
   }
-  if (seekable.start >= 0 && std::fseek(in, seekable.start, SEEK_SET) == 0)
+  // Only a regular file is read twice: a device (/dev/zero, a terminal) may never end.
+  if (inputIdentity.known && seekable.start >= 0 && std::fseek(in, seekable.start, SEEK_SET) == 0)
     options.rewind = RewindSeekable;
   BatchSummary summary =
       RunBatch(ReadSeekable, &seekable, WriteToOutput, &out, cores > 1 ? cores - 1 : 0, options);

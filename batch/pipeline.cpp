@@ -9,6 +9,7 @@
 #include "batch/batch.h"
 #include "batch/cell.h"
 #include "batch/columns.h"
+#include "batch/first_line.h"
 #include "batch/header.h"
 #include "batch/rows.h"
 #include "batch/run.h"
@@ -265,16 +266,21 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
   b.sinkContext = sinkContext;
 
   BatchSummary summary;
+  FirstLineCheck check;
+  check.source = source;
+  check.context = sourceContext;
+  check.rewind = options.rewind;
   LookaheadSource input;
-  input.source = source;
-  input.context = sourceContext;
+  input.source = ReadCheckingFirstLine;
+  input.context = &check;
   bool scanFailed = false;
-  const EncodingChoice choice = ScanInput(input, options.rewind, scanFailed);
+  const EncodingChoice choice =
+      ScanInput(input, options.rewind ? RewindCheckingFirstLine : nullptr, scanFailed);
   summary.encoding = choice.why;
   run.encoding = choice.encoding;
   if (scanFailed) {
     summary.exitCode = 2;
-    summary.message = "cannot read the input";
+    summary.message = check.failure.empty() ? "cannot read the input" : check.failure;
     return summary;
   }
   run.separator = ChooseSeparator(run, InputHead(input));
@@ -283,8 +289,9 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
   CsvRecord record;
   if (!ReadCsvRecord(reader, record)) {
     summary.exitCode = 2;
-    summary.message =
-        reader.readFailed ? "cannot read the input" : "the input is empty: no header row";
+    summary.message = !reader.readFailed      ? "the input is empty: no header row"
+                      : check.failure.empty() ? "cannot read the input"
+                                              : check.failure;
     return summary;
   }
   const std::string headerError = ReadHeader(run, record);

@@ -1,8 +1,9 @@
 // The files of the batch by their names, each system its way: the program's arguments as UTF-8
 // (on Windows from the wide command line, so that any name can be given), opening an input by
-// that name, the identity of an open file (to refuse an output that is the input), and the
-// output written to a temporary file beside its target that replaces the target only once it is
-// complete. No run leaves that temporary file behind, nor a cut file in the target's place.
+// that name, the identity of an open file (to refuse an output that is the input), whether the
+// standard streams are terminals, and the output written to a temporary file beside its target
+// that replaces the target only once it is complete. No run leaves that temporary file behind,
+// nor a cut file in the target's place.
 #pragma once
 
 #include <cstdio>
@@ -18,9 +19,11 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // The named file opened to read bytes; null when it cannot be.
 std::FILE* OpenFileToRead(const std::string& name);
 
-// Which file an open stream is: device and inode on POSIX, the volume serial number and file
-// index on Windows. `known` is false when the system cannot tell (a console, a pipe on Windows);
-// `volumeKnown` is false where only the index can be read (then the index alone decides).
+// Which regular file an open stream is: device and inode on POSIX, the volume serial number and
+// file index on Windows. `known` is false for anything else (a terminal or console, a device, a
+// pipe, a folder) and where the system cannot tell; `volumeKnown` is false where only the index
+// can be read (then the index alone decides). Standard input and output are asked of the system
+// by their own handles.
 struct FileIdentity {
   bool known = false;
   bool volumeKnown = false;
@@ -86,8 +89,12 @@ bool StartWriteback(Replacement& replacement);
 void AbandonReplacement(Replacement& replacement);
 
 // Whether standard error is a terminal (a console on Windows), where a progress line can be
-// drawn over itself.
+// drawn over itself; whether standard input is one, where the batch would wait for typed text.
 bool StandardErrorIsTerminal();
+bool StandardInputIsTerminal();
+
+// The keys that end typed input on a terminal: "Ctrl+D" on POSIX, "Ctrl+Z and Enter" on Windows.
+const char* EndOfInputKeys();
 
 // Standard input and output carry bytes as they are: no CRLF translation, no end of file at a
 // Ctrl-Z (Windows; nothing to do on POSIX).

@@ -678,6 +678,55 @@ TEST(RunBatch, UsageErrorsWriteNothing) {
   }
 }
 
+// Input that is no text ends the run at once, with nothing written: a NUL byte before the first
+// line end, or no line end within a row's limit; also from a source that never ends (a device such
+// as /dev/zero, read whole as a file would be), and however the bytes arrive. A first line at the
+// limit is read as the header.
+long ReadEndless(void* context, char* out, std::size_t size) {
+  std::memset(out, *static_cast<const char*>(context), size);
+  return static_cast<long>(size);
+}
+
+bool RewindEndless(void*) { return true; }
+
+TEST(RunBatch, InputThatIsNoTextEndsTheRunAtOnce) {
+  const std::string limit(kCsvMaxRecordBytes, 'x');
+  const std::string noLineEnd = "the input is not CSV text: no line end in its first 1 MiB";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {std::string("N\0x,sex\nA,M\n", 11),
+       "the input is not CSV text: a NUL byte at byte 2 of its first line"},
+      {std::string("\xEF\xBB\xBF\0sex\n", 8),
+       "the input is not CSV text: a NUL byte at byte 1 of its first line"},
+      {limit + "x", noLineEnd},
+      {limit + "\n", "no 'sex' column"},
+      {"\xEF\xBB\xBF" + limit + "\r", "no 'sex' column"},
+  };
+  for (const auto& [in, message] : cases) {
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{1} << 16}) {
+      SCOPED_TRACE(testing::Message() << message << ", reads of " << chunk);
+      const Outcome outcome = Batch(in, 0, chunk);
+      EXPECT_EQ(outcome.exitCode, 2);
+      EXPECT_EQ(outcome.out, "");
+      EXPECT_NE(outcome.message.find(message), std::string::npos) << outcome.message;
+    }
+  }
+  for (const char byte : {'\0', 'x'}) {
+    for (const bool file : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "endless " << int{byte} << (file ? ", a file" : ""));
+      char fill = byte;
+      std::string out;
+      BatchOptions options;
+      if (file) options.rewind = RewindEndless;
+      const BatchSummary summary = RunBatch(ReadEndless, &fill, WriteSink, &out, 2, options);
+      EXPECT_EQ(summary.exitCode, 2);
+      EXPECT_EQ(summary.message, byte == 'x' ? noLineEnd
+                                             : "the input is not CSV text: a NUL byte at byte 1 "
+                                               "of its first line");
+      EXPECT_EQ(out, "");
+    }
+  }
+}
+
 // Rows out = rows in, in order, whatever the rows hold and however many threads compute them.
 TEST(RunBatch, EveryRowComesOutOnceInOrderAndExtraColumnsPassThrough) {
   std::mt19937 random(7);

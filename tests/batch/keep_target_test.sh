@@ -61,6 +61,13 @@ kept "the input as -o, from standard input" 2 "is the input file" same.csv -- \
   sh -c '"$@" <same.csv' sh "${q[@]}" -o same.csv
 kept "the input as -o, by another spelling" 2 "is the input file" same.csv -- \
   "${q[@]}" same.csv -o ./same.csv
+# Standard output appended to the input would be read again as input, without end.
+kept "standard output appended to the input" 2 \
+  "^quindo --batch: standard output is the input file 'same.csv' \(see quindo --help\)$" same.csv -- \
+  sh -c '"$@" same.csv >>same.csv' sh "${q[@]}"
+kept "standard output appended to standard input's file" 2 \
+  "standard output and standard input are one file" same.csv -- \
+  sh -c '"$@" <same.csv >>same.csv' sh "${q[@]}"
 
 if [ "$kind" = linux ]; then
   ln -s same.csv link.csv

@@ -84,6 +84,15 @@ check "batch: a row with an error gives 1" 1 '17-95' '1 with input errors' -- \
   "$quindo" --batch "$work/rejected.csv"
 check "batch: no sex column gives 2" 2 EMPTY "no 'sex' column" -- "$quindo" --batch "$work/nosex.csv"
 check "batch: a missing file gives 2" 2 EMPTY "cannot open '$work/none.csv'" -- "$quindo" --batch "$work/none.csv"
+# Input that is no text ends at once, and says so.
+check "batch: /dev/zero" 2 EMPTY \
+  "^quindo --batch: the input is not CSV text: a NUL byte at byte 1 of its first line$" -- \
+  timeout 20 "$quindo" --batch /dev/zero
+check "batch: /dev/urandom" 2 EMPTY "^quindo --batch: " -- timeout 20 "$quindo" --batch /dev/urandom
+head -c 1100000 /dev/zero | tr '\0' x >"$work/one-line.txt"
+check "batch: a file without a line end in its first MiB" 2 EMPTY \
+  "^quindo --batch: the input is not CSV text: no line end in its first 1 MiB$" -- \
+  "$quindo" --batch "$work/one-line.txt"
 check "batch: -o writes the file" 0 EMPTY EMPTY -- \
   "$quindo" --batch --quiet "$work/good.csv" -o "$work/out.csv"
 check "batch: the written file" 0 '^A1,M,45,170,4000,3,Low' EMPTY -- cat "$work/out.csv"

@@ -185,18 +185,24 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 
 std::FILE* OpenFileToRead(const std::string& name) { return std::fopen(name.c_str(), "rb"); }
 
-FileIdentity IdentityOf(std::FILE* file) {
-  struct stat s {};
-  if (fstat(fileno(file), &s) != 0) return {};
+namespace {
+
+FileIdentity IdentityOfStat(const struct stat& s) {
+  if (!S_ISREG(s.st_mode)) return {};
   return {true, true, static_cast<unsigned long long>(s.st_dev),
           static_cast<unsigned long long>(s.st_ino)};
 }
 
+}  // namespace
+
+FileIdentity IdentityOf(std::FILE* file) {
+  struct stat s {};
+  return fstat(fileno(file), &s) == 0 ? IdentityOfStat(s) : FileIdentity{};
+}
+
 FileIdentity IdentityOfName(const std::string& name) {
   struct stat s {};
-  if (stat(name.c_str(), &s) != 0) return {};
-  return {true, true, static_cast<unsigned long long>(s.st_dev),
-          static_cast<unsigned long long>(s.st_ino)};
+  return stat(name.c_str(), &s) == 0 ? IdentityOfStat(s) : FileIdentity{};
 }
 
 bool BeginReplacement(const std::string& name, Replacement& replacement) {
@@ -329,6 +335,10 @@ void AbandonReplacement(Replacement& replacement) {
 }
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+bool StandardInputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+
+const char* EndOfInputKeys() { return "Ctrl+D"; }
 
 void UseBinaryStandardStreams() {}
 

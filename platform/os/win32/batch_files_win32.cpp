@@ -63,6 +63,7 @@ FileIdentity IdentityOfHandle(HANDLE handle) {
   }
   BY_HANDLE_FILE_INFORMATION info{};
   if (GetFileInformationByHandle(handle, &info)) {
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {};
     return {true, true, info.dwVolumeSerialNumber,
             (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
   }
@@ -283,11 +284,19 @@ std::FILE* OpenFileToRead(const std::string& name) {
   return _wfopen(win32::LongPathOf(name).c_str(), L"rb");
 }
 
-FileIdentity IdentityOf(std::FILE* file) {
-  // A GUI program's C runtime may hold no handle of its own for standard input.
-  if (file == stdin) return IdentityOfHandle(GetStdHandle(STD_INPUT_HANDLE));
-  return IdentityOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
+namespace {
+
+// The system's handle of a stream: a GUI program's C runtime may hold none of its own for the
+// standard streams.
+HANDLE HandleOf(std::FILE* file) {
+  if (file == stdin) return GetStdHandle(STD_INPUT_HANDLE);
+  if (file == stdout) return GetStdHandle(STD_OUTPUT_HANDLE);
+  return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
 }
+
+}  // namespace
+
+FileIdentity IdentityOf(std::FILE* file) { return IdentityOfHandle(HandleOf(file)); }
 
 FileIdentity IdentityOfName(const std::string& name) {
   const HANDLE handle = CreateFileW(win32::LongPathOf(name).c_str(), 0, kShareAll, nullptr,
@@ -450,6 +459,13 @@ bool StandardErrorIsTerminal() {
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
+
+bool StandardInputIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+const char* EndOfInputKeys() { return "Ctrl+Z and Enter"; }
 
 void UseBinaryStandardStreams() {
   _setmode(_fileno(stdin), _O_BINARY);
