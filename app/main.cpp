@@ -31,9 +31,11 @@ constexpr const char* kUsage =
     "       quindo --report=json [keys...]   the same as one JSON object\n"
     "       quindo --report[=json] -o FILE [keys...]  either report into FILE (use it from\n"
     "                                        PowerShell, which re-encodes a redirect)\n"
-    "       quindo --batch [FILE|-] [-o FILE] [--output-encoding utf-8|utf-8-bom|cp932]\n"
+    "       quindo --batch [FILE|-] [-o FILE] [--output-encoding ENCODING] [--quiet]\n"
     "                                        a cohort: CSV in (standard input without FILE),\n"
-    "                                        CSV out with the score and the three equations\n"
+    "                                        CSV out with the score and the three equations;\n"
+    "                                        ENCODING utf-8, utf-8-bom or cp932 (also sjis,\n"
+    "                                        shift_jis, in any case); --quiet: no summary\n"
     "       quindo -h | --help | --version\n"
     "\n"
     "Scores the risk of an acute exacerbation of interstitial pneumonia after lung surgery\n"
@@ -87,7 +89,7 @@ int main(int argc, char** argv) {
     // name in any script reaches its file).
     std::vector<std::string> args = quindo::ProgramArguments(argc, argv);
     if (!args.empty()) args.erase(args.begin());
-    return quindo::RunBatchCommand(args);
+    return quindo::RunBatchCommand(args, kUsage);
   }
   Mode mode = Mode::Window;
   // --report's -o FILE, as a UTF-8 word (on Windows from the wide command line, as the batch's).

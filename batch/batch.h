@@ -2,6 +2,7 @@
 // and computed by the same score and equations, the results in columns after the row's own.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -26,10 +27,11 @@ struct BatchSummary {
     std::string text;  // a reason of the error column, its quoted value left out
     long long rows = 0;
     long long firstLine = 0;  // the input line its first row starts on
+    std::string value;        // the value its first row quotes (cut at 24 bytes), or empty
   };
   std::vector<Reason> topReasons;  // the three most frequent
   std::string encoding;            // the input's encoding and why it was chosen
-  std::string output;              // the output's encoding and why
+  std::string output;  // the output's encoding and why: "UTF-8 with a byte-order mark: ..."
   Encoding inputEncoding = Encoding::Utf8;
   bool cp932Output = false;
   // The input's cells written otherwise than they came, and the header's name of the column of
@@ -41,6 +43,9 @@ struct BatchSummary {
   Rewrites notCp932;
   std::string notCp932Column;
   std::string warning;  // a header without age, height or VC: the line for standard error
+
+  long long rowsBlank = 0;                // empty lines and rows of bare separators
+  std::array<long long, 3> rowsInBand{};  // the rows with a score, by band (Low, Mid, High)
 };
 
 // The output's encoding: the input's own (CP932 in, CP932 out; UTF-8 with or without its mark as
@@ -65,9 +70,11 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
                       std::size_t threads, const BatchOptions& options = {});
 
 // The lines a run ends with on standard error (unless --quiet): rows read, computed in full,
-// with input errors and otherwise; the three most frequent reasons; the input's cells written
-// otherwise than they came (RewritesText); the encodings and why.
-std::string SummaryText(const BatchSummary& summary);
+// with input errors and otherwise; the rows in each band; the three most frequent reasons, each
+// with the value of its first row; the input's cells written otherwise than they came
+// (RewritesText); the input's encoding and why; where the output went (`destination`: "'r.csv'"
+// or "standard output"), in which encoding and why.
+std::string SummaryText(const BatchSummary& summary, const std::string& destination);
 
 // The lines of the summary that say which of the input's cells are written otherwise than they
 // came (empty when none is), each after `lineStart`; --quiet keeps them.
@@ -77,9 +84,9 @@ std::string RewritesText(const BatchSummary& summary, std::string_view lineStart
 long ReadFromStdioFile(void* file, char* out, std::size_t size);
 
 // The command line after `--batch`: [FILE | -] [-o FILE] [--output-encoding utf-8|utf-8-bom|cp932]
-// [--quiet].
+// [--quiet], or --help (or -h), which prints `help`.
 // Standard input and output by default.
 // Prints the message of a usage or file error to standard error; returns the exit code.
-int RunBatchCommand(const std::vector<std::string>& args);
+int RunBatchCommand(const std::vector<std::string>& args, std::string_view help);
 
 }  // namespace quindo

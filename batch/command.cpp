@@ -1,5 +1,8 @@
 // `quindo --batch` on the command line: the files by name, the output put in place only once it
-// is complete, and the one line on standard error of a run that could not be done.
+// is complete, the one line on standard error of a run that could not be done, and the lines of
+// one that could (the summary, the progress, where it reads from a terminal).
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -8,6 +11,7 @@
 
 #include "batch/batch.h"
 #include "platform/batch_files.h"
+#include "risk/risk_model.h"
 
 namespace quindo {
 
@@ -23,60 +27,82 @@ long ReadFromStdioFile(void* file, char* out, std::size_t size) {
 
 namespace {
 
-// An input that can be read twice: a regular file (or standard input redirected from one), put
-// back where it started for the second pass once its encoding has been scanned.
+// The input: a regular file (or standard input redirected from one) can be read twice, put back
+// where it started for the second pass once its encoding has been scanned; anything else is read
+// once. The bytes of the pass that gives the rows are counted for the progress line, and the
+// system's error of a failed read is kept for the message.
 struct SeekableInput {
   std::FILE* file = nullptr;
   long start = 0;
+  std::atomic<long long> read{0};
+  int error = 0;
 };
 
 long ReadSeekable(void* context, char* out, std::size_t size) {
-  return ReadFromStdioFile(static_cast<SeekableInput*>(context)->file, out, size);
+  auto* input = static_cast<SeekableInput*>(context);
+  const long n = ReadFromStdioFile(input->file, out, size);
+  if (n < 0) input->error = LastSystemError();
+  if (n > 0) input->read += n;
+  return n;
 }
 
 bool RewindSeekable(void* context) {
   auto* input = static_cast<SeekableInput*>(context);
   std::clearerr(input->file);
+  input->read = 0;
   return std::fseek(input->file, input->start, SEEK_SET) == 0;
 }
 
 // The output as the batch writes it: standard output, or the temporary file of a replacement,
 // whose writing out to the disk is started every few MiB so that the end does not wait for all of
-// it.
+// it. The system's error of a failed write is kept for the message.
 struct OutputFile {
   std::FILE* file = nullptr;
   Replacement* replacement = nullptr;
   std::size_t sinceWriteback = 0;
+  int error = 0;
 };
 
 constexpr std::size_t kWritebackBytes = std::size_t{8} << 20;
 
 bool WriteToOutput(void* context, const char* data, std::size_t size) {
   auto* output = static_cast<OutputFile*>(context);
-  if (std::fwrite(data, 1, size, output->file) != size) return false;
+  bool written = std::fwrite(data, 1, size, output->file) == size;
   output->sinceWriteback += size;
-  if (!output->replacement || output->sinceWriteback < kWritebackBytes) return true;
-  output->sinceWriteback = 0;
-  return StartWriteback(*output->replacement);
+  if (written && output->replacement && output->sinceWriteback >= kWritebackBytes) {
+    output->sinceWriteback = 0;
+    written = StartWriteback(*output->replacement);
+  }
+  if (!written) output->error = LastSystemError();
+  return written;
 }
 
-// The progress line of a long run on a terminal: from two seconds on, redrawn twice a second.
+// The progress line of a long run on a terminal: from two seconds on, redrawn twice a second;
+// with the share of a file's bytes read so far where its size is known.
 struct Progress {
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point last = start;
-  bool shown = false;
+  std::size_t width = 0;  // of the line drawn last; 0 while none is
+  const SeekableInput* input = nullptr;
+  long long size = -1;  // of the bytes after the input's start; -1 when unknown
 };
 
 void ShowProgress(void* context, long long rows) {
   auto* progress = static_cast<Progress*>(context);
   const auto now = std::chrono::steady_clock::now();
   if (now - progress->start < std::chrono::seconds(2) ||
-      (progress->shown && now - progress->last < std::chrono::milliseconds(500))) {
+      (progress->width > 0 && now - progress->last < std::chrono::milliseconds(500))) {
     return;
   }
   progress->last = now;
-  progress->shown = true;
-  std::fprintf(stderr, "\rquindo --batch: %lld rows so far", rows);
+  std::string line = "quindo --batch: " + std::to_string(rows) + " rows so far";
+  if (progress->size > 0) {
+    const long long read = std::min(progress->input->read.load(), progress->size);
+    line += ", " + std::to_string(read * 100 / progress->size) + " % of the input read";
+  }
+  progress->width = std::max(progress->width, line.size());
+  std::fputc('\r', stderr);
+  std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
 }
 
@@ -107,19 +133,30 @@ std::string RewritesText(const BatchSummary& summary, std::string_view lineStart
   return text;
 }
 
-std::string SummaryText(const BatchSummary& summary) {
+std::string SummaryText(const BatchSummary& summary, const std::string& destination) {
   const long long gaps = summary.rows - summary.rowsInFull - summary.rowsWithError;
   std::string text = "quindo --batch: " + Count(summary.rows, "row", "rows") + " read, " +
                      std::to_string(summary.rowsInFull) + " computed in full, " +
                      std::to_string(summary.rowsWithError) + " with input errors, " +
                      std::to_string(gaps) + " blank or with results no equation covers\n";
+  text += "  scores:";
+  long long scored = 0;
+  for (std::size_t band = 0; band < summary.rowsInBand.size(); ++band) {
+    text += std::string(band > 0 ? ", " : " ") + std::to_string(summary.rowsInBand[band]) + " " +
+            std::string(ScoreBandName(static_cast<ScoreBand>(band)));
+    scored += summary.rowsInBand[band];
+  }
+  const long long unscored = summary.rows - summary.rowsBlank - scored;
+  if (unscored > 0) text += "; " + Count(unscored, "row", "rows") + " without a score";
+  text += "\n";
   for (const BatchSummary::Reason& reason : summary.topReasons) {
     text += "  " + reason.text + ": " + Count(reason.rows, "row", "rows") + ", the first on line " +
-            std::to_string(reason.firstLine) + "\n";
+            std::to_string(reason.firstLine) +
+            (reason.value.empty() ? "" : " ('" + reason.value + "')") + "\n";
   }
   text += RewritesText(summary, "  ");
   text += "  encoding " + summary.encoding + "\n";
-  text += "  output " + summary.output + "\n";
+  text += "  written to " + destination + " in " + summary.output + "\n";
   return text;
 }
 
@@ -136,29 +173,55 @@ int FileError(const std::string& message) {
   return 2;
 }
 
+// The output encoding a name gives: in any case, '-' and '_' alike or left out, the names Python,
+// R, iconv and Windows give them (utf-8-sig is Python's UTF-8 with its mark; Shift_JIS and sjis
+// are taken for CP932, as Excel and Windows take them).
+std::optional<OutputEncoding> OutputEncodingNamed(std::string_view name) {
+  std::string folded;
+  for (const char c : name) {
+    if (c != '-' && c != '_') folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  struct Named {
+    std::string_view name;
+    OutputEncoding encoding;
+  };
+  static constexpr Named kNames[] = {
+      {"utf8", OutputEncoding::Utf8},
+      {"utf8bom", OutputEncoding::Utf8WithMark},
+      {"utf8sig", OutputEncoding::Utf8WithMark},
+      {"cp932", OutputEncoding::Cp932},
+      {"ms932", OutputEncoding::Cp932},
+      {"windows31j", OutputEncoding::Cp932},
+      {"sjis", OutputEncoding::Cp932},
+      {"shiftjis", OutputEncoding::Cp932},
+  };
+  for (const Named& known : kNames) {
+    if (folded == known.name) return known.encoding;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-int RunBatchCommand(const std::vector<std::string>& args) {
+int RunBatchCommand(const std::vector<std::string>& args, std::string_view help) {
   std::optional<std::string> input;
   std::optional<std::string> output;
   std::optional<OutputEncoding> outputEncoding;
   bool quiet = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--quiet") {
+    if (arg == "--help" || arg == "-h") {
+      std::fwrite(help.data(), 1, help.size(), stdout);
+      return 0;
+    } else if (arg == "--quiet") {
       quiet = true;
     } else if (arg == "--output-encoding") {
       if (i + 1 == args.size())
         return UsageError("--output-encoding needs utf-8, utf-8-bom or cp932");
       if (outputEncoding) return UsageError("--output-encoding is given twice");
       const std::string& name = args[++i];
-      if (name == "utf-8") {
-        outputEncoding = OutputEncoding::Utf8;
-      } else if (name == "utf-8-bom") {
-        outputEncoding = OutputEncoding::Utf8WithMark;
-      } else if (name == "cp932") {
-        outputEncoding = OutputEncoding::Cp932;
-      } else {
+      outputEncoding = OutputEncodingNamed(name);
+      if (!outputEncoding) {
         return UsageError("unknown output encoding '" + name + "' (utf-8, utf-8-bom or cp932)");
       }
     } else if (arg == "-o") {
@@ -175,8 +238,10 @@ int RunBatchCommand(const std::vector<std::string>& args) {
   }
   const bool fromStdin = !input || *input == "-";
   UseBinaryStandardStreams();
-  std::FILE* in = fromStdin ? stdin : OpenFileToRead(*input);
-  if (!in) return UsageError("cannot open '" + *input + "'");
+  std::string failure;
+  std::FILE* in = fromStdin ? stdin : OpenFileToRead(*input, failure);
+  if (!in) return FileError(failure);
+  const std::string inputName = fromStdin ? "standard input" : "'" + *input + "'";
   // By identity, so that no spelling of the name (a link, another case, standard input) passes;
   // standard output appended to the input would be read again as input, and grow without end.
   const FileIdentity inputIdentity = IdentityOf(in);
@@ -217,20 +282,36 @@ int RunBatchCommand(const std::vector<std::string>& args) {
   if (!quiet && StandardErrorIsTerminal()) {
     options.progress = ShowProgress;
     options.progressContext = &progress;
+    progress.input = &seekable;
   }
   // Only a regular file is read twice: a device (/dev/zero, a terminal) may never end.
-  if (inputIdentity.known && seekable.start >= 0 && std::fseek(in, seekable.start, SEEK_SET) == 0)
+  if (inputIdentity.known && seekable.start >= 0 && std::fseek(in, seekable.start, SEEK_SET) == 0) {
     options.rewind = RewindSeekable;
+    const long long size = FileSizeOf(in);
+    if (size > seekable.start) progress.size = size - seekable.start;
+  }
   BatchSummary summary =
       RunBatch(ReadSeekable, &seekable, WriteToOutput, &out, cores > 1 ? cores - 1 : 0, options);
   if (in != stdin) std::fclose(in);
-  if (progress.shown) std::fputs("\r                                                  \r", stderr);
+  if (progress.width > 0) {
+    std::string blank(progress.width + 2, ' ');  // drawn over the line, between two returns
+    blank.front() = blank.back() = '\r';
+    std::fputs(blank.c_str(), stderr);
+  }
   if (!summary.warning.empty())
     std::fprintf(stderr, "quindo --batch: %s\n", summary.warning.c_str());
+  const std::string outputName = output ? "'" + *output + "'" : "standard output";
+  // A failed read or write says what the system said.
+  if (summary.exitCode == 2 && seekable.error != 0) {
+    summary.message = "cannot read " + inputName + ": " + SystemErrorText(seekable.error);
+  } else if (summary.exitCode == 2 && out.error != 0) {
+    summary.message = "cannot write " + outputName + ": " + SystemErrorText(out.error);
+  }
   if (output) {
     if (summary.exitCode == 2) {
       AbandonReplacement(replacement);
-      summary.message += "; '" + *output + "' is left as it was";
+      // (A device or a pipe written as it is may hold part of the output.)
+      if (!replacement.direct) summary.message += "; '" + *output + "' is left as it was";
     } else if (!FinishReplacement(replacement)) {
       // Says what became of the file, too.
       summary.exitCode = 2;
@@ -238,13 +319,13 @@ int RunBatchCommand(const std::vector<std::string>& args) {
     }
   } else if (std::fflush(stdout) != 0 && summary.exitCode != 2) {
     summary.exitCode = 2;
-    summary.message = "cannot write the output";
+    summary.message = "cannot write " + outputName + ": " + SystemErrorText(LastSystemError());
   }
   if (summary.exitCode == 2) {
     std::fprintf(stderr, "quindo --batch: %s\n", summary.message.c_str());
   } else {
     const std::string text =
-        quiet ? RewritesText(summary, "quindo --batch: ") : SummaryText(summary);
+        quiet ? RewritesText(summary, "quindo --batch: ") : SummaryText(summary, outputName);
     std::fputs(text.c_str(), stderr);
   }
   return summary.exitCode;

@@ -101,8 +101,10 @@ struct Block {
   std::string out;  // the rows' output, once done
   long long rowsWithError = 0;
   long long rowsInFull = 0;
+  long long rowsBlank = 0;
   ReasonCounts reasons;
   CellRewrites rewrites;
+  BandCounts bands{};
   bool done = false;  // computed, not yet written
   bool free = true;   // written (or never filled): the reading thread may fill it
 };
@@ -149,9 +151,16 @@ struct BlockWriter {
   void Write(Block& block) {
     summary->rowsWithError += block.rowsWithError;
     summary->rowsInFull += block.rowsInFull;
+    summary->rowsBlank += block.rowsBlank;
+    for (std::size_t band = 0; band < block.bands.size(); ++band) {
+      summary->rowsInBand[band] += block.bands[band];
+    }
     for (const auto& [reason, count] : block.reasons) {
       ReasonCount& total = reasons[reason];
-      if (total.rows == 0) total.firstLine = count.firstLine;  // the blocks come in order
+      if (total.rows == 0) {  // the blocks come in order
+        total.firstLine = count.firstLine;
+        total.value = count.value;
+      }
       total.rows += count.rows;
     }
     rewrites.notText.Join(block.rewrites.notText);
@@ -167,8 +176,10 @@ void ComputeBlock(const BatchRun& b, Block& block, Scratch& scratch) {
   block.out.clear();
   block.rowsWithError = 0;
   block.rowsInFull = 0;
+  block.rowsBlank = 0;
   block.reasons.clear();
   block.rewrites = {};
+  block.bands = {};
   scratch.reader.separator = b.separator;
   for (const BlockRow& row : block.rows) {
     const CsvRecord* record = &scratch.record;
@@ -180,9 +191,10 @@ void ComputeBlock(const BatchRun& b, Block& block, Scratch& scratch) {
                          scratch.record);
     }
     const RowOutcome outcome = WriteRow(b, block.encoding, *record, scratch.cells, block.out,
-                                        block.reasons, block.rewrites);
+                                        block.reasons, block.rewrites, block.bands);
     if (outcome == RowOutcome::WithError) ++block.rowsWithError;
     if (outcome == RowOutcome::Full) ++block.rowsInFull;
+    if (outcome == RowOutcome::Blank) ++block.rowsBlank;
   }
   if (b.cp932Output) block.out = Utf8ToCp932(block.out);
 }
@@ -233,7 +245,8 @@ void WriteInOrder(Pipeline* pipeline, std::vector<Block>* ring, BlockWriter* wri
 void PrepareBatchRun(BatchRun& run) {
   LoadSplineTable(run.splineTable);
   for (std::size_t i = 0; i < run.rangeMessages.size(); ++i) {
-    run.rangeMessages[i] = Cp932ToUtf8(RuleFor(static_cast<MeasurementField>(i)).message);
+    run.rangeMessages[i] = std::string(kColumnNames[i].name) + ": " +
+                           Cp932ToUtf8(RuleFor(static_cast<MeasurementField>(i)).message);
   }
   RiskFactorTable everyFactor = run.startTable;
   for (int n = 1; n <= kFactorCount; ++n) SetChoice(everyFactor, n, 1);
@@ -419,8 +432,8 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
                                           : a.second.firstLine < b.second.firstLine;
   });
   for (std::size_t i = 0; i < sorted.size() && i < 3; ++i) {
-    summary.topReasons.push_back(
-        {sorted[i].first, sorted[i].second.rows, sorted[i].second.firstLine});
+    summary.topReasons.push_back({sorted[i].first, sorted[i].second.rows,
+                                  sorted[i].second.firstLine, sorted[i].second.value});
   }
   summary.notText = writer.rewrites.notText;
   summary.notCp932 = writer.rewrites.notCp932;

@@ -8,6 +8,7 @@
 #include "batch/columns.h"
 #include "input/field_rules.h"
 #include "numtext/numtext.h"
+#include "platform/text_encoding.h"
 #include "risk/risk_model.h"
 #include "vc/lln.h"
 #include "vc/vc_predictions.h"
@@ -129,7 +130,7 @@ std::string_view Jrs2014Gap(int sex, double age) {
 }
 
 void AppendResults(const BatchRun& b, const std::vector<Cell>& cells, std::string& errors,
-                   std::string& gaps, std::string& out) {
+                   std::string& gaps, std::string& out, BandCounts& bands) {
   const auto cellOf = [&](std::size_t index) -> const Cell* {
     const int column = b.columnOf[index];
     return column < 0 ? nullptr : &cells[static_cast<std::size_t>(column)];
@@ -154,9 +155,11 @@ void AppendResults(const BatchRun& b, const std::vector<Cell>& cells, std::strin
   out += ',';
   if (allFactors) {
     const int score = TotalScore(table);
+    const ScoreBand band = ClassifyScore(score);
     out += b.scoreTexts[static_cast<std::size_t>(score)];
     out += ',';
-    out += ScoreBandName(ClassifyScore(score));
+    out += ScoreBandName(band);
+    ++bands[static_cast<std::size_t>(band)];
   } else {
     out += ',';
   }
@@ -221,20 +224,36 @@ bool AllEmpty(const CsvRecord& record) {
                      [](const std::string& f) { return f.empty(); });
 }
 
-// "age '45yrs' is not a number" and "age '4x' is not a number" are one reason: the quoted text
-// is left out of the reason's name.
-std::string ReasonName(std::string_view reason) {
-  const std::size_t open = reason.find('\'');
-  const std::size_t close = open == std::string_view::npos ? open : reason.find('\'', open + 1);
-  if (close == std::string_view::npos) return std::string(reason);
-  return std::string(reason.substr(0, open)) + "'...'" + std::string(reason.substr(close + 1));
+// "age '45yrs' is not a number" and "age '4x' is not a number" are one reason, "age is not a
+// number": the quoted text (from the first quote to the last: a value may hold quotes too) is
+// left out of the reason's name, and given as its value.
+std::string ReasonName(std::string_view reason, std::string_view& value) {
+  const std::size_t open = reason.find(" '");
+  const std::size_t close = open == std::string_view::npos ? open : reason.rfind('\'');
+  if (close == std::string_view::npos || close < open + 2) return std::string(reason);
+  value = reason.substr(open + 2, close - open - 2);
+  return std::string(reason.substr(0, open)) + std::string(reason.substr(close + 1));
+}
+
+// A value as the summary's line shows it: on one line, cut at 24 bytes (no character cut in two).
+std::string ShownValue(std::string_view value) {
+  constexpr std::size_t kShownBytes = 24;
+  std::string shown(value.substr(0, kShownBytes));
+  while (!shown.empty() && !IsValidUtf8(shown)) shown.pop_back();
+  std::replace(shown.begin(), shown.end(), '\n', ' ');
+  std::replace(shown.begin(), shown.end(), '\r', ' ');
+  return value.size() > kShownBytes ? shown + "..." : shown;
 }
 
 void CountReasons(std::string_view errors, long long line, ReasonCounts& counts) {
   while (!errors.empty()) {
     const std::size_t end = std::min(errors.find("; "), errors.size());
-    ReasonCount& count = counts[ReasonName(errors.substr(0, end))];
-    if (count.rows++ == 0) count.firstLine = line;
+    std::string_view value;
+    ReasonCount& count = counts[ReasonName(errors.substr(0, end), value)];
+    if (count.rows++ == 0) {
+      count.firstLine = line;
+      count.value = ShownValue(value);
+    }
     errors.remove_prefix(std::min(end + 2, errors.size()));
   }
 }
@@ -270,7 +289,7 @@ void CountRewrites(const BatchRun& b, Encoding encoding, const Cell& cell, long 
 
 RowOutcome WriteRow(const BatchRun& b, Encoding encoding, const CsvRecord& record,
                     std::vector<Cell>& cells, std::string& out, ReasonCounts& reasons,
-                    CellRewrites& rewrites) {
+                    CellRewrites& rewrites, BandCounts& bands) {
   const std::size_t width = b.width;
   if (record.blank) {
     out += "\r\n";
@@ -312,7 +331,7 @@ RowOutcome WriteRow(const BatchRun& b, Encoding encoding, const CsvRecord& recor
   }
   std::string gaps;
   if (errors.empty()) {
-    AppendResults(b, cells, errors, gaps, out);
+    AppendResults(b, cells, errors, gaps, out, bands);
   } else {
     out.append(kResultColumns.size() - 2, ',');
   }

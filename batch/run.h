@@ -25,7 +25,8 @@ struct BatchRun {
   Encoding encoding = Encoding::Undecided;
   char separator = ',';      // between fields, as the header row has it
   bool cp932Output = false;  // the rows are written in CP932 (they are made in UTF-8)
-  std::array<std::string, kMeasurementCount> rangeMessages;  // UTF-8
+  // UTF-8, each with its column's name: "age: 17-95才です"
+  std::array<std::string, kMeasurementCount> rangeMessages;
   std::vector<std::string>
       scoreTexts;  // NumberToText of 0 up to every factor on option 1, made once
 };

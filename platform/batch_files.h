@@ -1,9 +1,9 @@
 // The files of the batch by their names, each system its way: the program's arguments as UTF-8
 // (on Windows from the wide command line, so that any name can be given), opening an input by
-// that name, the identity of an open file (to refuse an output that is the input), whether the
-// standard streams are terminals, and the output written to a temporary file beside its target
-// that replaces the target only once it is complete. No run leaves that temporary file behind,
-// nor a cut file in the target's place.
+// that name, the identity of an open file (to refuse an output that is the input), the system's
+// words for a failure, whether the standard streams are terminals, and the output written to a
+// temporary file beside its target that replaces the target only once it is complete. No run
+// leaves that temporary file behind, nor a cut file in the target's place.
 #pragma once
 
 #include <cstdio>
@@ -16,8 +16,17 @@ namespace quindo {
 // Windows: the words of GetCommandLineW.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
-// The named file opened to read bytes; null when it cannot be.
-std::FILE* OpenFileToRead(const std::string& name);
+// The named file opened to read bytes; null when it cannot be, with `failure` the line that says
+// why in the system's words ("cannot open 'NAME': ..."; a folder: "cannot read 'NAME': ...").
+std::FILE* OpenFileToRead(const std::string& name, std::string& failure);
+
+// The error of the last failed call on this thread (errno; on Windows GetLastError), and the
+// system's words for it: strerror, or FormatMessageW and the error number ("... (error 112)").
+int LastSystemError();
+std::string SystemErrorText(int error);
+
+// The size in bytes of the regular file a stream reads, or -1.
+long long FileSizeOf(std::FILE* file);
 
 // Which regular file an open stream is: device and inode on POSIX, the volume serial number and
 // file index on Windows. `known` is false for anything else (a terminal or console, a device, a

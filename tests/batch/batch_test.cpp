@@ -98,9 +98,10 @@ const std::string kMale45 = "3,Low,4395.4,91.0,1,4357.0,91.8,1,3840.3,104.2,1,36
 const std::string kFemale70 = "0,Low,2675.4,74.8,0,2522.0,79.3,0,2280.1,87.7,1,2164.6,-2.25,";
 
 // UTF-8 of the window's texts used below.
-const std::string kAgeMessage = "17-95\xE6\x89\x8D\xE3\x81\xA7\xE3\x81\x99";  // 17-95才です
-const std::string kHeightMessage = "100-272cm\xE3\x81\xA7\xE3\x81\x99";       // 100-272cmです
-const std::string kVcMessage = "1000-15000 \xE3\x81\xA7\xE3\x81\x99";         // 1000-15000 です
+// The field's messages, each after its column's name.
+const std::string kAgeMessage = "age: 17-95\xE6\x89\x8D\xE3\x81\xA7\xE3\x81\x99";  // 17-95才です
+const std::string kHeightMessage = "height: 100-272cm\xE3\x81\xA7\xE3\x81\x99";  // 100-272cmです
+const std::string kVcMessage = "vc: 1000-15000 \xE3\x81\xA7\xE3\x81\x99";  // 1000-15000 です
 
 TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
   struct Case {
@@ -145,7 +146,7 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
        "\x94\xD4\x8D\x86,\x90\xAB\x95\xCA,\x94\x4E\x97\xEE\r\n\x8E\x52\x93\x63,\x92\x6A,96\r\n", 1,
        Rows({"\x94\xD4\x8D\x86,\x90\xAB\x95\xCA,\x94\x4E\x97\xEE," + kResults,
              "\x8E\x52\x93\x63,\x92\x6A,96,3,Low," + kNoResults.substr(2) +
-                 "17-95\x8D\xCB\x82\xC5\x82\xB7; height not given; vc not given"})},
+                 "age: 17-95\x8D\xCB\x82\xC5\x82\xB7; height not given; vc not given"})},
       {"UTF-8 in, CP932 out when asked for",
        "sex,age,height,vc,note\n\xE7\x94\xB7,45,170,4000,\xE3\x81\x82\n", 0,
        Rows({"sex,age,height,vc,note," + kResults, "\x92\x6A,45,170,4000,\x82\xA0," + kMale45}),
@@ -482,44 +483,45 @@ TEST(RunBatch, AHeaderWithoutAMeasurementSaysSo) {
   EXPECT_EQ(RunBatch(ReadTextSource, &full, WriteSink, &out, 0).warning, "");
 }
 
-// The summary counts the rows by what became of them and names the most frequent reasons, a
-// quoted value left out, with the line of the first row of each.
+// The summary counts the rows by what became of them and by band, and names the most frequent
+// reasons, each with the line and the quoted value (cut at 24 bytes, never inside a character) of
+// its first row; then the encodings in and out.
 TEST(RunBatch, TheSummarySaysWhatTheRunDid) {
   const std::string in =
-      "sex,age,height,vc\n"
-      "M,45,170,4000\n"  // line 2: in full
-      "M,45yrs,170,\n"   // line 3: age not a number, vc not given
-      "M,91,165,3000\n"  // line 4: JRS2014 not covered, no input error
-      "M,46x,170,\n"     // line 5: the same two reasons
-      "\n"               // line 6: blank
-      "X,45,170,4000\n"  // line 7: a sex that is none of its words
-      "M,45,170,\n";     // line 8: vc not given
+      "sex,steroid,ae_history,vc_le_80,uip_ipf,kl6_gt_1000,surgery,age,height,vc\n"
+      "M,0,0,0,0,0,0,45,170,4000\n"  // line 2: in full, Low
+      // line 3: age not a number, vc not given; Low
+      "M,0,0,0,0,0,0,45 years and 11 months\xE6\xAD\xB3,170,\n"
+      "M,0,0,0,0,0,0,91,165,3000\n"  // line 4: JRS2014 not covered, no input error; Low
+      "M,1,1,1,1,1,1,46x,170,\n"     // line 5: the same two reasons; High
+      "\n"                           // line 6: blank
+      "X,0,0,0,0,0,0,45,170,4000\n"  // line 7: a sex that is none of its words: no score
+      "F,1,0,0,1,0,1,45,170,\n";     // line 8: vc not given; Mid
   TextSource source{in};
   std::string out;
   const BatchSummary summary = RunBatch(ReadTextSource, &source, WriteSink, &out, 2);
-  EXPECT_EQ(summary.rows, 7);
-  EXPECT_EQ(summary.rowsInFull, 1);
-  EXPECT_EQ(summary.rowsWithError, 4);
-  ASSERT_EQ(summary.topReasons.size(), 3u);
-  EXPECT_EQ(summary.topReasons[0].text, "vc not given");
-  EXPECT_EQ(summary.topReasons[0].rows, 3);
-  EXPECT_EQ(summary.topReasons[0].firstLine, 3);
-  EXPECT_EQ(summary.topReasons[1].text, "age '...' is not a number");
-  EXPECT_EQ(summary.topReasons[1].rows, 2);
-  EXPECT_EQ(summary.topReasons[1].firstLine, 3);
-  EXPECT_EQ(summary.topReasons[2].rows, 1);
-  EXPECT_EQ(summary.topReasons[2].firstLine, 7);
-  EXPECT_EQ(SummaryText(summary),
+  EXPECT_EQ(SummaryText(summary, "'r.csv'"),
             "quindo --batch: 7 rows read, 1 computed in full, 4 with input errors, 2 blank or with "
             "results no equation covers\n"
+            "  scores: 3 Low, 1 Mid, 1 High; 1 row without a score\n"
             "  vc not given: 3 rows, the first on line 3\n"
-            "  age '...' is not a number: 2 rows, the first on line 3\n"
-            "  sex '...' is not M, F, male, female, \xE7\x94\xB7, \xE5\xA5\xB3, "
+            "  age is not a number: 2 rows, the first on line 3 ('45 years and 11 months...')\n"
+            "  sex is not M, F, male, female, \xE7\x94\xB7, \xE5\xA5\xB3, "
             "\xE7\x94\xB7\xE6\x80\xA7, "
-            "\xE5\xA5\xB3\xE6\x80\xA7, 1 or 0: 1 row, the first on line 7\n"
+            "\xE5\xA5\xB3\xE6\x80\xA7, 1 or 0: 1 row, the first on line 7 ('X')\n"
+            "  encoding UTF-8: the whole input is well-formed UTF-8\n"
+            "  written to 'r.csv' in UTF-8 without a byte-order mark, as the input\n");
+
+  // An ASCII input's output has the mark, and the line says why.
+  TextSource ascii{"sex,age,height,vc\nM,45,170,4000\n"};
+  out.clear();
+  EXPECT_EQ(SummaryText(RunBatch(ReadTextSource, &ascii, WriteSink, &out, 0), "standard output"),
+            "quindo --batch: 1 row read, 1 computed in full, 0 with input errors, 0 blank or with "
+            "results no equation covers\n"
+            "  scores: 1 Low, 0 Mid, 0 High\n"
             "  encoding UTF-8: the whole input is ASCII\n"
-            "  output UTF-8 with a byte-order mark: the input is ASCII, and Excel reads a CSV "
-            "without the mark in the PC's code page (CP932 on a Japanese one)\n");
+            "  written to standard output in UTF-8 with a byte-order mark: the input is ASCII, and "
+            "Excel reads a CSV without the mark in the PC's code page (CP932 on a Japanese one)\n");
 }
 
 // A UTF-8 file whose only bytes out of place are a character cut short (a note cut at a number of
@@ -537,16 +539,17 @@ TEST(RunBatch, ACharacterCutShortLeavesUtf8TextUtf8) {
                        "A2,M,96,170,4000,\xE7\xB5\x8C\xEF\xBF\xBD,3,Low," + kNoResults.substr(2) +
                            kAgeMessage,
                        "A3,F,70,155,2000,\xE5\xA2\x83\xE7\x95\x8C," + kFemale70}));
-  EXPECT_EQ(SummaryText(summary),
+  EXPECT_EQ(SummaryText(summary, "standard output"),
             "quindo --batch: 3 rows read, 2 computed in full, 1 with input errors, 0 blank or with "
-            "results no equation covers\n  " +
+            "results no equation covers\n"
+            "  scores: 3 Low, 0 Mid, 0 High\n  " +
                 kAgeMessage +
                 ": 1 row, the first on line 3\n"
                 "  1 byte sequence that is not UTF-8 text written as U+FFFD: the first on line 3, "
                 "column 6 ('note')\n"
                 "  encoding UTF-8: the whole input is UTF-8 but for 1 character cut short (a lead "
                 "byte without all its continuation bytes)\n"
-                "  output UTF-8 without a byte-order mark, as the input\n");
+                "  written to standard output in UTF-8 without a byte-order mark, as the input\n");
 
   TextSource alone{"id,sex\ncaf\xC3,M\n"};
   out.clear();

@@ -69,13 +69,15 @@ FIXTURES = [
 
 
 # pandas_ascii.csv: each row of the output as every reader must give it back, cell by cell. The
-# rows of gaps have every cell, empty; the patient of 96 has the field's Japanese message.
+# rows of gaps have every cell, empty; the patient of 96 has the field's Japanese message, after
+# its column's name.
 ASCII_HEADER = ["id", "sex", "age", "height", "vc", "steroid", "note"] + RESULT_COLUMNS
 ASCII_TABLE = [
     ["A1", "M", "45.0", "170.0", "4000.0", "1.0", "seen twice"] + RESULTS["A1"],
     [""] * len(ASCII_HEADER),
     ["A2", "F", "70.0", "155.0", "2000.0", "0.0", ""] + RESULTS["A2"],
-    ["A3", "M", "96.0", "170.0", "4000.0", "0.0", "", "3", "Low"] + [""] * 11 + ["17-95才です", ""],
+    ["A3", "M", "96.0", "170.0", "4000.0", "0.0", "", "3", "Low"] + [""] * 11 +
+    ["age: 17-95才です", ""],
     [""] * len(ASCII_HEADER),
     ["A4", "F", "20.0", "153.0", "2080.0", "0.0", ""] + RESULTS["A4"],
 ]

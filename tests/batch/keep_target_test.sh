@@ -74,7 +74,7 @@ if [ "$kind" = linux ]; then
   kept "the input as -o, through a link" 2 "is the input file" same.csv -- \
     "${q[@]}" link.csv -o same.csv
   # A file size limit makes the writes fail as a full disk does (SIGXFSZ ignored: EFBIG).
-  kept "a write error" 2 "cannot write the output.*left as it was" r.csv -- \
+  kept "a write error" 2 "^quindo --batch: cannot write 'r.csv': File too large; 'r.csv' is left as it was$" r.csv -- \
     sh -c 'trap "" XFSZ; ulimit -f 8; exec "$@"' sh "${q[@]}" long.csv -o r.csv
   # holds_temporary PID PATTERN: the process has a file open whose name matches PATTERN (its
   # temporary file: `#INODE (deleted)` for one with no name).
@@ -153,7 +153,8 @@ if [ "$kind" = linux ]; then
   else fail "a run under way keeps its temporary file" "exits $code and $firstCode: $(cat "$work/first")"
   fi
   # As a user who may not write it (root may write any file, as `>` does), a read-only file is
-  # kept, as is a file in a folder the user may not write; the batch's -o and the report's alike.
+  # kept, as is a file in a folder the user may not write; the batch's -o and the report's alike,
+  # and an input the user may not read is named with the system's reason.
   as_user=()
   chmod 711 "$work"
   mkdir user
@@ -161,8 +162,8 @@ if [ "$kind" = linux ]; then
     as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
     chown nobody:nogroup user
   fi
-  "${as_user[@]}" sh -c 'cd user && mkdir folder && : >r.csv >r.txt >folder/r.csv &&
-    chmod 444 r.csv r.txt && chmod 555 folder'
+  "${as_user[@]}" sh -c 'cd user && mkdir folder && : >r.csv >r.txt >folder/r.csv >secret.csv &&
+    chmod 444 r.csv r.txt && chmod 555 folder && chmod 000 secret.csv'
   kept "a read-only file, as its user" 2 \
     "^quindo --batch: cannot write 'user/r.csv': Permission denied; 'user/r.csv' is left as it was$" \
     user/r.csv -- "${as_user[@]}" "${q[@]}" good.csv -o user/r.csv
@@ -172,6 +173,9 @@ if [ "$kind" = linux ]; then
   kept "a file in a folder its user may not write" 2 \
     "^quindo --batch: cannot write 'user/folder/r.csv': Permission denied; 'user/folder/r.csv' is left as it was$" \
     user/folder/r.csv -- "${as_user[@]}" "${q[@]}" good.csv -o user/folder/r.csv
+  kept "an input its user may not read" 2 \
+    "^quindo --batch: cannot open 'user/secret.csv': Permission denied$" \
+    r.csv -- "${as_user[@]}" "${q[@]}" user/secret.csv -o r.csv
   # A target held on a share (rename answers EBUSY) for under two seconds is replaced once it is
   # free; held longer, the run gives up with the system's reason and keeps the target.
   for held in "--batch good.csv" "--report /Sex=M /Age=45 /Setake=170 /VC=4000"; do

@@ -49,7 +49,7 @@ check "text report header: each value once with its unit" 0 'age 70 y  height 16
   "$quindo" --report /Sex=M /Age=70 /Setake=165.5cm /VC=2800
 check "a prefill the field reads differently gives no line" 0 '"lines":\[\]' EMPTY -- \
   "$quindo" --report=json /Sex=M /Age=70 /Setake=165 /VC=2,800
-check "help shows the batch" 0 'quindo --batch' EMPTY -- "$quindo" --help
+check "help shows the batch" 0 'quindo --batch .*\[--quiet\]' EMPTY -- "$quindo" --help
 check "version" 0 'Quindo ver\.3' EMPTY -- "$quindo" --version
 # A word that is none of the program's options is ignored like any other text of the line, and
 # named on standard error; the keys around it still count.
@@ -83,7 +83,18 @@ check "batch: standard input" 0 '^A1,M,45,170,4000,3,Low,4395\.4' 'encoding UTF-
 check "batch: a row with an error gives 1" 1 '17-95' '1 with input errors' -- \
   "$quindo" --batch "$work/rejected.csv"
 check "batch: no sex column gives 2" 2 EMPTY "no 'sex' column" -- "$quindo" --batch "$work/nosex.csv"
-check "batch: a missing file gives 2" 2 EMPTY "cannot open '$work/none.csv'" -- "$quindo" --batch "$work/none.csv"
+# A file error gives the system's reason, and no pointer to the usage.
+check "batch: a missing file gives 2" 2 EMPTY \
+  "^quindo --batch: cannot open '$work/none.csv': No such file or directory$" -- \
+  "$quindo" --batch "$work/none.csv"
+check "batch: a folder as input" 2 EMPTY "^quindo --batch: cannot read '$work': Is a directory$" -- \
+  "$quindo" --batch "$work"
+check "batch: a full disk behind standard output" 2 EMPTY \
+  "^quindo --batch: cannot write standard output: No space left on device$" -- \
+  sh -c '"$0" --batch "$1" >/dev/full' "$quindo" "$work/good.csv"
+check "batch: a full disk as -o" 2 EMPTY \
+  "^quindo --batch: cannot write '/dev/full': No space left on device$" -- \
+  "$quindo" --batch "$work/good.csv" -o /dev/full
 # Input that is no text ends at once, and says so.
 check "batch: /dev/zero" 2 EMPTY \
   "^quindo --batch: the input is not CSV text: a NUL byte at byte 1 of its first line$" -- \
@@ -99,12 +110,46 @@ check "batch: the written file" 0 '^A1,M,45,170,4000,3,Low' EMPTY -- cat "$work/
 check "batch: the output file is not the input" 2 EMPTY 'is the input file' -- \
   "$quindo" --batch "$work/good.csv" -o "$work/good.csv"
 check "batch: the input survives that" 0 '^A1,M,45,170,4000$' EMPTY -- tr -d '\r' <"$work/good.csv"
-check "batch: an unwritable output gives 2" 2 EMPTY "cannot write '$work/no/such/dir.csv'" -- \
+check "batch: an unwritable output gives 2" 2 EMPTY \
+  "^quindo --batch: cannot write '$work/no/such/dir.csv': No such file or directory$" -- \
   "$quindo" --batch "$work/good.csv" -o "$work/no/such/dir.csv"
 check "batch: unknown option" 2 EMPTY "unknown option '--frob'" -- "$quindo" --batch --frob
 check "batch: two input files" 2 EMPTY 'more than one input file' -- "$quindo" --batch a.csv b.csv
 check "batch: -o without a name" 2 EMPTY '-o needs a file name' -- "$quindo" --batch "$work/good.csv" -o
 check "batch must come first" 2 EMPTY '--batch must come first' -- "$quindo" /Age=45 --batch
+check "batch: --help is the help" 0 '\[--output-encoding ENCODING\] \[--quiet\]' EMPTY -- \
+  "$quindo" --batch --help
+check "batch: -h is the help" 0 '--quiet: no summary' EMPTY -- "$quindo" --batch "$work/good.csv" -h
+# The encodings by the names other programs give them, in any case: the bytes of the name in the
+# help.
+printf 'id,sex,age,height,vc,note\nA1,M,45,170,4000,\xe6\x82\xa3\xe8\x80\x85\n' >"$work/ja.csv"
+for names in "utf-8 UTF-8 utf8 UTF_8" "utf-8-bom UTF-8-BOM utf-8-sig utf_8_sig" \
+  "cp932 CP932 sjis SJIS shift_jis Shift_JIS shift-jis MS932 Windows-31J"; do
+  set -- $names
+  "$quindo" --batch --quiet "$work/ja.csv" --output-encoding "$1" >"$work/encoded.csv"
+  for name in "$@"; do
+    check "batch: --output-encoding $name is $1" 0 EMPTY EMPTY -- sh -c \
+      '"$0" --batch --quiet "$1" --output-encoding "$2" | cmp - "$3"' "$quindo" "$work/ja.csv" \
+      "$name" "$work/encoded.csv"
+  done
+done
+check "batch: an unknown encoding" 2 EMPTY "unknown output encoding 'latin1'" -- \
+  "$quindo" --batch "$work/ja.csv" --output-encoding latin1
+# The summary as a whole, for a file to standard output and to -o.
+printf 'sex,steroid,ae_history,vc_le_80,uip_ipf,kl6_gt_1000,surgery,age,height,vc\nM,0,0,0,0,0,0,45,170,4000\nF,1,1,1,1,1,1,96,155,2000\n' >"$work/two.csv"
+summary() {  # summary DESTINATION
+  printf '%s\n' "quindo --batch: 2 rows read, 1 computed in full, 1 with input errors, 0 blank or with results no equation covers" \
+    "  scores: 1 Low, 0 Mid, 1 High" "  age: 17-95才です: 1 row, the first on line 3" \
+    "  encoding UTF-8: the whole input is ASCII" \
+    "  written to $1 in UTF-8 with a byte-order mark: the input is ASCII, and Excel reads a CSV without the mark in the PC's code page (CP932 on a Japanese one)"
+}
+summary 'standard output' >"$work/summary-stdout"
+summary "'$work/two.out'" >"$work/summary-o"
+check "batch: the summary, to standard output" 0 EMPTY EMPTY -- sh -c \
+  '"$0" --batch "$1" 2>&1 >/dev/null | cmp - "$2"' "$quindo" "$work/two.csv" "$work/summary-stdout"
+check "batch: the summary, to -o" 0 EMPTY EMPTY -- sh -c \
+  '"$0" --batch "$1" -o "$2" 2>&1 | cmp - "$3"' "$quindo" "$work/two.csv" "$work/two.out" \
+  "$work/summary-o"
 
 # The report into a file (-o, for PowerShell, which re-encodes a redirect): the same bytes as on
 # standard output, and the file's name is no text of the command line, even where it reads like

@@ -183,7 +183,29 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
-std::FILE* OpenFileToRead(const std::string& name) { return std::fopen(name.c_str(), "rb"); }
+std::FILE* OpenFileToRead(const std::string& name, std::string& failure) {
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  struct stat s {};
+  if (file == nullptr) {
+    failure = Failure("open", name, errno);
+  } else if (fstat(fileno(file), &s) == 0 && S_ISDIR(s.st_mode)) {
+    // A folder opens, and fails at the first read.
+    std::fclose(file);
+    file = nullptr;
+    failure = Failure("read", name, EISDIR);
+  }
+  return file;
+}
+
+int LastSystemError() { return errno; }
+
+std::string SystemErrorText(int error) { return std::strerror(error); }
+
+long long FileSizeOf(std::FILE* file) {
+  struct stat s {};
+  return fstat(fileno(file), &s) == 0 && S_ISREG(s.st_mode) ? static_cast<long long>(s.st_size)
+                                                            : -1;
+}
 
 namespace {
 

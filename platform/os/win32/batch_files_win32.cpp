@@ -280,9 +280,21 @@ std::vector<std::string> ProgramArguments(int, char**) {
   return args;
 }
 
-std::FILE* OpenFileToRead(const std::string& name) {
-  return _wfopen(win32::LongPathOf(name).c_str(), L"rb");
+std::FILE* OpenFileToRead(const std::string& name, std::string& failure) {
+  const std::wstring path = win32::LongPathOf(name);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    failure = Failure("read", name, ERROR_ACCESS_DENIED, "it is a folder");
+    return nullptr;
+  }
+  std::FILE* file = _wfopen(path.c_str(), L"rb");
+  if (file == nullptr) failure = Failure("open", name, LastErrorOr(ERROR_FILE_NOT_FOUND));
+  return file;
 }
+
+int LastSystemError() { return static_cast<int>(GetLastError()); }
+
+std::string SystemErrorText(int error) { return ErrorText(static_cast<DWORD>(error)); }
 
 namespace {
 
@@ -295,6 +307,16 @@ HANDLE HandleOf(std::FILE* file) {
 }
 
 }  // namespace
+
+long long FileSizeOf(std::FILE* file) {
+  const HANDLE handle = HandleOf(file);
+  LARGE_INTEGER size{};
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+      GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) {
+    return -1;
+  }
+  return size.QuadPart;
+}
 
 FileIdentity IdentityOf(std::FILE* file) { return IdentityOfHandle(HandleOf(file)); }
 
