@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "batch/cell.h"
+#include "batch/columns.h"
 #include "batch/csv_reader.h"
 #include "batch/input_encoding.h"
 
@@ -42,7 +43,12 @@ struct BatchSummary {
   std::string notTextColumn;
   Rewrites notCp932;
   std::string notCp932Column;
-  std::string warning;  // a header without age, height or VC: the line for standard error
+  // Once the header is read, the lines for standard error: which column feeds each value and
+  // which are passed through; the result columns of an earlier run that this run replaces (or
+  // empty); the values without a column (or empty).
+  std::string columns;
+  std::string earlierResults;
+  std::string warning;
 
   long long rowsBlank = 0;                // empty lines and rows of bare separators
   std::array<long long, 3> rowsInBand{};  // the rows with a score, by band (Low, Mid, High)
@@ -58,6 +64,14 @@ struct BatchOptions {
   // Called after each block of rows is written, with the rows so far, on the thread that writes.
   void (*progress)(void* context, long long rows) = nullptr;
   void* progressContext = nullptr;
+  // For each value (as kColumnNames): the header cell that holds it (compared in any case and
+  // width), or for a factor "0" or "1", its option in every row where the file has no column for
+  // it. Empty: found by the names the batch knows.
+  std::array<std::string, kValueCount> columns;
+  long long headerRow = 1;  // the row of the header, from 1; the rows above it are left out
+  // Called once the header is read, before any row is written, with the summary's header lines.
+  void (*headerRead)(void* context, const BatchSummary& summary) = nullptr;
+  void* headerReadContext = nullptr;
 };
 
 // Reads the CSV (UTF-8 with or without a byte-order mark, or CP932, decided from all of the input
@@ -80,11 +94,15 @@ std::string SummaryText(const BatchSummary& summary, const std::string& destinat
 // came (empty when none is), each after `lineStart`; --quiet keeps them.
 std::string RewritesText(const BatchSummary& summary, std::string_view lineStart);
 
+// The names the batch knows for each column, for --help.
+std::string BatchColumnsHelp();
+
 // A CsvSource over a C stream (`file` is its FILE*), read in binary.
 long ReadFromStdioFile(void* file, char* out, std::size_t size);
 
 // The command line after `--batch`: [FILE | -] [-o FILE] [--output-encoding utf-8|utf-8-bom|cp932]
-// [--quiet], or --help (or -h), which prints `help`.
+// [--column VALUE=NAME|0|1]... [--header-row N] [--quiet], or --help (or -h), which prints `help`
+// and the names of the columns.
 // Standard input and output by default.
 // Prints the message of a usage or file error to standard error; returns the exit code.
 int RunBatchCommand(const std::vector<std::string>& args, std::string_view help);

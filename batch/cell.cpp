@@ -226,12 +226,15 @@ std::string FoldHeader(std::string_view utf8) {
   const std::string folded = FoldText(utf8);
   std::string out;
   int depth = 0;
-  for (const char c : folded) {
-    if (c == '(' || c == '[') {
+  for (std::size_t i = 0; i < folded.size(); ++i) {
+    const char c = folded[i];
+    // REDCap's label export names a checkbox column "Label (choice=Choice)": one choice of the
+    // question, which is no name of the question itself, so its brackets are kept.
+    if ((c == '(' || c == '[') && folded.compare(i + 1, 7, "choice=") != 0) {
       ++depth;
     } else if ((c == ')' || c == ']') && depth > 0) {
       --depth;
-    } else if (depth == 0 && !IsBlank(c)) {
+    } else if (depth == 0 && !IsBlank(c) && c != '_' && c != '-' && c != '.') {
       out += c;
     }
   }

@@ -48,9 +48,10 @@ void Decode(Encoding encoding, std::string_view raw, Cell& cell);
 // ideographic space as a space, ASCII letters in lower case, no blanks at either end.
 std::string FoldText(std::string_view utf8);
 
-// A header cell as the batch compares it: FoldText, then without any blank and without anything
-// in brackets ((), [] and their full-width forms), so that "Height (cm)", "身長（cm）" and
-// "年齢(歳)" name the height and the age.
+// A header cell as the batch compares it: FoldText, then without any blank, '_', '-' or '.'
+// (R writes "Steroid use" as Steroid.use) and without anything in brackets ((), [] and their
+// full-width forms), so that "Height (cm)", "身長（cm）", "年齢(歳)" and "steroid_use" name the
+// height, the age and the steroid; a REDCap checkbox's "(choice=...)" is kept.
 std::string FoldHeader(std::string_view utf8);
 
 // A mark that a value is missing: empty, NA, NaN, #N/A, N/A or "-" (after FoldText).

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "risk/risk_model.h"
@@ -17,23 +18,90 @@ inline constexpr std::string_view kAgeCaption = "\x94\x4E\x97\xEE";         // �
 inline constexpr std::string_view kHeightCaption = "\x90\x67\x92\xB7(cm)";  // 身長(cm)
 inline constexpr std::string_view kVcCaption = "\x82\x75\x82\x62(cc)";      // ＶＣ(cc)
 
+inline constexpr std::size_t kValueCount = kMeasurementCount + kFactorCount;
+inline constexpr std::size_t kSexValue = kMeasurementCount;  // factor 1
+
 struct ColumnName {
   std::string_view name;     // lower case ASCII
   std::string_view caption;  // cp932, the window's caption (factor captions come from the model)
+  // The caption names a value (術前％VC, 血清KL-6値, 術式) rather than asking a yes/no question: a
+  // mark such as ○ or 陽性 could mean either option there, and is not read.
+  bool captionNamesValue = false;
 };
 
 // Index 0..2: age, height, VC; 3..9: factors 1..7.
-inline constexpr std::array<ColumnName, kMeasurementCount + kFactorCount> kColumnNames = {{
+inline constexpr std::array<ColumnName, kValueCount> kColumnNames = {{
     {"age", kAgeCaption},
     {"height", kHeightCaption},
     {"vc", kVcCaption},
     {"sex", {}},
     {"steroid", {}},
     {"ae_history", {}},
-    {"vc_le_80", {}},
+    {"vc_le_80", {}, true},
     {"uip_ipf", {}},
-    {"kl6_gt_1000", {}},
-    {"surgery", {}},
+    {"kl6_gt_1000", {}, true},
+    {"surgery", {}, true},
+}};
+
+// Other names a header may give a column, as exports and people write them (UTF-8), compared
+// folded as every header cell is (FoldHeader). A name that asks the question (steroid use, AE,
+// KL-6 > 1000) is read with the presence marks of its factor; one that names the value (KL-6,
+// procedure) is read as the window's caption of such a factor is.
+struct ColumnAlias {
+  std::size_t value;  // index into kColumnNames
+  std::string_view name;
+  bool namesValue = false;
+};
+
+inline constexpr std::array<ColumnAlias, 44> kColumnAliases = {{
+    {0, "age_years"},
+    {1, "height_cm"},
+    {2, "vc_ml"},
+    {2, "vc_cc"},
+    {2, "\xE8\x82\xBA\xE6\xB4\xBB\xE9\x87\x8F"},  // 肺活量
+    {3, "gender"},
+    {3, "\xE6\x80\xA7"},  // 性
+    {4, "steroids"},
+    {4, "steroid use"},
+    {4, "steroid history"},
+    {4, "prior steroid use"},
+    {4, "\xE3\x82\xB9\xE3\x83\x86\xE3\x83\xAD\xE3\x82\xA4\xE3\x83\x89"},  // ステロイド
+    // ステロイド使用, ステロイド使用歴, ステロイド歴
+    {4, "\xE3\x82\xB9\xE3\x83\x86\xE3\x83\xAD\xE3\x82\xA4\xE3\x83\x89\xE4\xBD\xBF\xE7\x94\xA8"},
+    {4,
+     "\xE3\x82\xB9\xE3\x83\x86\xE3\x83\xAD\xE3\x82\xA4\xE3\x83\x89\xE4\xBD\xBF\xE7\x94\xA8"
+     "\xE6\xAD\xB4"},
+    {4, "\xE3\x82\xB9\xE3\x83\x86\xE3\x83\xAD\xE3\x82\xA4\xE3\x83\x89\xE6\xAD\xB4"},
+    {5, "AE"},
+    {5, "AE history"},
+    {5, "prior AE"},
+    {5, "acute exacerbation"},
+    {5, "history of acute exacerbation"},
+    {5, "\xE6\x80\xA5\xE6\x80\xA7\xE5\xA2\x97\xE6\x82\xAA"},              // 急性増悪
+    {5, "\xE6\x80\xA5\xE6\x80\xA7\xE5\xA2\x97\xE6\x82\xAA\xE6\xAD\xB4"},  // 急性増悪歴
+    {5,
+     "\xE6\x80\xA5\xE6\x80\xA7\xE5\xA2\x97\xE6\x82\xAA\xE6\x97\xA2\xE5\xBE\x80"},  // 急性増悪既往
+    {6, "%VC \xE2\x89\xA6 80"},                                                    // ≦
+    {6, "%VC \xE2\x89\xA6 80%"},                                                   // ≦
+    {6, "%VC <= 80"},
+    {6, "%VC <= 80%"},
+    {6, "low VC"},
+    {7, "UIP"},
+    {7, "IPF"},
+    {7, "IPF/UIP"},
+    {7, "UIP pattern"},
+    {8, "KL-6 > 1000"},
+    {8, "KL-6 > 1,000"},
+    {8, "high KL-6"},
+    {8, "KL-6 high"},
+    {8, "KL-6\xE9\xAB\x98\xE5\x80\xA4"},  // KL-6高値
+    {8, "KL-6", true},
+    {8, "serum KL-6", true},
+    {8, "\xE8\xA1\x80\xE6\xB8\x85KL-6", true},  // 血清KL-6
+    {9, "procedure", true},
+    {9, "surgical procedure", true},
+    {9, "operation", true},
+    {9, "\xE6\x89\x8B\xE8\xA1\x93", true},  // 手術
 }};
 
 // "error" holds what was wrong with the row's input (the exit code counts those rows);

@@ -1,6 +1,7 @@
 // `quindo --batch` on the command line: the files by name, the output put in place only once it
 // is complete, the one line on standard error of a run that could not be done, and the lines of
-// one that could (the summary, the progress, where it reads from a terminal).
+// one that could (how the header was read, the summary, the progress, where it reads from a
+// terminal).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -201,6 +202,38 @@ std::optional<OutputEncoding> OutputEncodingNamed(std::string_view name) {
   return std::nullopt;
 }
 
+// --column VALUE=NAME (or =0, =1 for a factor) into the options; empty, or what is wrong with it.
+std::string TakeColumnOption(const std::string& word, BatchOptions& options) {
+  const std::size_t equals = word.find('=');
+  const std::string value = word.substr(0, std::min(equals, word.size()));
+  const auto known = std::find_if(kColumnNames.begin(), kColumnNames.end(),
+                                  [&](const ColumnName& c) { return c.name == value; });
+  if (equals == std::string::npos || equals + 1 == word.size() || known == kColumnNames.end()) {
+    std::string names;
+    for (const ColumnName& c : kColumnNames)
+      names += (names.empty() ? "" : ", ") + std::string(c.name);
+    return "--column needs VALUE=NAME, VALUE one of " + names + " (a factor may take =0 or =1)";
+  }
+  std::string& column = options.columns[static_cast<std::size_t>(known - kColumnNames.begin())];
+  if (!column.empty()) return "--column " + value + " is given twice";
+  column = word.substr(equals + 1);
+  return {};
+}
+
+// Prints the lines that say how the header was read, as soon as it is.
+struct HeaderLines {
+  bool quiet = false;
+};
+
+void PrintHeaderLines(void* context, const BatchSummary& summary) {
+  if (!static_cast<HeaderLines*>(context)->quiet) {
+    std::fprintf(stderr, "quindo --batch: %s\n", summary.columns.c_str());
+  }
+  for (const std::string* line : {&summary.earlierResults, &summary.warning}) {
+    if (!line->empty()) std::fprintf(stderr, "quindo --batch: %s\n", line->c_str());
+  }
+}
+
 }  // namespace
 
 int RunBatchCommand(const std::vector<std::string>& args, std::string_view help) {
@@ -208,13 +241,28 @@ int RunBatchCommand(const std::vector<std::string>& args, std::string_view help)
   std::optional<std::string> output;
   std::optional<OutputEncoding> outputEncoding;
   bool quiet = false;
+  BatchOptions options;
+  std::optional<long long> headerRow;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       std::fwrite(help.data(), 1, help.size(), stdout);
+      std::fputs(BatchColumnsHelp().c_str(), stdout);
       return 0;
     } else if (arg == "--quiet") {
       quiet = true;
+    } else if (arg == "--column") {
+      if (i + 1 == args.size()) return UsageError("--column needs VALUE=NAME");
+      const std::string error = TakeColumnOption(args[++i], options);
+      if (!error.empty()) return UsageError(error);
+    } else if (arg == "--header-row") {
+      if (headerRow) return UsageError("--header-row is given twice");
+      const std::string row = i + 1 < args.size() ? args[++i] : std::string();
+      if (row.empty() || row.size() > 6 || row.find_first_not_of("0123456789") != row.npos ||
+          std::stoll(row) < 1) {
+        return UsageError("--header-row needs the number of the header's row, from 1");
+      }
+      headerRow = std::stoll(row);
     } else if (arg == "--output-encoding") {
       if (i + 1 == args.size())
         return UsageError("--output-encoding needs utf-8, utf-8-bom or cp932");
@@ -276,7 +324,10 @@ int RunBatchCommand(const std::vector<std::string>& args, std::string_view help)
   }
   const unsigned cores = std::thread::hardware_concurrency();
   SeekableInput seekable{in, std::ftell(in)};
-  BatchOptions options;
+  options.headerRow = headerRow.value_or(1);
+  HeaderLines headerLines{quiet};
+  options.headerRead = PrintHeaderLines;
+  options.headerReadContext = &headerLines;
   options.output = outputEncoding.value_or(OutputEncoding::AsInput);
   Progress progress;
   if (!quiet && StandardErrorIsTerminal()) {
@@ -298,8 +349,6 @@ int RunBatchCommand(const std::vector<std::string>& args, std::string_view help)
     blank.front() = blank.back() = '\r';
     std::fputs(blank.c_str(), stderr);
   }
-  if (!summary.warning.empty())
-    std::fprintf(stderr, "quindo --batch: %s\n", summary.warning.c_str());
   const std::string outputName = output ? "'" + *output + "'" : "standard output";
   // A failed read or write says what the system said.
   if (summary.exitCode == 2 && seekable.error != 0) {

@@ -45,18 +45,50 @@ long ReadMemory(void* context, char* out, std::size_t size) {
   return static_cast<long>(n);
 }
 
+constexpr std::array<char, 3> kSeparators = {',', '\t', ';'};
+
+// Row `row` (from 1) of the input's first bytes read with the separator; false when they end
+// before it.
+bool HeadRow(std::string_view head, char separator, long long row, CsvRecord& record) {
+  MemorySource memory{head};
+  CsvReader reader = MakeCsvReader(ReadMemory, &memory, separator);
+  for (long long i = 0; i < row; ++i) {
+    if (!ReadCsvRecord(reader, record)) return false;
+  }
+  return true;
+}
+
 // The separator of the header row: a comma, or else a tab or a semicolon where that one (and
 // not a comma) gives the header a sex column, as in Excel's "Unicode text" (tabs) or a CSV of a
 // system whose list separator is ';'.
-char ChooseSeparator(BatchRun& run, std::string_view head) {
-  for (const char candidate : {',', '\t', ';'}) {
+// A comma too when none gives a usable header; `usable` says whether one did.
+char ChooseSeparator(BatchRun& run, std::string_view head, bool& usable) {
+  CsvRecord record;
+  usable = true;
+  for (const char candidate : kSeparators) {
+    if (HeadRow(head, candidate, run.headerRow, record) && ReadHeader(run, record).empty()) {
+      return candidate;
+    }
+  }
+  usable = false;
+  return ',';
+}
+
+// A header not found in its row may be in another, under a title: the first of the first rows
+// that reads as one, with any of the separators, or 0.
+long long RowThatReadsAsHeader(BatchRun& run, std::string_view head) {
+  constexpr long long kRowsLookedAt = 20;
+  long long found = 0;
+  for (const char candidate : kSeparators) {
     MemorySource memory{head};
     CsvReader reader = MakeCsvReader(ReadMemory, &memory, candidate);
     CsvRecord record;
-    if (!ReadCsvRecord(reader, record)) break;
-    if (ReadHeader(run, record).empty()) return candidate;
+    for (long long row = 1; row <= kRowsLookedAt && (found == 0 || row < found); ++row) {
+      if (!ReadCsvRecord(reader, record)) break;
+      if (row != run.headerRow && ReadHeader(run, record).empty()) found = row;
+    }
   }
-  return ',';
+  return found;
 }
 
 // The output's encoding and why, for the summary.
@@ -257,15 +289,20 @@ void PrepareBatchRun(BatchRun& run) {
   // What spreadsheets and statistics programs write for an option, besides 0 and 1: pandas' floats
   // of a column with a gap, R's logicals, yes and no, and the Japanese words for present and
   // absent (なし, あり, 無, 有); sex words are the sex's own (CheckFactor).
-  static constexpr std::array<std::array<std::string_view, 7>, 2> kOptionWords = {{
-      {"0", "0.0", "false", "no", "n", "\xE3\x81\xAA\xE3\x81\x97", "\xE7\x84\xA1"},
-      {"1", "1.0", "true", "yes", "y", "\xE3\x81\x82\xE3\x82\x8A", "\xE6\x9C\x89"},
+  // R's T and F too. Each label, and the option's text after the label's points ("部分切除").
+  static constexpr std::array<std::array<std::string_view, 8>, 2> kOptionWords = {{
+      {"0", "0.0", "false", "no", "n", "\xE3\x81\xAA\xE3\x81\x97", "\xE7\x84\xA1", "f"},
+      {"1", "1.0", "true", "yes", "y", "\xE3\x81\x82\xE3\x82\x8A", "\xE6\x9C\x89", "t"},
   }};
   for (std::size_t f = 0; f < kFactorCount; ++f) {
     for (std::size_t option = 0; option < 2; ++option) {
       std::vector<std::string>& words = run.optionWords[f][option];
       words.assign(kOptionWords[option].begin(), kOptionWords[option].end());
-      words.push_back(FoldText(Cp932ToUtf8(run.startTable.factors[f].optionLabel[option])));
+      const std::string label =
+          FoldText(Cp932ToUtf8(run.startTable.factors[f].optionLabel[option]));
+      words.push_back(label);
+      const std::size_t text = label.find(" : ");
+      if (text != std::string::npos) words.push_back(label.substr(text + 3));
     }
   }
 }
@@ -274,6 +311,15 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
                       std::size_t threads, const BatchOptions& options) {
   BatchRun run;
   PrepareBatchRun(run);
+  for (std::size_t v = 0; v < kValueCount; ++v) {
+    const std::string& given = options.columns[v];
+    if (v >= kSexValue && (given == "0" || given == "1")) {
+      run.constant[v] = given == "1" ? 1 : 0;
+    } else {
+      run.namedColumn[v] = given;
+    }
+  }
+  run.headerRow = options.headerRow;
   Output b;
   b.sink = sink;
   b.sinkContext = sinkContext;
@@ -296,24 +342,44 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
     summary.message = check.failure.empty() ? "cannot read the input" : check.failure;
     return summary;
   }
-  run.separator = ChooseSeparator(run, InputHead(input));
+  bool usable = false;
+  run.separator = ChooseSeparator(run, InputHead(input), usable);
+  // Where the header is not found in its row, a later one may be it, below a title.
+  const long long headerBelow = usable ? 0 : RowThatReadsAsHeader(run, InputHead(input));
+  std::string().swap(input.head);  // a file's first bytes, wanted for the header row alone
+  run.decimalComma = run.separator == ';';
   CsvReader reader = MakeCsvReader(ReadLookahead, &input, run.separator);
-  std::string().swap(input.head);  // a file's first bytes, wanted for the separator alone
   CsvRecord record;
-  if (!ReadCsvRecord(reader, record)) {
+  for (long long row = 1; row <= run.headerRow; ++row) {
+    if (ReadCsvRecord(reader, record)) continue;
     summary.exitCode = 2;
-    summary.message = !reader.readFailed      ? "the input is empty: no header row"
-                      : check.failure.empty() ? "cannot read the input"
-                                              : check.failure;
+    summary.message = reader.readFailed
+                          ? (check.failure.empty() ? "cannot read the input" : check.failure)
+                      : row == 1 ? "the input is empty: no header row"
+                                 : "the input ends before row " +
+                                       NumberToText(static_cast<double>(run.headerRow)) +
+                                       ", the header's (--header-row)";
     return summary;
   }
-  const std::string headerError = ReadHeader(run, record);
+  std::string headerError = ReadHeader(run, record);
   if (!headerError.empty()) {
+    if (run.headerNotFound && headerBelow > 0) {
+      const std::string row = NumberToText(static_cast<double>(headerBelow));
+      headerError += "; row " + row + " reads as a header: --header-row " + row + " reads it there";
+    }
     summary.exitCode = 2;
     summary.message = headerError;
     return summary;
   }
-  summary.warning = MissingMeasurementColumns(run, record);
+  summary.columns = DescribeColumns(run, record);
+  if (run.ownWidth < run.width) {
+    summary.earlierResults =
+        "the last " + NumberToText(static_cast<double>(kResultColumns.size())) +
+        " columns are the results of an earlier run (" + std::string(kResultColumns.front()) +
+        " to " + std::string(kResultColumns.back()) + "): this run's results replace them";
+  }
+  summary.warning = MissingColumns(run, record);
+  if (options.headerRead) options.headerRead(options.headerReadContext, summary);
   run.cp932Output = options.output == OutputEncoding::Cp932 ||
                     (options.output == OutputEncoding::AsInput && run.encoding == Encoding::Cp932);
   // An ASCII input's output has the mark: its error texts are Japanese, and Excel on a Japanese PC
@@ -329,7 +395,7 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
   if (mark) b.out += "\xEF\xBB\xBF";
   BlockWriter writer;
   Cell cell;
-  for (std::size_t i = 0; i < record.fields.size(); ++i) {
+  for (std::size_t i = 0; i < run.ownWidth; ++i) {
     Decode(run.encoding, record.fields[i], cell);
     CountRewrites(run, run.encoding, cell, record.line, i + 1, writer.rewrites);
     if (i > 0) b.out += ',';

@@ -39,9 +39,37 @@ std::string WithoutThousandsSeparators(const std::string& text) {
   return digits + text.substr(point);
 }
 
+// A number written with a decimal comma (62,5), as where ';' separates the fields: its one comma
+// made a point; any other text unchanged.
+std::string WithDecimalPoint(const std::string& text) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string::npos || text.find_first_of(",.", comma + 1) != std::string::npos ||
+      text.find('.') < comma) {
+    return text;
+  }
+  std::string point = text;
+  point[comma] = '.';
+  return point;
+}
+
+// The option that a number reads as when it is 0 or 1 however written (01, 1.00, 0,0 with a
+// decimal comma), or -1.
+int ZeroOrOne(const BatchRun& b, std::string_view text) {
+  const std::size_t point = std::min(text.find_first_of(b.decimalComma ? ".," : "."), text.size());
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view part = text.substr(std::min(point + 1, text.size()));
+  const std::size_t lead = std::min(whole.find_first_not_of('0'), whole.size());
+  if (whole.size() + part.size() == 0 || part.find_first_not_of('0') != std::string_view::npos ||
+      (lead < whole.size() && whole.substr(lead) != "1")) {
+    return -1;
+  }
+  return lead < whole.size() ? 1 : 0;
+}
+
 // The value of a measurement cell as the field's check takes it, or nothing (with the reason).
 // Full-width digits and point count as their ASCII forms, and thousands separators in groups of
-// three are dropped: what is left must be digits and one point, as the field's cleaning keeps.
+// three are dropped (with ';' between the fields, a comma is the decimal mark instead): what is
+// left must be digits and one point, as the field's cleaning keeps.
 std::optional<double> CheckMeasurement(const BatchRun& b, MeasurementField field, std::size_t index,
                                        const Cell* cell, std::string& errors) {
   const std::string_view name = kColumnNames[index].name;
@@ -50,7 +78,8 @@ std::optional<double> CheckMeasurement(const BatchRun& b, MeasurementField field
     AddError(errors, std::string(name) + " not given");
     return std::nullopt;
   }
-  const std::string text = WithoutThousandsSeparators(folded);
+  const std::string text =
+      b.decimalComma ? WithDecimalPoint(folded) : WithoutThousandsSeparators(folded);
   const std::string clean = KeepDigitsAndPoints(text);
   // A text that the field's cleaning would change, or that holds a second point, would be read
   // as some other number than the one written: it is not taken.
@@ -72,39 +101,67 @@ std::optional<double> CheckMeasurement(const BatchRun& b, MeasurementField field
   return std::nullopt;
 }
 
-// Factor 1's words besides its options' words: each gives its option (1 is male).
-struct SexWord {
+// Factor 1's words besides its options' words, and the marks that a column asking a factor's
+// question may hold: each gives its option.
+struct OptionWord {
   std::string_view word;  // folded UTF-8
   int option;
 };
-constexpr std::array<SexWord, 8> kSexWords = {{{"m", 1},
-                                               {"f", 0},
-                                               {"male", 1},
-                                               {"female", 0},
-                                               {"\xE7\x94\xB7", 1},                // 男
-                                               {"\xE5\xA5\xB3", 0},                // 女
-                                               {"\xE7\x94\xB7\xE6\x80\xA7", 1},    // 男性
-                                               {"\xE5\xA5\xB3\xE6\x80\xA7", 0}}};  // 女性
+
+// The sex's own words (1 is male).
+constexpr std::array<OptionWord, 8> kSexWords = {{{"m", 1},
+                                                  {"f", 0},
+                                                  {"male", 1},
+                                                  {"female", 0},
+                                                  {"\xE7\x94\xB7", 1},                // 男
+                                                  {"\xE5\xA5\xB3", 0},                // 女
+                                                  {"\xE7\x94\xB7\xE6\x80\xA7", 1},    // 男性
+                                                  {"\xE5\xA5\xB3\xE6\x80\xA7", 0}}};  // 女性
+
+// The marks of presence and absence, REDCap's checkbox labels among them.
+constexpr std::array<OptionWord, 11> kPresenceMarks = {{{"\xE6\x9C\x89\xE3\x82\x8A", 1},  // 有り
+                                                        {"\xE7\x84\xA1\xE3\x81\x97", 0},  // 無し
+                                                        {"\xE2\x97\x8B", 1},              // ○
+                                                        {"\xC3\x97", 0},                  // ×
+                                                        {"\xE9\x99\xBD\xE6\x80\xA7", 1},  // 陽性
+                                                        {"\xE9\x99\xB0\xE6\x80\xA7", 0},  // 陰性
+                                                        {"(+)", 1},
+                                                        {"(-)", 0},
+                                                        {"(\xE2\x88\x92)", 0},  // (−)
+                                                        {"checked", 1},
+                                                        {"unchecked", 0}}};
 
 // The option of factor n from its cell (folded: any case, full-width forms as ASCII): 0 or 1 and
-// their other spellings, a label as the window draws it, or for the sex one of its words. An
-// absent column (cell null) takes the start-up choice of factors 2 to 7.
+// their other spellings, a label as the window draws it or its text, in a column that asks the
+// factor's question a mark of presence, or for the sex one of its words. An absent column (cell
+// null) takes the option the command line gives for every row, or is an error.
 std::optional<int> CheckFactor(const BatchRun& b, int n, const Cell* cell, std::string& errors) {
   const auto f = static_cast<std::size_t>(n - 1);
-  const RiskFactor& factor = b.startTable.factors[f];
-  const std::string_view name = kColumnNames[kMeasurementCount + f].name;
-  if (!cell) return factor.choice;
+  const std::size_t value = kMeasurementCount + f;
+  const std::string_view name = kColumnNames[value].name;
+  if (!cell) {
+    if (b.constant[value] >= 0) return b.constant[value];
+    AddError(errors, std::string(name) + ": no column");
+    return std::nullopt;
+  }
   const std::string folded = FoldText(cell->utf8);
+  if (folded == "0" || folded == "1") return folded[0] - '0';  // what most files hold
+  if (n == 1) {
+    for (const OptionWord& word : kSexWords) {
+      if (folded == word.word) return word.option;
+    }
+  }
   for (int option = 0; option < 2; ++option) {
     for (const std::string& word : b.optionWords[f][static_cast<std::size_t>(option)]) {
       if (folded == word) return option;
     }
   }
-  if (n == 1) {
-    for (const SexWord& word : kSexWords) {
-      if (folded == word.word) return word.option;
+  if (n > 1 && b.asksQuestion[value]) {
+    for (const OptionWord& mark : kPresenceMarks) {
+      if (folded == mark.word) return mark.option;
     }
   }
+  if (const int option = ZeroOrOne(b, folded); option >= 0) return option;
   if (IsMissingMark(folded)) {
     AddError(errors, std::string(name) + " not given");
   } else {
@@ -298,7 +355,7 @@ RowOutcome WriteRow(const BatchRun& b, Encoding encoding, const CsvRecord& recor
   if (record.problem == CsvProblem::None && AllEmpty(record)) {
     // A row of bare separators, as a spreadsheet's used range leaves them: the header's cells and
     // the result cells, all empty, so that no reader takes it for the end of the table.
-    out.append(width + kResultColumns.size() - 1, ',');
+    out.append(b.ownWidth + kResultColumns.size() - 1, ',');
     out += "\r\n";
     return RowOutcome::Blank;
   }
@@ -306,7 +363,7 @@ RowOutcome WriteRow(const BatchRun& b, Encoding encoding, const CsvRecord& recor
   std::string errors;
   for (std::size_t i = 0; i < record.fields.size(); ++i) {
     Decode(encoding, record.fields[i], cells[i]);
-    if (i < width) CountRewrites(b, encoding, cells[i], record.line, i + 1, rewrites);
+    if (i < b.ownWidth) CountRewrites(b, encoding, cells[i], record.line, i + 1, rewrites);
     if (cells[i].valid) continue;
     // A cell that feeds no result is written with U+FFFD in place of what is not text, and the
     // row is computed; one that holds a value the results need makes the row an error row.
@@ -318,7 +375,7 @@ RowOutcome WriteRow(const BatchRun& b, Encoding encoding, const CsvRecord& recor
                          std::string(name) + ") holds " +
                          InvalidTextReason(encoding, record.fields[i]));
   }
-  for (std::size_t i = 0; i < width; ++i) {
+  for (std::size_t i = 0; i < b.ownWidth; ++i) {
     if (i > 0) out += ',';
     if (i < record.fields.size()) AppendCsvField(out, cells[i].utf8);
   }

@@ -9,34 +9,11 @@
 #include "batch/batch.h"
 #include "batch/csv_reader.h"
 #include "batch/input_encoding.h"
+#include "tests/batch/batch_cases.h"
 #include "tests/text_source.h"
 
 namespace quindo {
 namespace {
-
-bool WriteSink(void* context, const char* data, std::size_t size) {
-  static_cast<std::string*>(context)->append(data, size);
-  return true;
-}
-
-struct Outcome {
-  int exitCode = 0;
-  std::string out;
-  std::string message;
-};
-
-Outcome Batch(const std::string& input, std::size_t threads = 0, std::size_t chunk = 1 << 16,
-              OutputEncoding output = OutputEncoding::AsInput) {
-  TextSource source{input, chunk};
-  Outcome outcome;
-  BatchOptions options;
-  options.output = output;
-  const BatchSummary summary =
-      RunBatch(ReadTextSource, &source, WriteSink, &outcome.out, threads, options);
-  outcome.exitCode = summary.exitCode;
-  outcome.message = summary.message;
-  return outcome;
-}
 
 // UTF-16 of ASCII and BMP text given as UTF-8 (as the test literals are).
 std::u16string Utf16Of(const std::string& utf8) {
@@ -69,39 +46,6 @@ std::string Utf16Be(const std::string& utf8) {
   }
   return bytes;
 }
-
-// The header, then rows up to their error cell: each gets its empty not_computed cell (a blank
-// row stays blank). RawRows takes the rows whole.
-std::string RawRows(const std::vector<std::string>& rows) {
-  std::string text;
-  for (const std::string& row : rows) text += row + "\r\n";
-  return text;
-}
-
-std::string Rows(const std::vector<std::string>& rows) {
-  std::string text;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    text += rows[i] + (i > 0 && !rows[i].empty() ? ",\r\n" : "\r\n");
-  }
-  return text;
-}
-
-// The header's result columns, and empty result cells of a row that was not computed.
-const std::string kResults =
-    "score,band,jrs2014_pred_ml,jrs2014_pct,jrs2014_above_80,jrs2001_pred_ml,jrs2001_pct,"
-    "jrs2001_above_80,baldwin_pred_ml,baldwin_pct,baldwin_above_80,jrs2014_lln_ml,jrs2014_z,error,"
-    "not_computed";
-const std::string kNoResults(13, ',');
-
-// The two patients of the worked LLN and z-score cases, computed in full.
-const std::string kMale45 = "3,Low,4395.4,91.0,1,4357.0,91.8,1,3840.3,104.2,1,3638.8,-0.83,";
-const std::string kFemale70 = "0,Low,2675.4,74.8,0,2522.0,79.3,0,2280.1,87.7,1,2164.6,-2.25,";
-
-// UTF-8 of the window's texts used below.
-// The field's messages, each after its column's name.
-const std::string kAgeMessage = "age: 17-95\xE6\x89\x8D\xE3\x81\xA7\xE3\x81\x99";  // 17-95才です
-const std::string kHeightMessage = "height: 100-272cm\xE3\x81\xA7\xE3\x81\x99";  // 100-272cmです
-const std::string kVcMessage = "vc: 1000-15000 \xE3\x81\xA7\xE3\x81\x99";  // 1000-15000 です
 
 TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
   struct Case {
@@ -212,8 +156,7 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
                  "\"sex '\xE8\xB0\xB7' is not M, F, male, female, \xE7\x94\xB7, \xE5\xA5\xB3, "
                  "\xE7\x94\xB7\xE6\x80\xA7, \xE5\xA5\xB3\xE6\x80\xA7, 1 or 0\"",
              "MALE,45,170,4000," + kMale45})},
-      {"factors: indexes and labels; absent columns take the start-up choice; a wrong one is an "
-       "error",
+      {"factors: indexes and labels; a wrong one is an error",
        "sex,uip_ipf,surgery\n1,1,\"4 : "
        "\xE5\x8C\xBA\xE5\x9F\x9F\xE5\x88\x87\xE9\x99\xA4\xE4\xBB\xA5\xE4\xB8\x8A\"\n"
        "0,0 : \xE3\x81\xAA\xE3\x81\x97,0\n1,2,0\n",
@@ -343,7 +286,7 @@ TEST(RunBatch, TheEncodingIsChosenFromTheWholeInputNotItsFirstRows) {
     SCOPED_TRACE(file ? "from a file" : "from a pipe");
     TextSource source{in, 4096};
     std::string out;
-    BatchOptions options;
+    BatchOptions options = ZeroWhereNoFactorColumn();
     if (file) options.rewind = RewindText;
     const BatchSummary summary = RunBatch(ReadTextSource, &source, WriteSink, &out, 2, options);
     EXPECT_EQ(summary.exitCode, 0);
@@ -377,7 +320,7 @@ TEST(RunBatch, APipeIsDecidedOnTheBytesReadAhead) {
                                       << (file ? "a file" : "a pipe"));
       TextSource source{in, 4096};
       std::string out;
-      BatchOptions options;
+      BatchOptions options = ZeroWhereNoFactorColumn();
       if (file) options.rewind = RewindText;
       const BatchSummary summary = RunBatch(ReadTextSource, &source, WriteSink, &out, 2, options);
       const std::string lastRow = out.substr(out.rfind("\r\nZ1,") + 2);
@@ -471,16 +414,19 @@ TEST(RunBatch, TheSpellingsRealToolsWrite) {
   EXPECT_NE(more.out.find("\r\nM,45,170,4000," + kMale45), std::string::npos) << more.out;
 }
 
-// A header without age, height or VC is not an error, but says so once, with the header.
-TEST(RunBatch, AHeaderWithoutAMeasurementSaysSo) {
-  TextSource source{"id,sex,years\nA,M,45\nB,F,50\n"};
-  std::string out;
-  const BatchSummary summary = RunBatch(ReadTextSource, &source, WriteSink, &out, 0);
-  EXPECT_EQ(summary.warning,
-            "no column for age, height, vc (the header has 3 columns: 'id', 'sex', 'years'): "
-            "not given in any row");
-  TextSource full{"sex,age,height,vc\nM,45,170,4000\n"};
-  EXPECT_EQ(RunBatch(ReadTextSource, &full, WriteSink, &out, 0).warning, "");
+// A header without age, height, VC or a factor is not an error, but says so once, with the
+// header; a factor without a column leaves every score empty unless the command line gives it.
+TEST(RunBatch, AHeaderWithoutAColumnSaysSo) {
+  const std::string in = "id,sex,years,steroid\nA,M,45,1\nB,F,50,0\n";
+  EXPECT_EQ(BatchWith(in, {}).summary.warning,
+            "no column for age, height, vc, ae_history, vc_le_80, uip_ipf, kl6_gt_1000, surgery "
+            "(the header has 4 columns: 'id', 'sex', 'years', 'steroid'): not given in any row, so "
+            "no row has a score; --column ae_history=COLUMN names its column, --column "
+            "ae_history=0 gives every row option 0");
+  EXPECT_EQ(Batch(in).summary.warning,
+            "no column for age, height, vc (the header has 4 columns: 'id', 'sex', 'years', "
+            "'steroid'): not given in any row");
+  EXPECT_EQ(Batch("sex,age,height,vc\nM,45,170,4000\n").summary.warning, "");
 }
 
 // The summary counts the rows by what became of them and by band, and names the most frequent
@@ -513,9 +459,7 @@ TEST(RunBatch, TheSummarySaysWhatTheRunDid) {
             "  written to 'r.csv' in UTF-8 without a byte-order mark, as the input\n");
 
   // An ASCII input's output has the mark, and the line says why.
-  TextSource ascii{"sex,age,height,vc\nM,45,170,4000\n"};
-  out.clear();
-  EXPECT_EQ(SummaryText(RunBatch(ReadTextSource, &ascii, WriteSink, &out, 0), "standard output"),
+  EXPECT_EQ(SummaryText(Batch("sex,age,height,vc\nM,45,170,4000\n").summary, "standard output"),
             "quindo --batch: 1 row read, 1 computed in full, 0 with input errors, 0 blank or with "
             "results no equation covers\n"
             "  scores: 1 Low, 0 Mid, 0 High\n"
@@ -529,17 +473,16 @@ TEST(RunBatch, TheSummarySaysWhatTheRunDid) {
 // output is UTF-8, and the summary says where the damage is. So is "caf\xC3" alone.
 TEST(RunBatch, ACharacterCutShortLeavesUtf8TextUtf8) {
   // 再診 / 経 and the first two bytes of 過 / 境界
-  TextSource source{
+  const Outcome cut = Batch(
       "id,sex,age,height,vc,note\nA1,M,45,170,4000,\xE5\x86\x8D\xE8\xA8\xBA\n"
-      "A2,M,96,170,4000,\xE7\xB5\x8C\xE9\x81\nA3,F,70,155,2000,\xE5\xA2\x83\xE7\x95\x8C\n"};
-  std::string out;
-  const BatchSummary summary = RunBatch(ReadTextSource, &source, WriteSink, &out, 2);
-  EXPECT_EQ(out, Rows({"id,sex,age,height,vc,note," + kResults,
-                       "A1,M,45,170,4000,\xE5\x86\x8D\xE8\xA8\xBA," + kMale45,
-                       "A2,M,96,170,4000,\xE7\xB5\x8C\xEF\xBF\xBD,3,Low," + kNoResults.substr(2) +
-                           kAgeMessage,
-                       "A3,F,70,155,2000,\xE5\xA2\x83\xE7\x95\x8C," + kFemale70}));
-  EXPECT_EQ(SummaryText(summary, "standard output"),
+      "A2,M,96,170,4000,\xE7\xB5\x8C\xE9\x81\nA3,F,70,155,2000,\xE5\xA2\x83\xE7\x95\x8C\n",
+      2);
+  EXPECT_EQ(cut.out, Rows({"id,sex,age,height,vc,note," + kResults,
+                           "A1,M,45,170,4000,\xE5\x86\x8D\xE8\xA8\xBA," + kMale45,
+                           "A2,M,96,170,4000,\xE7\xB5\x8C\xEF\xBF\xBD,3,Low," +
+                               kNoResults.substr(2) + kAgeMessage,
+                           "A3,F,70,155,2000,\xE5\xA2\x83\xE7\x95\x8C," + kFemale70}));
+  EXPECT_EQ(SummaryText(cut.summary, "standard output"),
             "quindo --batch: 3 rows read, 2 computed in full, 1 with input errors, 0 blank or with "
             "results no equation covers\n"
             "  scores: 3 Low, 0 Mid, 0 High\n  " +
@@ -551,13 +494,12 @@ TEST(RunBatch, ACharacterCutShortLeavesUtf8TextUtf8) {
                 "byte without all its continuation bytes)\n"
                 "  written to standard output in UTF-8 without a byte-order mark, as the input\n");
 
-  TextSource alone{"id,sex\ncaf\xC3,M\n"};
-  out.clear();
-  const BatchSummary cafe = RunBatch(ReadTextSource, &alone, WriteSink, &out, 0);
-  EXPECT_EQ(out, Rows({"id,sex," + kResults, "caf\xEF\xBF\xBD,M,3,Low," + kNoResults.substr(2) +
-                                                 "age not given; height not given; vc not given"}));
+  const Outcome cafe = Batch("id,sex\ncaf\xC3,M\n");
+  EXPECT_EQ(cafe.out,
+            Rows({"id,sex," + kResults, "caf\xEF\xBF\xBD,M,3,Low," + kNoResults.substr(2) +
+                                            "age not given; height not given; vc not given"}));
   EXPECT_EQ(
-      cafe.encoding,
+      cafe.summary.encoding,
       "UTF-8: the whole input is UTF-8 but for 1 character cut short (a lead byte without all "
       "its continuation bytes)");
 }
@@ -627,7 +569,7 @@ TEST(RunBatch, CellsWrittenOtherwiseAreCountedWithTheFirstRowAndColumn) {
       SCOPED_TRACE(testing::Message() << c.name << " (" << threads << " threads)");
       TextSource source{c.in};
       std::string out;
-      BatchOptions options;
+      BatchOptions options = ZeroWhereNoFactorColumn();
       options.output = c.output;
       const BatchSummary summary =
           RunBatch(ReadTextSource, &source, WriteSink, &out, threads, options);
@@ -668,7 +610,8 @@ TEST(RunBatch, UsageErrorsWriteNothing) {
       {"a tab file without a sex column", "id\tage\n1\t2\n", "the header has 1 column: 'id\tage'"},
       {"an empty input", "", "no header row"},
       {"a column named twice", "sex,age,AGE\nM,45,46\n",
-       "the column 'age' is given twice (columns 2 and 3)"},
+       "the column 'age' is given twice (columns 2 and 3: 'age' and 'AGE'); --column age=NAME "
+       "says which one to read"},
       {"a malformed header", "sex,\"age\nM,45\n", "not well-formed"},
       {"an empty first line", "\nsex\nM\n", "header"},
   };

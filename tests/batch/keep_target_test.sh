@@ -17,12 +17,14 @@ cd "$work" || exit 1
 failures=0
 passes=0
 
-printf 'id,sex,age,height,vc\r\nA1,M,45,170,4000\r\n' >good.csv
+factors=steroid,ae_history,vc_le_80,uip_ipf,kl6_gt_1000,surgery
+printf 'id,sex,age,height,vc,%s\r\nA1,M,45,170,4000,0,0,0,0,0,0\r\n' "$factors" >good.csv
+good_row='^A1,M,45,170,4000,0,0,0,0,0,0,3,Low'
 printf 'id,age,height,vc\r\nA1,45,170,4000\r\n' >nosex.csv
 : >empty.csv
 {
-  printf 'id,sex,age,height,vc\r\n'
-  for i in $(seq 1 20000); do printf 'P%d,F,%d,160,2500\r\n' "$i" $((20 + i % 60)); done
+  printf 'id,sex,age,height,vc,%s\r\n' "$factors"
+  for i in $(seq 1 20000); do printf 'P%d,F,%d,160,2500,0,0,0,0,0,0\r\n' "$i" $((20 + i % 60)); done
 } >long.csv
 previous='the results of the last run, kept'
 
@@ -50,7 +52,7 @@ kept() {
   fi
 }
 
-q=("${quindo[@]}" --batch)
+q=("${quindo[@]}" --batch --quiet)  # no line that says how the header was read
 kept "an unknown option" 2 "unknown option '--frob'" r.csv -- "${q[@]}" good.csv -o r.csv --frob
 kept "a missing input" 2 "cannot open 'none.csv'" r.csv -- "${q[@]}" none.csv -o r.csv
 kept "no sex column" 2 "no 'sex' column.*'r.csv' is left as it was" r.csv -- \
@@ -121,7 +123,7 @@ if [ "$kind" = linux ]; then
   fi
   # Killed in the moments that can leave its temporary file (here on a file system without
   # unnamed files, where it has its name from the start), a run leaves it; the next run on that
-  # target removes it and says so, and leaves alone the one of a run that is under way, which
+  # target removes it and says so (--quiet keeps that line), and leaves alone the one of a run that is under way, which
   # then ends as it would have.
   mkdir left
   printf '%s' "$previous" >left/r.csv
@@ -131,8 +133,7 @@ if [ "$kind" = linux ]; then
   "${q[@]}" good.csv -o left/r.csv 2>"$work/err"
   code=$?
   if [ -n "$leftover" ] && [ "$code" -eq 0 ] && [ "$(ls -A left)" = r.csv ] &&
-    [ "$(head -n 1 "$work/err")" = "quindo --batch: removed '$leftover', the temporary file of an earlier run on 'r.csv' that was stopped before its end" ] &&
-    [ "$(sed -n 2p "$work/err")" = "quindo --batch: 1 row read, 1 computed in full, 0 with input errors, 0 blank or with results no equation covers" ]
+    [ "$(cat "$work/err")" = "quindo --batch: removed '$leftover', the temporary file of an earlier run on 'r.csv' that was stopped before its end" ]
   then passes=$((passes + 1))
   else fail "the next run removes what a killed one left" "exit $code, '$leftover', left: $(ls -A left)"
   fi
@@ -200,14 +201,14 @@ if [ "$kind" = linux ]; then
   timeout 30 cat out.fifo >fifo.got &  # ends even when no writer ever opens the pipe
   reader=$!
   if "${q[@]}" --quiet good.csv -o out.fifo 2>"$work/err" && wait "$reader" && [ -p out.fifo ] &&
-    grep -q '^A1,M,45,170,4000,3,Low' fifo.got; then passes=$((passes + 1))
+    grep -q "$good_row" fifo.got; then passes=$((passes + 1))
   else fail "a named pipe as -o" "$(ls -l out.fifo) $(head -c 80 fifo.got)"
   fi
   # Through a link, the file it names is replaced and the link stays a link.
   printf '%s' "$previous" >real.csv
   ln -s real.csv out-link.csv
   if "${q[@]}" --quiet good.csv -o out-link.csv 2>"$work/err" && [ -L out-link.csv ] &&
-    grep -q '^A1,M,45,170,4000,3,Low' real.csv; then passes=$((passes + 1))
+    grep -q "$good_row" real.csv; then passes=$((passes + 1))
   else fail "a link as -o" "$(ls -l out-link.csv real.csv)"
   fi
   # The permissions of the file replaced are kept, with an unnamed temporary file and with a named
@@ -219,7 +220,7 @@ if [ "$kind" = linux ]; then
     ln r.csv other-name.csv
     run=("${q[@]}")
     [ "$way" = named ] && run=("${answered[@]}" QUINDO_TEST_NO_TMPFILE=1 "${q[@]}")
-    if "${run[@]}" good.csv -o r.csv 2>"$work/err" && grep -q '^A1,M,45,170,4000,3,Low' r.csv &&
+    if "${run[@]}" good.csv -o r.csv 2>"$work/err" && grep -q "$good_row" r.csv &&
       [ "$(stat -c %a r.csv)" = 660 ] && [ "$(cat other-name.csv)" = "$previous" ] &&
       ! ls -A | grep -q quindo-; then passes=$((passes + 1))
     else fail "a run replaces the target with its mode, $way" "$(stat -c %a r.csv) $(ls -A | tr '\n' ' ')"
@@ -233,7 +234,7 @@ cp good.csv '患者.csv'
 printf '%s' "$previous" >resume.csv
 for name in 'café.csv' '患者.csv'; do
   rm -f 'résumé.csv'
-  if "${q[@]}" "$name" -o 'résumé.csv' 2>"$work/err" && grep -q '^A1,M,45,170,4000,3,Low' 'résumé.csv' &&
+  if "${q[@]}" "$name" -o 'résumé.csv' 2>"$work/err" && grep -q "$good_row" 'résumé.csv' &&
     [ "$(cat resume.csv)" = "$previous" ] && ! ls -A | grep -q quindo-; then
     passes=$((passes + 1))
   else

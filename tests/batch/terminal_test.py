@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The batch at a terminal (a pseudo-terminal of this test's): with the terminal on standard input
 it says in one line where it reads the CSV from and reads what is typed there up to Ctrl+D; with
-standard error on a terminal, a run of more than two seconds draws a progress line there, with the
-share of the input read when the input is a file of known size, and clears it before the summary.
+standard error on a terminal, a run of more than two seconds draws a progress line there, below the
+line that names the columns, with the share of the input read when the input is a file of known
+size, and clears it before the summary.
 
 Usage: terminal_test.py PATH_TO_QUINDO   (Linux; Debian's python3)
 """
@@ -21,6 +22,10 @@ RESULT_COLUMNS = (b"score,band,jrs2014_pred_ml,jrs2014_pct,jrs2014_above_80,jrs2
                   b"jrs2001_pct,jrs2001_above_80,baldwin_pred_ml,baldwin_pct,baldwin_above_80,"
                   b"jrs2014_lln_ml,jrs2014_z,error,not_computed")
 RESULTS = b"3,Low,4395.4,91.0,1,4357.0,91.8,1,3840.3,104.2,1,3638.8,-0.83,,"
+# The line a run starts with once it has read the header, before any row.
+COLUMNS = ("quindo --batch: columns: age='age', height='height', vc='vc', sex='sex', "
+           "steroid='steroid', ae_history='ae_history', vc_le_80='vc_le_80', uip_ipf='uip_ipf', "
+           "kl6_gt_1000='kl6_gt_1000', surgery='surgery'; passed through: 'id'\n")
 
 
 def summary(rows, destination="standard output"):
@@ -73,7 +78,7 @@ def typed_input(quindo, problems):
     # An ASCII input's output starts with a UTF-8 byte-order mark.
     expected = (b"\xef\xbb\xbf" + HEADER + b"," + RESULT_COLUMNS + b"\r\n" + ROW + b"," + RESULTS +
                 b"\r\n")
-    if run.returncode != 0 or out != expected or err.decode() != summary(1):
+    if run.returncode != 0 or out != expected or err.decode() != COLUMNS + summary(1):
         problems.append(f"typed input: exit {run.returncode}, out {out!r}, err {err!r}")
 
 
@@ -104,8 +109,8 @@ def progress(quindo, work, from_file, problems):
         feeder.wait()
     kind = "from a file" if from_file else "from a pipe"
     share = r", \d+ % of the input read" if from_file else ""
-    lines = re.fullmatch(r"((?:\rquindo --batch: \d+ rows so far" + share + r")+)\r( +)\r(.*)",
-                         shown, re.S)
+    lines = re.fullmatch(re.escape(COLUMNS) + r"((?:\rquindo --batch: \d+ rows so far" + share +
+                         r")+)\r( +)\r(.*)", shown, re.S)
     written = out.count(b"\r\n")
     if run.returncode != 0 or written != rows + 1 or not lines:
         problems.append(f"progress {kind}: exit {run.returncode}, {written} lines, "

@@ -65,24 +65,43 @@ check "unreachable display" 2 EMPTY 'DISPLAY=:9876.*--report' -- env DISPLAY=:98
 # The batch from files and pipes.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-printf 'id,sex,age,height,vc\r\nA1,M,45,170,4000\r\n' >"$work/good.csv"
+printf 'id,sex,age,height,vc,steroid,ae_history,vc_le_80,uip_ipf,kl6_gt_1000,surgery\r\n' >"$work/good.csv"
+printf 'A1,M,45,170,4000,0,0,0,0,0,0\r\n' >>"$work/good.csv"
 printf 'id,sex,age,height,vc\nA1,M,96,170,4000\n' >"$work/rejected.csv"
 printf 'id,age\nA1,45\n' >"$work/nosex.csv"
 check "batch: a file to standard output, the summary on standard error" 0 \
-  '^A1,M,45,170,4000,3,Low,4395\.4,91\.0,1,' '^quindo --batch: 1 row read, 1 computed in full, 0 with' -- \
+  '^A1,M,45,170,4000,0,0,0,0,0,0,3,Low,4395\.4,91\.0,1,' '^quindo --batch: 1 row read, 1 computed in full, 0 with' -- \
   "$quindo" --batch "$work/good.csv"
-check "batch: --quiet leaves out the summary" 0 '^A1,M,45,170,4000,3,Low' EMPTY -- \
+check "batch: --quiet leaves out the summary" 0 '^A1,M,45,170,4000,0,0,0,0,0,0,3,Low' EMPTY -- \
   "$quindo" --batch --quiet "$work/good.csv"
 # 𠮷田 as CP932: --quiet still says which cells are written otherwise than they came.
-printf 'name,sex,age,height,vc\n\360\240\256\267\347\224\260,M,45,170,4000\n' >"$work/kanji.csv"
-check "batch: --quiet keeps the characters CP932 cannot hold" 0 'c,M,45,170,4000,3,Low,4395' \
+printf 'name,sex,age,height,vc,steroid,ae_history,vc_le_80,uip_ipf,kl6_gt_1000,surgery\n\360\240\256\267\347\224\260,M,45,170,4000,0,0,0,0,0,0\n' >"$work/kanji.csv"
+check "batch: --quiet keeps the characters CP932 cannot hold" 0 'c,M,45,170,4000,0,0,0,0,0,0,3,Low,4395' \
   "^quindo --batch: 1 character that CP932 cannot hold written as '\\?': the first on line 2, column 1 \\('name'\\)$" -- \
   "$quindo" --batch --quiet --output-encoding cp932 "$work/kanji.csv"
-check "batch: standard input" 0 '^A1,M,45,170,4000,3,Low,4395\.4' 'encoding UTF-8' -- \
+check "batch: standard input" 0 '^A1,M,45,170,4000,0,0,0,0,0,0,3,Low,4395\.4' 'encoding UTF-8' -- \
   sh -c '"$0" --batch - <"$1"' "$quindo" "$work/good.csv"
 check "batch: a row with an error gives 1" 1 '17-95' '1 with input errors' -- \
   "$quindo" --batch "$work/rejected.csv"
 check "batch: no sex column gives 2" 2 EMPTY "no 'sex' column" -- "$quindo" --batch "$work/nosex.csv"
+# Which column feeds each value, said before the rows; a factor without a column, and the
+# command line that gives it one or an option for every row.
+check "batch: the line that says which column feeds which value" 1 '^A1,M,96,170,4000,,,' \
+  "^quindo --batch: columns: age='age', .*, sex='sex', steroid: no column, .*; passed through: 'id'$" \
+  -- "$quindo" --batch "$work/rejected.csv"
+printf 'id,sex,age,height,vc,steroid___1\nA1,M,45,170,4000,1\n' >"$work/checkbox.csv"
+check "batch: --column names a column, or gives a factor an option for every row" 0 \
+  '^A1,M,45,170,4000,1,6,Low' "steroid='steroid___1', ae_history=0 in every row" -- \
+  "$quindo" --batch "$work/checkbox.csv" --column steroid=steroid___1 --column ae_history=0 \
+  --column vc_le_80=0 --column uip_ipf=0 --column kl6_gt_1000=0 --column surgery=0
+check "batch: --column of no value" 2 EMPTY '--column needs VALUE=NAME, VALUE one of age, .*surgery' \
+  -- "$quindo" --batch --column steroids=x "$work/good.csv"
+check "batch: --column twice for one value" 2 EMPTY '--column steroid is given twice' -- \
+  "$quindo" --batch --column steroid=0 --column steroid=1 "$work/good.csv"
+check "batch: --header-row needs a row" 2 EMPTY '--header-row needs the number' -- \
+  "$quindo" --batch --header-row 0 "$work/good.csv"
+check "help: the names of the batch's columns" 0 '^  steroid +steroid, .*, steroid use,' EMPTY -- \
+  "$quindo" --help
 # A file error gives the system's reason, and no pointer to the usage.
 check "batch: a missing file gives 2" 2 EMPTY \
   "^quindo --batch: cannot open '$work/none.csv': No such file or directory$" -- \
@@ -106,10 +125,10 @@ check "batch: a file without a line end in its first MiB" 2 EMPTY \
   "$quindo" --batch "$work/one-line.txt"
 check "batch: -o writes the file" 0 EMPTY EMPTY -- \
   "$quindo" --batch --quiet "$work/good.csv" -o "$work/out.csv"
-check "batch: the written file" 0 '^A1,M,45,170,4000,3,Low' EMPTY -- cat "$work/out.csv"
+check "batch: the written file" 0 '^A1,M,45,170,4000,0,0,0,0,0,0,3,Low' EMPTY -- cat "$work/out.csv"
 check "batch: the output file is not the input" 2 EMPTY 'is the input file' -- \
   "$quindo" --batch "$work/good.csv" -o "$work/good.csv"
-check "batch: the input survives that" 0 '^A1,M,45,170,4000$' EMPTY -- tr -d '\r' <"$work/good.csv"
+check "batch: the input survives that" 0 '^A1,M,45,170,4000,0,0,0,0,0,0$' EMPTY -- tr -d '\r' <"$work/good.csv"
 check "batch: an unwritable output gives 2" 2 EMPTY \
   "^quindo --batch: cannot write '$work/no/such/dir.csv': No such file or directory$" -- \
   "$quindo" --batch "$work/good.csv" -o "$work/no/such/dir.csv"
@@ -122,7 +141,7 @@ check "batch: --help is the help" 0 '\[--output-encoding ENCODING\] \[--quiet\]'
 check "batch: -h is the help" 0 '--quiet: no summary' EMPTY -- "$quindo" --batch "$work/good.csv" -h
 # The encodings by the names other programs give them, in any case: the bytes of the name in the
 # help.
-printf 'id,sex,age,height,vc,note\nA1,M,45,170,4000,\xe6\x82\xa3\xe8\x80\x85\n' >"$work/ja.csv"
+printf 'id,sex,age,height,vc,steroid,ae_history,vc_le_80,uip_ipf,kl6_gt_1000,surgery,note\nA1,M,45,170,4000,0,0,0,0,0,0,\xe6\x82\xa3\xe8\x80\x85\n' >"$work/ja.csv"
 for names in "utf-8 UTF-8 utf8 UTF_8" "utf-8-bom UTF-8-BOM utf-8-sig utf_8_sig" \
   "cp932 CP932 sjis SJIS shift_jis Shift_JIS shift-jis MS932 Windows-31J"; do
   set -- $names
@@ -135,10 +154,12 @@ for names in "utf-8 UTF-8 utf8 UTF_8" "utf-8-bom UTF-8-BOM utf-8-sig utf_8_sig" 
 done
 check "batch: an unknown encoding" 2 EMPTY "unknown output encoding 'latin1'" -- \
   "$quindo" --batch "$work/ja.csv" --output-encoding latin1
-# The summary as a whole, for a file to standard output and to -o.
+# Standard error as a whole, for a file to standard output and to -o: the line that names the
+# columns, then the summary.
 printf 'sex,steroid,ae_history,vc_le_80,uip_ipf,kl6_gt_1000,surgery,age,height,vc\nM,0,0,0,0,0,0,45,170,4000\nF,1,1,1,1,1,1,96,155,2000\n' >"$work/two.csv"
 summary() {  # summary DESTINATION
-  printf '%s\n' "quindo --batch: 2 rows read, 1 computed in full, 1 with input errors, 0 blank or with results no equation covers" \
+  printf '%s\n' "quindo --batch: columns: age='age', height='height', vc='vc', sex='sex', steroid='steroid', ae_history='ae_history', vc_le_80='vc_le_80', uip_ipf='uip_ipf', kl6_gt_1000='kl6_gt_1000', surgery='surgery'; no column passed through" \
+    "quindo --batch: 2 rows read, 1 computed in full, 1 with input errors, 0 blank or with results no equation covers" \
     "  scores: 1 Low, 0 Mid, 1 High" "  age: 17-95才です: 1 row, the first on line 3" \
     "  encoding UTF-8: the whole input is ASCII" \
     "  written to $1 in UTF-8 with a byte-order mark: the input is ASCII, and Excel reads a CSV without the mark in the PC's code page (CP932 on a Japanese one)"
