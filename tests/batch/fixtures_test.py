@@ -2,9 +2,14 @@
 """The batch on cohorts written by pandas, R, LibreOffice and in Excel's forms (fixtures/, made by
 fixtures/make_fixtures.py): each output is read back by pandas in the encoding the input had, and
 every cell of every patient is checked: the patient's own cells as the tool wrote them, the
-results, the Japanese texts and the notes. The output of an ASCII cohort with rows of gaps is read
-back whole by the readers a researcher would use as they are, with no encoding named: pandas,
-R's read.csv and data.table's fread.
+results, the Japanese texts and the notes. Those files have a column for the sex and the steroid
+alone: as they are, no row has a score (every other factor is named as having no column); with
+the other factors given 0 on the command line, the scores. A run on that output gives it again,
+byte for byte. Then cohorts of other names and layouts (made by fixtures/make_layout_fixtures.py):
+REDCap's exports, R's write.csv2 and pandas with decimal commas, a title above the header. The
+output of an ASCII cohort with rows of gaps (its other factors given 0) is read back whole by the
+readers a researcher would use as they are, with no encoding named: pandas, R's read.csv and
+data.table's fread.
 
 Usage: fixtures_test.py PATH_TO_QUINDO [wine-run]   (Debian's python3 with python3-pandas, and
 Rscript with r-cran-data.table)
@@ -36,21 +41,33 @@ RESULTS = {
     "A5": ["6", "Low", "4395.4", "80.0", "0", "4357.0", "80.7", "1", "3840.3", "91.6", "1",
            "3638.8", "-1.93", "", ""],
 }
+OTHER_FACTORS = ["ae_history", "vc_le_80", "uip_ipf", "kl6_gt_1000", "surgery"]
+GIVEN_ZERO = [w for f in OTHER_FACTORS for w in ("--column", f + "=0")]
+
+
+def with_score(results, score, band, error):
+    return [score, band] + results[2:13] + [error, results[14]]
+
+
+# The same files run as they are: no score in any row, and each factor without a column named.
+NO_COLUMN = "; ".join(f + ": no column" for f in OTHER_FACTORS)
+UNSCORED = {pid: with_score(r, "", "", "; ".join(e for e in (r[13], NO_COLUMN) if e))
+            for pid, r in RESULTS.items()}
 NOTES = {"A1": "ｶﾅ", "A2": "再診\n経過良好", "A3": "九十一歳", "A4": "", "A5": "境界"}
 SEXES = {"A1": "男", "A2": "女", "A3": "M", "A4": "F", "A5": "男性"}
-HEADER = ["患者ID", "性別", "年齢", "身長(cm)", "ＶＣ(cc)", "ステロイド使用の既往", "備考"]
 RESULT_COLUMNS = [
     "score", "band", "jrs2014_pred_ml", "jrs2014_pct", "jrs2014_above_80", "jrs2001_pred_ml",
     "jrs2001_pct", "jrs2001_above_80", "baldwin_pred_ml", "baldwin_pct", "baldwin_above_80",
     "jrs2014_lln_ml", "jrs2014_z", "error", "not_computed"]
 
 # The patients' own cells as each tool wrote them, read by pandas as the batch must copy them.
-def input_cells(name):
+def input_cells(name, sep=",", skiprows=0):
     path = os.path.join(HERE, "fixtures", name)
     if name.endswith(".txt"):  # Excel's Unicode text
         return pd.read_csv(path, encoding="utf-16", sep="\t", dtype=str, keep_default_na=False)
     encoding = "cp932" if "cp932" in name or "sjis" in name else "utf-8-sig"
-    return pd.read_csv(path, encoding=encoding, dtype=str, keep_default_na=False)
+    return pd.read_csv(path, encoding=encoding, sep=sep, skiprows=skiprows, dtype=str,
+                       keep_default_na=False)
 
 
 # Each fixture, the encoding its output must be in (the input's own; UTF-16 comes out as UTF-8
@@ -66,6 +83,163 @@ FIXTURES = [
     ("excel_cp932.csv", "cp932", False),
     ("excel_unicode.txt", "utf-8", True),
 ]
+
+# The fixtures of make_layout_fixtures.py: the patients with every factor (the steroid 3 points,
+# the acute exacerbation 5, the %VC 1, UIP/IPF 4, KL-6 2, the surgery 4, a man 3), the third
+# without one of them; the command line each needs, the encoding, its id column, the factor the
+# third patient lacks, and how pandas reads the input (separator, rows above the header).
+SCORES = {"A1": ("14", "Mid"), "A2": ("12", "Mid"), "A3": ("", ""), "A4": ("1", "Low"),
+          "A5": ("22", "High")}
+LAYOUTS = [
+    ("redcap_raw.csv", ["--column", "steroid=steroid___1"], "utf-8", "record_id", "ae_history",
+     ",", 0),
+    ("redcap_labels.csv", ["--column", "steroid=Steroid use (choice=Yes)"], "utf-8", "Record ID",
+     "ae_history", ",", 0),
+    ("r_write_csv2.csv", [], "utf-8", "患者ID", "steroid", ";", 0),
+    ("pandas_decimal_comma.csv", [], "utf-8", "id", "steroid", ";", 0),
+    ("excel_title_cp932.csv", ["--header-row", "2"], "cp932", "患者ID", "steroid", ",", 1),
+]
+EARLIER_RESULTS = ("quindo --batch: the last 15 columns are the results of an earlier run (score "
+                   "to not_computed): this run's results replace them")
+
+
+def run_batch(command, path, out, args=(), quiet=True):
+    """The batch on one file: its exit code, standard error as text, and the -o file's bytes."""
+    if os.path.exists(out):
+        os.remove(out)
+    run = subprocess.run(command + ["--batch"] + (["--quiet"] if quiet else []) + [path, "-o", out]
+                         + list(args), capture_output=True)
+    data = open(out, "rb").read() if os.path.exists(out) else b""
+    return run.returncode, run.stderr.decode("utf-8", "replace"), data
+
+
+def read_back(data, encoding, problems):
+    try:
+        text = data.decode("utf-8-sig" if encoding == "utf-8" else encoding)
+        return pd.read_csv(io.StringIO(text), dtype=str, keep_default_na=False)
+    except Exception as e:  # noqa: BLE001 - any failure to read back is the finding
+        problems.append(f"pandas cannot read it back: {e}")
+        return None
+
+
+def check_rows(df, given, id_column, expected, problems):
+    """The output holds the input's own cells as pandas reads them, then the expected results."""
+    if list(df.columns) != list(given.columns) + RESULT_COLUMNS:
+        problems.append(f"columns {list(df.columns)}")
+    elif list(df[id_column]) != list(expected):
+        problems.append(f"ids {list(df[id_column])}")
+    else:
+        if not df[list(given.columns)].equals(given):
+            problems.append(f"input cells {df[list(given.columns)].values.tolist()}")
+        for _, row in df.iterrows():
+            got = [row[c] for c in RESULT_COLUMNS]
+            if got != expected[row[id_column]]:
+                problems.append(f"{row[id_column]}: {got}")
+
+
+def check_tool_files(command, work):
+    failures = 0
+    for name, encoding, mark in FIXTURES:
+        path = os.path.join(HERE, "fixtures", name)
+        problems = []
+        given = input_cells(name)
+        outputs = {}
+        for way, args, expected in (("as it is", [], UNSCORED), ("given 0", GIVEN_ZERO, RESULTS)):
+            code, err, data = run_batch(command, path, os.path.join(work, name + ".out.csv"), args)
+            outputs[way] = data
+            if code != 1:  # A3 has no steroid
+                problems.append(f"{way}: exit {code}: {err!r}")
+            if data.startswith(b"\xef\xbb\xbf") != mark:
+                problems.append(f"{way}: byte-order mark" + (" missing" if mark else " not wanted"))
+            df = read_back(data, encoding, problems)
+            if df is not None:
+                check_rows(df, given, "患者ID", expected, problems)
+                for _, row in df.iterrows():
+                    pid = row["患者ID"]
+                    if row["備考"] != NOTES[pid] or row["性別"] != SEXES[pid]:
+                        problems.append(f"{pid}: texts {row['性別']!r} {row['備考']!r}")
+        # The output as the input of another run: its results replaced, the same bytes again.
+        earlier = os.path.join(work, name + ".earlier.csv")
+        with open(earlier, "wb") as f:
+            f.write(outputs["given 0"])
+        code, err, data = run_batch(command, earlier, os.path.join(work, name + ".again.csv"),
+                                    GIVEN_ZERO)
+        if code != 1 or data != outputs["given 0"] or EARLIER_RESULTS not in err.splitlines():
+            problems.append(f"run on its own output: exit {code}, {err!r}, "
+                            f"{'the same bytes' if data == outputs['given 0'] else data[:200]!r}")
+        failures += report(name, problems)
+    return failures
+
+
+def decimal_point_twin(name, work):
+    """The file as pandas reads it with its decimal commas, written back with points and commas."""
+    df = pd.read_csv(os.path.join(HERE, "fixtures", name), sep=";", decimal=",")
+    twin = os.path.join(work, name + ".points.csv")
+    df.to_csv(twin, index=False)
+    return twin
+
+
+def check_layouts(command, work):
+    failures = 0
+    for name, args, encoding, id_column, gap, sep, above in LAYOUTS:
+        path = os.path.join(HERE, "fixtures", name)
+        problems = []
+        expected = {pid: with_score(RESULTS[pid], *SCORES[pid],
+                                    gap + " not given" if pid == "A3" else "") for pid in SCORES}
+        out = os.path.join(work, name + ".out.csv")
+        if sep == ";":  # a sixth patient with decimals: as the same file with decimal points gives
+            code, _, data = run_batch(command, decimal_point_twin(name, work), out)
+            twin = read_back(data, encoding, problems)
+            if twin is not None:
+                expected["A6"] = [twin[c].iloc[-1] for c in RESULT_COLUMNS]
+                if expected["A6"][0] != "15" or twin[id_column].iloc[-1] != "A6":
+                    problems.append(f"the twin's A6: {expected['A6']}")
+        code, err, data = run_batch(command, path, out, args)
+        if code != 1:
+            problems.append(f"exit {code}: {err!r}")
+        df = read_back(data, encoding, problems)
+        if df is not None:
+            check_rows(df, input_cells(name, sep, above), id_column, expected, problems)
+        failures += report(name, problems)
+    return failures
+
+
+def check_without_options(command, work):
+    """Two of the layouts as they are: the REDCap checkbox feeds nothing, and the title row hides
+    the header; what the run says about each."""
+    problems = []
+    out = os.path.join(work, "as-it-is.csv")
+    code, err, data = run_batch(command, os.path.join(HERE, "fixtures", "redcap_raw.csv"), out,
+                                quiet=False)
+    columns = ("quindo --batch: columns: age='age', height='height_cm', vc='vc_ml', sex='sex', "
+               "steroid: no column, ae_history='prior_ae', vc_le_80='vc_le_80', uip_ipf='uip', "
+               "kl6_gt_1000='kl6_high', surgery='procedure'; passed through: 'record_id', "
+               "'steroid___1', 'notes', 'quindo_complete'")
+    if code != 1 or err.splitlines()[:1] != [columns]:
+        problems.append(f"redcap_raw.csv: exit {code}, {err!r}")
+    df = read_back(data, "utf-8", problems)
+    if df is not None:
+        expected = {pid: with_score(RESULTS[pid], "", "", "steroid: no column" +
+                                    ("; ae_history not given" if pid == "A3" else ""))
+                    for pid in SCORES}
+        check_rows(df, input_cells("redcap_raw.csv"), "record_id", expected, problems)
+    code, err, data = run_batch(command, os.path.join(HERE, "fixtures", "excel_title_cp932.csv"),
+                                out)
+    title = ("quindo --batch: no 'sex' column (or 性別): every equation needs the sex; read with "
+             "commas (tabs and semicolons give none either), the header has 12 columns: "
+             "'2024年度 肺切除術...', '', '', '', '', '', ...; row 2 reads as a header: "
+             "--header-row 2 reads it there; '" + out + "' is left as it was")
+    if code != 2 or err.splitlines() != [title] or data:
+        problems.append(f"excel_title_cp932.csv: exit {code}, {err!r}")
+    return report("without their options", problems)
+
+
+def report(name, problems):
+    if problems:
+        print(f"FAIL {name}: " + "; ".join(problems))
+        return 1
+    print(f"ok   {name}")
+    return 0
 
 
 # pandas_ascii.csv: each row of the output as every reader must give it back, cell by cell. The
@@ -95,11 +269,10 @@ R_DUMP = ('f <- commandArgs(TRUE)[1]; {read}; '
 def check_ascii(command, work):
     """The problems of the ASCII cohort's output; an empty list when there are none."""
     out = os.path.join(work, "pandas_ascii.out.csv")
-    run = subprocess.run(command + ["--batch", "--quiet", os.path.join(HERE, "fixtures",
-                                    "pandas_ascii.csv"), "-o", out], capture_output=True)
-    if run.returncode != 1:  # A3 is 96
-        return [f"exit {run.returncode}: {run.stderr!r}"]
-    data = open(out, "rb").read()
+    code, err, data = run_batch(command, os.path.join(HERE, "fixtures", "pandas_ascii.csv"), out,
+                                GIVEN_ZERO)
+    if code != 1:  # A3 is 96
+        return [f"exit {code}: {err!r}"]
     problems = []
     # Excel opens a CSV by a double-click as UTF-8 only when it starts with the mark; without it,
     # in the PC's code page (CP932 on a Japanese one), which would garble the Japanese messages.
@@ -125,51 +298,10 @@ def check_ascii(command, work):
 
 def main():
     command = sys.argv[1:]
-    failures = 0
     with tempfile.TemporaryDirectory() as work:
-        problems = check_ascii(command, work)
-        if problems:
-            failures += 1
-            print("FAIL pandas_ascii.csv: " + "; ".join(problems))
-        else:
-            print("ok   pandas_ascii.csv")
-        for name, encoding, mark in FIXTURES:
-            out = os.path.join(work, name + ".out.csv")
-            run = subprocess.run(command + ["--batch", "--quiet", os.path.join(HERE, "fixtures", name),
-                                            "-o", out], capture_output=True)
-            problems = []
-            if run.returncode != 1:  # A3 has no steroid
-                problems.append(f"exit {run.returncode}: {run.stderr!r}")
-            data = open(out, "rb").read() if os.path.exists(out) else b""
-            if data.startswith(b"\xef\xbb\xbf") != mark:
-                problems.append("byte-order mark" + (" missing" if mark else " not wanted"))
-            try:
-                text = data.decode("utf-8-sig" if encoding == "utf-8" else encoding)
-                df = pd.read_csv(io.StringIO(text), dtype=str, keep_default_na=False)
-            except Exception as e:  # noqa: BLE001 - any failure to read back is the finding
-                problems.append(f"pandas cannot read it back: {e}")
-                df = None
-            if df is not None:
-                if list(df.columns) != HEADER + RESULT_COLUMNS:
-                    problems.append(f"columns {list(df.columns)}")
-                elif list(df["患者ID"]) != list(RESULTS):
-                    problems.append(f"ids {list(df['患者ID'])}")
-                else:
-                    given = input_cells(name)
-                    if not df[HEADER].equals(given):
-                        problems.append(f"input cells {df[HEADER].values.tolist()}")
-                    for _, row in df.iterrows():
-                        pid = row["患者ID"]
-                        got = [row[c] for c in RESULT_COLUMNS]
-                        if got != RESULTS[pid]:
-                            problems.append(f"{pid}: {got}")
-                        if row["備考"] != NOTES[pid] or row["性別"] != SEXES[pid]:
-                            problems.append(f"{pid}: texts {row['性別']!r} {row['備考']!r}")
-            if problems:
-                failures += 1
-                print(f"FAIL {name}: " + "; ".join(problems))
-            else:
-                print(f"ok   {name}")
+        failures = (report("pandas_ascii.csv", check_ascii(command, work)) +
+                    check_tool_files(command, work) + check_layouts(command, work) +
+                    check_without_options(command, work))
     return 1 if failures else 0
 
 
