@@ -27,7 +27,9 @@ struct Outcome {
 // for: each factor the file has none for takes option 0, as --column FACTOR=0 gives it.
 inline BatchOptions ZeroWhereNoFactorColumn() {
   BatchOptions options;
-  for (std::size_t v = kSexValue + 1; v < kValueCount; ++v) options.columns[v] = "0";
+  // Not = "0": GCC 12 for mingw-w64 at -O2 warns falsely (-Wrestrict) on that form.
+  for (std::size_t v = kSexValue + 1; v < kValueCount; ++v)
+    options.columns[v] = std::string(1, '0');
   return options;
 }
 

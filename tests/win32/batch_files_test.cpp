@@ -20,7 +20,9 @@
 namespace quindo::win32 {
 namespace {
 
-constexpr char kCohort[] = "id,sex,age,height,vc\r\nA1,M,45,170,4000\r\n";
+constexpr char kCohort[] =
+    "id,sex,age,height,vc,steroid,ae_history,vc_le_80,uip_ipf,kl6_gt_1000,surgery\r\n"
+    "A1,M,45,170,4000,0,0,0,0,0,0\r\n";
 constexpr char kPrevious[] = "the results of the last run, kept";
 
 // quindo.exe of this build, found from this program's place in it.
@@ -199,7 +201,8 @@ struct Writer {
   const wchar_t* arguments;  // before -o
   const char* prefix;        // of its lines on standard error
 };
-const Writer kWriters[] = {{L"--batch -", "quindo --batch: "},
+// --quiet: no line on how the header was read, before the one line of a failure.
+const Writer kWriters[] = {{L"--batch --quiet -", "quindo --batch: "},
                            {L"--report /Sex=M /Age=45 /Setake=170 /VC=4000", "quindo: "}};
 
 // What the writer puts into a new file.

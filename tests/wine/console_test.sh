@@ -12,7 +12,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$app/quindo.exe" "$app/quindo.com" "$work/"
-printf 'id,sex,age,height,vc\r\nA1,M,45,170,4000\r\n' >"$work/good.csv"
+printf 'id,sex,age,height,vc,steroid,ae_history,vc_le_80,uip_ipf,kl6_gt_1000,surgery\r\n' >"$work/good.csv"
+printf 'A1,M,45,170,4000,0,0,0,0,0,0\r\n' >>"$work/good.csv"
 printf 'id,sex,age,height,vc\nA1,M,96,170,4000\n' >"$work/bad.csv"
 
 # Under load Wine now and then cannot load a program: it starts nothing and says nothing, or runs
