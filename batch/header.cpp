@@ -96,17 +96,37 @@ bool FeedsNothing(const BatchRun& run, std::size_t column) {
 }  // namespace
 
 void PrepareColumnWords(BatchRun& run) {
-  for (std::size_t i = 0; i < kColumnNames.size(); ++i) {
-    std::vector<ColumnWord>& words = run.columnWords[i];
-    const std::string_view caption = i < kMeasurementCount
-                                         ? kColumnNames[i].caption
-                                         : run.startTable.factors[i - kMeasurementCount].caption;
-    words = {{FoldHeader(kColumnNames[i].name)},
-             {FoldHeader(Cp932ToUtf8(caption)), kColumnNames[i].captionNamesValue}};
+  // The same for every run: made once (the captions through the code-page conversion).
+  static const std::array<std::vector<ColumnWord>, kValueCount> kWords = [] {
+    const RiskFactorTable table = MakeRiskFactorTable();
+    std::array<std::vector<ColumnWord>, kValueCount> words;
+    for (std::size_t i = 0; i < kColumnNames.size(); ++i) {
+      const std::string_view caption = i < kMeasurementCount
+                                           ? kColumnNames[i].caption
+                                           : table.factors[i - kMeasurementCount].caption;
+      words[i] = {{FoldHeader(kColumnNames[i].name)},
+                  {FoldHeader(Cp932ToUtf8(caption)), kColumnNames[i].captionNamesValue}};
+    }
+    for (const ColumnAlias& alias : kColumnAliases) {
+      words[alias.value].push_back({FoldHeader(alias.name), alias.namesValue});
+    }
+    return words;
+  }();
+  run.columnWords = kWords;
+}
+
+bool NamesTheSex(const BatchRun& run, const CsvRecord& record) {
+  if (run.constant[kSexValue] >= 0) return true;
+  const std::string named = FoldText(run.namedColumn[kSexValue]);
+  Cell cell;
+  for (const std::string& field : record.fields) {
+    Decode(run.encoding, field, cell);
+    if (named.empty() ? NamedColumn(run, cell).value == static_cast<int>(kSexValue)
+                      : FoldText(cell.utf8) == named) {
+      return true;
+    }
   }
-  for (const ColumnAlias& alias : kColumnAliases) {
-    run.columnWords[alias.value].push_back({FoldHeader(alias.name), alias.namesValue});
-  }
+  return false;
 }
 
 std::string MissingColumns(const BatchRun& run, const CsvRecord& record) {

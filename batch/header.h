@@ -17,6 +17,10 @@ void PrepareColumnWords(BatchRun& run);
 // the header can be used, else why not.
 std::string ReadHeader(BatchRun& run, const CsvRecord& record);
 
+// Whether a cell of the record names the sex's column (or the command line gives the sex): what
+// a row needs to be read as a header, found at a smaller cost than ReadHeader's.
+bool NamesTheSex(const BatchRun& run, const CsvRecord& record);
+
 // After ReadHeader: the line that says which values have no column (nor a value for every row),
 // with the header as read; empty when every one has.
 std::string MissingColumns(const BatchRun& run, const CsvRecord& record);

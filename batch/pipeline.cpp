@@ -77,7 +77,7 @@ char ChooseSeparator(BatchRun& run, std::string_view head, bool& usable) {
 // A header not found in its row may be in another, under a title: the first of the first rows
 // that reads as one, with any of the separators, or 0.
 long long RowThatReadsAsHeader(BatchRun& run, std::string_view head) {
-  constexpr long long kRowsLookedAt = 20;
+  constexpr long long kRowsLookedAt = 10;
   long long found = 0;
   for (const char candidate : kSeparators) {
     MemorySource memory{head};
@@ -85,7 +85,9 @@ long long RowThatReadsAsHeader(BatchRun& run, std::string_view head) {
     CsvRecord record;
     for (long long row = 1; row <= kRowsLookedAt && (found == 0 || row < found); ++row) {
       if (!ReadCsvRecord(reader, record)) break;
-      if (row != run.headerRow && ReadHeader(run, record).empty()) found = row;
+      if (row != run.headerRow && NamesTheSex(run, record) && ReadHeader(run, record).empty()) {
+        found = row;
+      }
     }
   }
   return found;
