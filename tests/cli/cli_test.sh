@@ -79,6 +79,17 @@ printf 'name,sex,age,height,vc,steroid,ae_history,vc_le_80,uip_ipf,kl6_gt_1000,s
 check "batch: --quiet keeps the characters CP932 cannot hold" 0 'c,M,45,170,4000,0,0,0,0,0,0,3,Low,4395' \
   "^quindo --batch: 1 character that CP932 cannot hold written as '\\?': the first on line 2, column 1 \\('name'\\)$" -- \
   "$quindo" --batch --quiet --output-encoding cp932 "$work/kanji.csv"
+# --quiet keeps every line that warns, in the order they come: a run on its own output without
+# factor columns, into CP932, replaces the earlier results, names the factors without a column and
+# counts the characters CP932 cannot hold.
+printf 'name,sex,age,height,vc\n\360\240\256\267\347\224\260,M,45,170,4000\n' >"$work/bare.csv"
+"$quindo" --batch --quiet "$work/bare.csv" -o "$work/bare-out.csv" 2>/dev/null
+printf '%s\n' "quindo --batch: the last 15 columns are the results of an earlier run (score to not_computed): this run's results replace them" \
+  "quindo --batch: no column for steroid, ae_history, vc_le_80, uip_ipf, kl6_gt_1000, surgery (the header has 20 columns: 'name', 'sex', 'age', 'height', 'vc', 'score', ...): not given in any row, so no row has a score; --column steroid=COLUMN names its column, --column steroid=0 gives every row option 0" \
+  "quindo --batch: 1 character that CP932 cannot hold written as '?': the first on line 2, column 1 ('name')" >"$work/quiet-lines"
+check "batch: --quiet keeps the lines that warn" 0 EMPTY EMPTY -- sh -c \
+  '"$0" --batch --quiet --output-encoding cp932 "$1" 2>&1 >/dev/null | cmp - "$2"' "$quindo" \
+  "$work/bare-out.csv" "$work/quiet-lines"
 check "batch: standard input" 0 '^A1,M,45,170,4000,0,0,0,0,0,0,3,Low,4395\.4' 'encoding UTF-8' -- \
   sh -c '"$0" --batch - <"$1"' "$quindo" "$work/good.csv"
 check "batch: a row with an error gives 1" 1 '17-95' '1 with input errors' -- \

@@ -13,21 +13,19 @@
 #include "batch/batch.h"
 #include "batch/csv_reader.h"
 #include "platform/text_encoding.h"
+#include "tests/batch/batch_cases.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/text_source.h"
 
 namespace quindo {
 namespace {
 
-bool Append(void* context, const char* data, std::size_t size) {
-  static_cast<std::string*>(context)->append(data, size);
-  return true;
-}
-
+// Every factor the input has no column for takes option 0, so that its rows are scored whatever
+// factors its header names.
 BatchSummary Batch(std::string_view text, std::size_t chunk, std::size_t threads,
                    std::string& out) {
   TextSource source{text, chunk};
-  return RunBatch(ReadTextSource, &source, Append, &out, threads);
+  return RunBatch(ReadTextSource, &source, WriteSink, &out, threads, ZeroWhereNoFactorColumn());
 }
 
 void CheckLocatedRecords(std::string_view text, const std::string& shown) {
