@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/backends.h"
@@ -13,6 +15,7 @@
 #include "shell/texts.h"
 #include "shell/window_display.h"
 #include "platform/text_encoding.h"
+#include "vc/equations.h"
 
 namespace quindo {
 namespace {
@@ -57,7 +60,12 @@ std::string JsonReport(const WindowDisplay& shown) {
   const DisplayTotal& total = shown.total;
   const std::array<std::string, 3>& fields = shown.fieldTexts;
   const Measurements& m = shown.measurements;
-  const VcPredictions& p = shown.predictions;
+  // By equation, each under its prefix: the held predictions, and JRS2014's limits.
+  ordered_json predictions = ordered_json::object();
+  for (std::size_t e = 0; e < kVcEquationCount; ++e) {
+    predictions[std::string(kVcEquations[e].columnPrefix)] = Number(shown.predictions.held[e]);
+  }
+  const std::string jrs2014(kVcEquations[kJrs2014].columnPrefix);
   ordered_json report = {
       {"factors", factors},
       {"total",
@@ -69,12 +77,9 @@ std::string JsonReport(const WindowDisplay& shown) {
       {"fields", {{"age", Utf8(fields[0])}, {"height", Utf8(fields[1])}, {"vc", Utf8(fields[2])}}},
       {"measurements",
        {{"age", Number(m.age)}, {"height", Number(m.height)}, {"vc", Number(m.vc)}}},
-      {"predictions",
-       {{"jrs2014", Number(p.jrs2014)},
-        {"jrs2001", Number(p.jrs2001)},
-        {"baldwin", Number(p.baldwin)}}},
-      {"lln", {{"jrs2014", NumberOrNull(shown.limits.lln)}}},
-      {"z", {{"jrs2014", NumberOrNull(shown.limits.z)}}},
+      {"predictions", predictions},
+      {"lln", {{jrs2014, NumberOrNull(shown.limits.lln)}}},
+      {"z", {{jrs2014, NumberOrNull(shown.limits.z)}}},
       {"lines", lines},
   };
   return report.dump(-1, ' ', false, ordered_json::error_handler_t::replace) + "\n";

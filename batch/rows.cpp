@@ -231,16 +231,17 @@ void AppendResults(const BatchRun& b, const std::vector<Cell>& cells, std::strin
   // colour rule.
   if (predicted) {
     // A gap that no input caused: the value is outside what an equation covers.
-    if (!(p.jrs2014 > 0)) AddError(gaps, Jrs2014Gap(sex, m.age));
-    if (!(p.jrs2001 > 0)) {
+    if (!(p.held[kJrs2014] > 0)) AddError(gaps, Jrs2014Gap(sex, m.age));
+    if (!(p.held[1] > 0)) {
       AddError(gaps, m.age <= 17 || m.age >= 96 ? "JRS2001: above 17 and below 96"
                                                 : "JRS2001: no prediction above 0");
     }
-    if (!(p.baldwin > 0)) AddError(gaps, "Baldwin: no prediction above 0");
+    if (!(p.held[2] > 0)) AddError(gaps, "Baldwin: no prediction above 0");
   }
-  const std::array<double, 3> predictions = {p.jrs2014, p.jrs2001, p.baldwin};
-  const Jrs2014Limits limits =
-      predicted && p.jrs2014 > 0 ? ComputeJrs2014Limits(m, sex, p.jrs2014Model) : Jrs2014Limits{};
+  const std::array<double, kVcEquationCount>& predictions = p.held;
+  const Jrs2014Limits limits = predicted && p.held[kJrs2014] > 0
+                                   ? ComputeJrs2014Limits(m, sex, p.model[kJrs2014])
+                                   : Jrs2014Limits{};
   // The row's number cells, each in its own slot: every prediction and its %VC, the LLN, the
   // z-score. They are made into text together; a slot not shown is left empty.
   std::array<double, 8> numbers{};
@@ -271,7 +272,7 @@ void AppendResults(const BatchRun& b, const std::vector<Cell>& cells, std::strin
   }
   cell(6);
   cell(7);
-  if (p.jrs2014 > 0 && (!limits.lln || (values[2] && !limits.z))) {
+  if (p.held[kJrs2014] > 0 && (!limits.lln || (values[2] && !limits.z))) {
     AddError(gaps, "JRS2014 LLN and z-score: not a finite number");
   }
 }

@@ -92,7 +92,6 @@ inline constexpr std::array kMeasurementControlRects = {
 // Line i, in the order of VcResultLines, owns the band x 220..380, y .. y + 19: its percent
 // text (or the mark of an equation not computed) at x 220, its volume text at x 280. The lines
 // stand 30 apart from y 380.
-using VcResultLineTexts = decltype(VcResultLines(Measurements{}, VcPredictions{}));
 inline constexpr std::size_t kResultLineCount = std::tuple_size_v<VcResultLineTexts>;
 inline constexpr int kVcPercentX = 220;
 inline constexpr int kVcVolumeX = 280;

@@ -1,7 +1,7 @@
-// The three %VC result lines on the window's kept surface and the one guarded refresh that
-// every trigger of the calculator calls. The lines' texts and colours come from the window's
-// record (shell/window_display.h, made with vc/vc_text.h), their places from shell/layout.h;
-// this only draws them or clears them.
+// The %VC result lines, one for each equation, on the window's kept surface, and the one guarded
+// refresh that every trigger of the calculator calls. Their texts and colours come from the
+// window's record (shell/window_display.h, made with vc/vc_text.h), their places from
+// shell/layout.h; this only draws or clears them.
 #pragma once
 
 #include "shell/layout.h"
@@ -15,11 +15,11 @@ struct WindowDisplay;
 void RecomputeVc();
 
 // When `shown` has result lines (each field shows its accepted value, and (age x height) x VC is
-// a number other than 0): keep its predictions as the held ones and draw the three lines.
-// Otherwise clear the three lines, so no result stays beside inputs that do not give it.
+// a number other than 0): keep its predictions as the held ones and draw the lines.
+// Otherwise clear the lines, so no result stays beside inputs that do not give it.
 void ShowVcResults(const WindowDisplay& shown);
 
-// Clears the three lines: each line's band in the panel colour and the rest of its row, to the
+// Clears every line: each line's band in the panel colour and the rest of its row, to the
 // window's right edge, in the class background.
 void ClearVcLines();
 

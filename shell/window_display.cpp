@@ -63,9 +63,9 @@ WindowDisplay WindowDisplayOfState() {
   const int sex = SexChoice(appState.riskFactors);
   shown.predictions = ComputeVcPredictions(shown.measurements, sex, appState.splineTable);
   shown.lines = VcResultLines(shown.measurements, shown.predictions);
-  if ((*shown.lines)[0].computed) {
+  if ((*shown.lines)[kJrs2014].computed) {
     // From the model's unrounded M, as the published LLN and z are (the batch does the same).
-    shown.limits = ComputeJrs2014Limits(shown.measurements, sex, shown.predictions.jrs2014Model);
+    shown.limits = ComputeJrs2014Limits(shown.measurements, sex, shown.predictions.model[kJrs2014]);
   }
   return shown;
 }

@@ -1,8 +1,9 @@
-// The one record of what the window shows: the factor rows, the total and its band, the
-// three fields' texts, which measurements their checks accepted, the three %VC result lines (or
-// none) and the JRS2014 limits, worked out from AppState by WindowDisplayOfState alone. The panel
-// and the result lines draw from it; the report and the chart record read it. It draws nothing,
-// changes no state, and gives no colour a name in words (shell/shown_window.h does that).
+// The one record of what the window shows: the seven factor rows, the total and its band, the
+// three fields' texts, which measurements their checks accepted, the %VC result lines of the
+// equations (or none) and the JRS2014 limits, worked out from AppState by WindowDisplayOfState
+// alone. The panel and the result lines draw from it; the report and the chart record read it. It
+// draws nothing, changes no state, and gives no colour a name in words (shell/shown_window.h does
+// that).
 #pragma once
 
 #include <array>
@@ -44,9 +45,9 @@ struct WindowDisplay {
   Measurements measurements;  // as held, accepted or not
   // Computed afresh from the measurements and the sex while the lines show; else the held ones.
   VcPredictions predictions;
-  // The three lines (JRS2014, JRS2001, Baldwin) while every field shows its accepted value and
-  // age x height x VC is not 0; none (the lines are cleared) otherwise.
-  std::optional<std::array<VcLineText, 3>> lines;
+  // A line for each equation (JRS2014, JRS2001, Baldwin) while every field shows its accepted
+  // value and age x height x VC is not 0; none (the lines are cleared) otherwise.
+  std::optional<VcResultLineTexts> lines;
   Jrs2014Limits limits;  // computed only while the JRS2014 line shows a result
 };
 

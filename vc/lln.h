@@ -14,7 +14,7 @@ struct Jrs2014Limits {
 };
 
 // With M the JRS2014 prediction in mL (the window, the report and the batch pass the unrounded
-// model value, VcPredictions::jrs2014Model, as the published model does; the held, rounded one
+// model value, VcPredictions::model[kJrs2014], as the published model does; the held, rounded one
 // differs from it by up to 0.05 mL, which moves the LLN by up to 0.09 mL and the z by up to
 // 0.005), L and S those of the sex at m.age (S-spline of the whole year of age):
 // LLN = M (1 - 1.645 L S)^(1/L) and z = ((vc / M)^L - 1) / (L S).

@@ -100,31 +100,21 @@ std::string FormatPercentField(double vc, double prediction, int k) {
 
 bool AboveEightyPercent(double vc, double prediction) { return vc / prediction > 0.8; }
 
-std::array<VcLineText, 3> VcResultLines(const Measurements& m, const VcPredictions& p) {
-  struct Line {
-    VcEquation equation;
-    std::string_view name;
-    double prediction;
-  };
-  const std::array<Line, 3> lines = {{
-      {VcEquation::Jrs2014, "JRS2014", p.jrs2014},
-      {VcEquation::Jrs2001, "JRS2001", p.jrs2001},
-      {VcEquation::Baldwin, "Baldwin", p.baldwin},
-  }};
-
-  std::array<VcLineText, 3> texts;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const Line& line = lines[i];
-    VcLineText& text = texts[i];
-    text.equation = line.equation;
-    text.name = line.name;
-    text.computed = line.prediction > 0;
+VcResultLineTexts VcResultLines(const Measurements& m, const VcPredictions& p) {
+  VcResultLineTexts texts;
+  for (std::size_t e = 0; e < kVcEquationCount; ++e) {
+    const std::string_view name = kVcEquations[e].name;
+    const double prediction = p.held[e];
+    VcLineText& text = texts[e];
+    text.equation = e;
+    text.name = name;
+    text.computed = prediction > 0;
     if (text.computed) {
-      text.percentText = FormatPercentField(m.vc, line.prediction, 1) + " %  ";
-      text.percentColour = AboveEightyPercent(m.vc, line.prediction) ? kVcBlue : kVcRed;
-      text.volumeText = FormatFixed(line.prediction, 0) + " : " + std::string(line.name);
+      text.percentText = FormatPercentField(m.vc, prediction, 1) + " %  ";
+      text.percentColour = AboveEightyPercent(m.vc, prediction) ? kVcBlue : kVcRed;
+      text.volumeText = FormatFixed(prediction, 0) + " : " + std::string(name);
     } else {
-      text.markText = "  *** (" + std::string(line.name) + ")";
+      text.markText = "  *** (" + std::string(name) + ")";
     }
   }
   return texts;

@@ -1,6 +1,6 @@
-// The texts and colours of the three %VC result lines, worked out from the measurements and the
-// predictions, so that drawing them is only a matter of putting the texts on the surface, and
-// the palette of the window's colours. Pure functions; nothing here draws.
+// The texts and colours of the %VC result lines, one for each equation, worked out from the
+// measurements and the predictions, so that drawing them is only a matter of putting the texts on
+// the surface, and the palette of the window's colours. Pure functions; nothing here draws.
 #pragma once
 
 #include <array>
@@ -55,12 +55,10 @@ inline constexpr std::uint32_t kVcBlack = palette::kBlack;  // volume texts and 
 // The colour rule of a result line: blue when vc / prediction is above 0.8.
 bool AboveEightyPercent(double vc, double prediction);
 
-enum class VcEquation { Jrs2014, Jrs2001, Baldwin };
-
 struct VcLineText {
-  VcEquation equation = VcEquation::Jrs2014;
-  std::string_view name;  // "JRS2014", "JRS2001", "Baldwin"
-  bool computed = false;  // prediction above 0
+  std::size_t equation = 0;  // its row of kVcEquations
+  std::string_view name;     // the equation's: "JRS2014", "JRS2001", "Baldwin"
+  bool computed = false;     // prediction above 0
   // When computed: the percent text in percentColour, then the volume text in black.
   std::string percentText;  // FormatPercentField(vc, prediction, 1) + " %  "
   std::uint32_t percentColour = kVcRed;
@@ -69,7 +67,8 @@ struct VcLineText {
   std::string markText;
 };
 
-// The three lines in the order JRS2014, JRS2001, Baldwin.
-std::array<VcLineText, 3> VcResultLines(const Measurements& m, const VcPredictions& p);
+// A line for each equation, in the order of kVcEquations.
+using VcResultLineTexts = std::array<VcLineText, kVcEquationCount>;
+VcResultLineTexts VcResultLines(const Measurements& m, const VcPredictions& p);
 
 }  // namespace quindo

@@ -254,7 +254,7 @@ TEST_F(ShellTest, AnInfiniteValueBesideAMissingOneComputesNothing) {
   ui().PressAt(10, 45);
   ui().Expose();
   for (const int y : kVcLineY) EXPECT_EQ(TextAt(220, y), "") << y;
-  EXPECT_EQ(appState.predictions.baldwin, 0) << "nothing was computed";
+  EXPECT_EQ(appState.predictions.held, VcPredictions{}.held) << "nothing was computed";
 }
 
 }  // namespace

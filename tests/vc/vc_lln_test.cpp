@@ -17,7 +17,8 @@ constexpr int kMale = 1;
 
 Jrs2014Limits LimitsFor(int sex, double age, double height, double vc) {
   const Measurements m{age, height, vc};
-  return ComputeJrs2014Limits(m, sex, ComputeVcPredictions(m, sex, BuiltInSplineTable()).jrs2014);
+  return ComputeJrs2014Limits(m, sex,
+                              ComputeVcPredictions(m, sex, BuiltInSplineTable()).held[kJrs2014]);
 }
 
 // Worked by hand with python3's mpmath at 50 significant digits from the formulas, with M the
@@ -70,19 +71,20 @@ TEST(ComputeJrs2014Limits, CasesWorkedByHandAndTheEndsOfTheTable) {
 TEST(ComputeJrs2014Limits, TheUnroundedModelValueGivesThePublishedLimits) {
   const Measurements m{20, 153, 2080};
   const VcPredictions p = ComputeVcPredictions(m, kFemale, BuiltInSplineTable());
-  EXPECT_EQ(p.jrs2014, 3065.3);
-  EXPECT_NEAR(p.jrs2014Model, 3065.34298906884, 1e-9);
-  EXPECT_EQ(RoundToTenth(p.jrs2014Model), p.jrs2014);
-  const Jrs2014Limits model = ComputeJrs2014Limits(m, kFemale, p.jrs2014Model);
+  EXPECT_EQ(p.held[kJrs2014], 3065.3);
+  EXPECT_NEAR(p.model[kJrs2014], 3065.34298906884, 1e-9);
+  EXPECT_EQ(RoundToTenth(p.model[kJrs2014]), p.held[kJrs2014]);
+  const Jrs2014Limits model = ComputeJrs2014Limits(m, kFemale, p.model[kJrs2014]);
   ASSERT_TRUE(model.lln && model.z);
   EXPECT_EQ(*model.lln, 2576.8);
   EXPECT_EQ(*model.z, -3.63);
-  const Jrs2014Limits held = ComputeJrs2014Limits(m, kFemale, p.jrs2014);
+  const Jrs2014Limits held = ComputeJrs2014Limits(m, kFemale, p.held[kJrs2014]);
   ASSERT_TRUE(held.lln && held.z);
   EXPECT_EQ(*held.lln, 2576.7);
   EXPECT_EQ(*held.z, -3.62);
   // No prediction, no model value.
-  EXPECT_EQ(ComputeVcPredictions({95, 153, 2080}, kFemale, BuiltInSplineTable()).jrs2014Model, 0);
+  EXPECT_EQ(ComputeVcPredictions({95, 153, 2080}, kFemale, BuiltInSplineTable()).model[kJrs2014],
+            0);
 }
 
 // Beyond the published rows there is no value, even when a prediction is handed in: men above 90,

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <iomanip>
 #include <iterator>
@@ -161,13 +162,14 @@ struct ExpectedLine {
   const char* volumeText;
 };
 
-void ExpectLines(const std::array<VcLineText, 3>& lines, const std::array<ExpectedLine, 3>& want) {
-  const VcEquation equations[] = {VcEquation::Jrs2014, VcEquation::Jrs2001, VcEquation::Baldwin};
+using ExpectedLines = std::array<ExpectedLine, kVcEquationCount>;
+
+void ExpectLines(const VcResultLineTexts& lines, const ExpectedLines& want) {
   const char* names[] = {"JRS2014", "JRS2001", "Baldwin"};
-  for (std::size_t i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
     SCOPED_TRACE(names[i]);
     const VcLineText& line = lines[i];
-    EXPECT_EQ(line.equation, equations[i]);
+    EXPECT_EQ(line.equation, i);
     EXPECT_EQ(line.name, names[i]);
     EXPECT_EQ(line.computed, want[i].computed);
     if (want[i].computed) {
@@ -189,7 +191,7 @@ TEST(VcResultLines, TextsAndColoursFromMeasurements) {
   struct Case {
     int sex;
     Measurements m;
-    std::array<ExpectedLine, 3> lines;
+    ExpectedLines lines;
   };
   const Case cases[] = {
       {1,
@@ -233,10 +235,11 @@ TEST(VcResultLines, TextsAndColoursFromMeasurements) {
 
 // The colour comes from the plain ratio, not the shown percentage.
 TEST(VcResultLines, RatioOfExactlyPointEightIsRed) {
-  const VcPredictions p{2500.0, 2500.0, 2500.0};
+  VcPredictions p;
+  p.held.fill(2500.0);
   const auto atLimit = VcResultLines({45, 170, 2000}, p);
   const auto above = VcResultLines({45, 170, 2001}, p);
-  for (std::size_t i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < atLimit.size(); ++i) {
     EXPECT_EQ(atLimit[i].percentText, "  80.0 %  ");
     EXPECT_EQ(atLimit[i].percentColour, kVcRed);
     EXPECT_EQ(above[i].percentText, "  80.0 %  ");
@@ -245,19 +248,19 @@ TEST(VcResultLines, RatioOfExactlyPointEightIsRed) {
 }
 
 TEST(VcResultLines, PredictionsOfZeroOrLessGetTheMark) {
-  ExpectLines(VcResultLines({95, 50, 1000}, {0, -2193.0, -0.1}),
+  ExpectLines(VcResultLines({95, 50, 1000}, {{0, -2193.0, -0.1}}),
               {{{false, "", 0, ""}, {false, "", 0, ""}, {false, "", 0, ""}}});
   ExpectLines(
-      VcResultLines({95, 50, 1000}, {-0.0, kNaN, 0.1}),
+      VcResultLines({95, 50, 1000}, {{-0.0, kNaN, 0.1}}),
       {{{false, "", 0, ""}, {false, "", 0, ""}, {true, "1000000.0 %  ", kVcBlue, "0 : Baldwin"}}});
 }
 
 TEST(VcResultLines, AbsurdPredictionsGiveDefinedTexts) {
-  ExpectLines(VcResultLines({45, 170, 4000}, {1e300, kInf, 1e20}),
+  ExpectLines(VcResultLines({45, 170, 4000}, {{1e300, kInf, 1e20}}),
               {{{true, "   0.0 %  ", kVcRed, "1.00000000000000e+300 : JRS2014"},
                 {true, "   0.0 %  ", kVcRed, "inf : JRS2001"},
                 {true, "   0.0 %  ", kVcRed, "1.00000000000000e+020 : Baldwin"}}});
-  ExpectLines(VcResultLines({45, 170, 1e300}, {1e-300, 1, 4000}),
+  ExpectLines(VcResultLines({45, 170, 1e300}, {{1e-300, 1, 4000}}),
               {{{true, "   inf %  ", kVcBlue, "0 : JRS2014"},
                 {true, "1.00000000000000e+302 %  ", kVcBlue, "1 : JRS2001"},
                 {true, "2.50000000000000e+298 %  ", kVcBlue, "4000 : Baldwin"}}});
