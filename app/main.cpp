@@ -12,6 +12,7 @@
 
 #include "app/backends.h"
 #include "app/report.h"
+#include "app/usage.h"
 #include "batch/batch.h"
 #include "platform/batch_files.h"
 #include "shell/entry.h"
@@ -24,39 +25,6 @@
 #endif
 
 namespace {
-
-constexpr const char* kUsage =
-    "Usage: quindo [/Sex=M|F] [/Age=YEARS] [/Setake=CM] [/VC=ML]\n"
-    "       quindo --report [keys...]        what the window shows, as text\n"
-    "       quindo --report=json [keys...]   the same as one JSON object\n"
-    "       quindo --report[=json] -o FILE [keys...]  either report into FILE (use it from\n"
-    "                                        PowerShell, which re-encodes a redirect)\n"
-    "       quindo --batch [FILE|-] [-o FILE] [--output-encoding ENCODING] [--quiet]\n"
-    "                      [--column VALUE=NAME|0|1]... [--header-row N]\n"
-    "                                        a cohort: CSV in (standard input without FILE),\n"
-    "                                        CSV out with the score and the three equations;\n"
-    "                                        ENCODING utf-8, utf-8-bom or cp932 (also sjis,\n"
-    "                                        shift_jis, in any case); --quiet: no summary\n"
-    "                                        and no line naming the columns\n"
-    "       quindo -h | --help | --version\n"
-    "\n"
-    "Scores the risk of an acute exacerbation of interstitial pneumonia after lung surgery\n"
-    "and computes %VC by the JRS2014, JRS2001 and Baldwin equations.\n"
-    "The keys prefill the window: /Sex=M gives male (any other value female), /Age= the age in\n"
-    "years, /Setake= the height in cm, /VC= the measured vital capacity in mL.\n"
-    "\n"
-    "The batch reads a header row naming the columns age, height, vc, sex, steroid, ae_history,\n"
-    "vc_le_80, uip_ipf, kl6_gt_1000, surgery (any order; sex is required) and copies every\n"
-    "other column through; a row gets a score only from all seven factors. --column VALUE=NAME\n"
-    "reads VALUE from the column NAME, --column FACTOR=0 (or 1) gives every row that option\n"
-    "where the file has no column for it, and --header-row N reads the header in row N (the\n"
-    "rows above it, a title, are left out). Result columns of an earlier run at the end of the\n"
-    "header are replaced. Exit code 0: every row computed; 1: some row has an error (see its\n"
-    "error column); 2: usage or file error. Example:\n"
-    "  printf 'id,sex,age,height,vc,steroid\\nA1,M,45,170,4000,1\\n' |\n"
-    "    quindo --batch --column ae_history=0 --column vc_le_80=0 --column uip_ipf=0 \\\n"
-    "      --column kl6_gt_1000=0 --column surgery=0 -o out.csv\n"
-    "\n";
 
 enum class Mode { Window, TextReport, JsonReport, Help, Version };
 
@@ -98,7 +66,7 @@ int main(int argc, char** argv) {
     // name in any script reaches its file).
     std::vector<std::string> args = quindo::ProgramArguments(argc, argv);
     if (!args.empty()) args.erase(args.begin());
-    return quindo::RunBatchCommand(args, kUsage);
+    return quindo::RunBatchCommand(args, quindo::UsageText());
   }
   Mode mode = Mode::Window;
   // --report's -o FILE, as a UTF-8 word (on Windows from the wide command line, as the batch's).
@@ -146,7 +114,7 @@ int main(int argc, char** argv) {
     }
   }
   if (mode == Mode::Help) {
-    std::fputs(kUsage, stdout);
+    std::fputs(quindo::UsageText().c_str(), stdout);
     std::fputs(quindo::BatchColumnsHelp().c_str(), stdout);
     return 0;
   }
