@@ -1,5 +1,5 @@
 // The columns of the batch: the names and captions a header may give for each value it reads,
-// and the result columns it appends, in their order.
+// and the result columns it appends, in their order (those of the equations from vc/).
 #pragma once
 
 #include <array>
@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "risk/risk_model.h"
+#include "vc/equations.h"
 
 namespace quindo {
 
@@ -104,23 +105,72 @@ inline constexpr std::array<ColumnAlias, 44> kColumnAliases = {{
     {9, "\xE6\x89\x8B\xE8\xA1\x93", true},  // 手術
 }};
 
-// "error" holds what was wrong with the row's input (the exit code counts those rows);
-// "not_computed" why a result is empty though the input was right (an age an equation does not
-// cover).
-inline constexpr std::array<std::string_view, 15> kResultColumns = {"score",
-                                                                    "band",
-                                                                    "jrs2014_pred_ml",
-                                                                    "jrs2014_pct",
-                                                                    "jrs2014_above_80",
-                                                                    "jrs2001_pred_ml",
-                                                                    "jrs2001_pct",
-                                                                    "jrs2001_above_80",
-                                                                    "baldwin_pred_ml",
-                                                                    "baldwin_pct",
-                                                                    "baldwin_above_80",
-                                                                    "jrs2014_lln_ml",
-                                                                    "jrs2014_z",
-                                                                    "error",
-                                                                    "not_computed"};
+// The result columns, in their order: the score and its band; for each reference equation (in
+// the order of vc/equations.h, each column named by the equation's prefix) its prediction, its
+// %VC and whether that is above 80 %; JRS2014's LLN and z-score; then the reasons: "error" holds
+// what was wrong with the row's input (the exit code counts those rows), "not_computed" why a
+// result is empty though the input was right (an age an equation does not cover).
+namespace result_columns {
+inline constexpr std::array kScore = {std::string_view("score"), std::string_view("band")};
+inline constexpr std::array kEachEquation = {std::string_view("_pred_ml"), std::string_view("_pct"),
+                                             std::string_view("_above_80")};
+inline constexpr std::array kJrs2014Limits = {std::string_view("_lln_ml"), std::string_view("_z")};
+inline constexpr std::array kReasons = {std::string_view("error"),
+                                        std::string_view("not_computed")};
+
+inline constexpr std::size_t kCount = kScore.size() + kVcEquationCount * kEachEquation.size() +
+                                      kJrs2014Limits.size() + kReasons.size();
+
+// Each column's name in two parts (an equation's prefix and a suffix, or a name and nothing).
+struct Parts {
+  std::string_view prefix;
+  std::string_view suffix;
+};
+constexpr std::array<Parts, kCount> AllParts() {
+  std::array<Parts, kCount> parts{};
+  std::size_t i = 0;
+  for (const std::string_view name : kScore) parts[i++] = {name, {}};
+  for (const ReferenceEquation& equation : kVcEquations) {
+    for (const std::string_view suffix : kEachEquation)
+      parts[i++] = {equation.columnPrefix, suffix};
+  }
+  for (const std::string_view suffix : kJrs2014Limits) {
+    parts[i++] = {kVcEquations[kJrs2014].columnPrefix, suffix};
+  }
+  for (const std::string_view name : kReasons) parts[i++] = {name, {}};
+  return parts;
+}
+constexpr std::size_t TextSize() {
+  std::size_t size = 0;
+  for (const Parts& part : AllParts()) size += part.prefix.size() + part.suffix.size();
+  return size;
+}
+// Every name, one after the other.
+inline constexpr std::array<char, TextSize()> kText = [] {
+  std::array<char, TextSize()> text{};
+  std::size_t at = 0;
+  for (const Parts& part : AllParts()) {
+    for (const char c : part.prefix) text[at++] = c;
+    for (const char c : part.suffix) text[at++] = c;
+  }
+  return text;
+}();
+}  // namespace result_columns
+
+inline constexpr std::array<std::string_view, result_columns::kCount> kResultColumns = [] {
+  std::array<std::string_view, result_columns::kCount> names{};
+  constexpr std::array parts = result_columns::AllParts();
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::size_t size = parts[i].prefix.size() + parts[i].suffix.size();
+    names[i] = std::string_view(result_columns::kText.data() + at, size);
+    at += size;
+  }
+  return names;
+}();
+
+// The result cells that a row's results fill, before its reasons.
+inline constexpr std::size_t kComputedResultColumnCount =
+    kResultColumns.size() - result_columns::kReasons.size();
 
 }  // namespace quindo

@@ -10,6 +10,7 @@
 #include "numtext/numtext.h"
 #include "platform/text_encoding.h"
 #include "risk/risk_model.h"
+#include "vc/equations.h"
 #include "vc/lln.h"
 #include "vc/vc_predictions.h"
 #include "vc/vc_text.h"
@@ -175,17 +176,35 @@ std::optional<int> CheckFactor(const BatchRun& b, int n, const Cell* cell, std::
   return std::nullopt;
 }
 
-// The result cells of a row whose cells were read, from "score" to "jrs2014_z"; the reasons for
-// what is missing go to `errors`.
-// Why an equation with its sex, age and height given has no prediction: the ages it covers.
-std::string_view Jrs2014Gap(int sex, double age) {
-  if (sex == 1 ? age >= 91 : age >= 94) {
-    return sex == 1 ? "JRS2014 and its LLN and z-score: men 17 to 90"
-                    : "JRS2014 and its LLN and z-score: women 17 to 93";
-  }
-  return "JRS2014: no prediction above 0";
+// Why an equation with its sex, age and height given has no prediction: an age outside those it
+// covers (JRS2014's LLN and z-score go with it), or a prediction that is not above 0.
+std::string GapReason(std::size_t e, bool male, double age) {
+  const ReferenceEquation& equation = kVcEquations[e];
+  const std::string name(equation.name);
+  if (CoversAge(equation.coverage, male, age)) return name + ": no prediction above 0";
+  const AgeSpan& span = male ? equation.coverage.men : equation.coverage.women;
+  return name + (e == kJrs2014 ? " and its LLN and z-score: " : ": ") + std::string(span.words);
 }
 
+// The row's number cells, each in its own slot, as the result columns hold them: each equation's
+// prediction and %VC, then JRS2014's LLN and z-score (its only cell of two decimals).
+constexpr std::size_t kSlotsOfAnEquation = 2;
+constexpr std::size_t PredictionSlot(std::size_t e) { return kSlotsOfAnEquation * e; }
+constexpr std::size_t PercentSlot(std::size_t e) { return PredictionSlot(e) + 1; }
+constexpr std::size_t kLlnSlot = PredictionSlot(kVcEquationCount);
+constexpr std::size_t kZSlot = kLlnSlot + 1;
+constexpr std::size_t kNumberSlots = kZSlot + 1;
+constexpr std::array<int, kNumberSlots> kSlotDecimals = [] {
+  std::array<int, kNumberSlots> decimals{};
+  decimals.fill(1);
+  decimals[kZSlot] = 2;
+  return decimals;
+}();
+// An equation's columns: its two slots and whether its %VC is above 80 %.
+static_assert(result_columns::kEachEquation.size() == kSlotsOfAnEquation + 1);
+
+// The result cells of a row whose cells were read, from "score" to "jrs2014_z"; the reasons for
+// what is missing go to `errors`.
 void AppendResults(const BatchRun& b, const std::vector<Cell>& cells, std::string& errors,
                    std::string& gaps, std::string& out, BandCounts& bands) {
   const auto cellOf = [&](std::size_t index) -> const Cell* {
@@ -231,47 +250,42 @@ void AppendResults(const BatchRun& b, const std::vector<Cell>& cells, std::strin
   // colour rule.
   if (predicted) {
     // A gap that no input caused: the value is outside what an equation covers.
-    if (!(p.held[kJrs2014] > 0)) AddError(gaps, Jrs2014Gap(sex, m.age));
-    if (!(p.held[1] > 0)) {
-      AddError(gaps, m.age <= 17 || m.age >= 96 ? "JRS2001: above 17 and below 96"
-                                                : "JRS2001: no prediction above 0");
+    for (std::size_t e = 0; e < kVcEquationCount; ++e) {
+      if (!(p.held[e] > 0)) AddError(gaps, GapReason(e, sex == 1, m.age));
     }
-    if (!(p.held[2] > 0)) AddError(gaps, "Baldwin: no prediction above 0");
   }
-  const std::array<double, kVcEquationCount>& predictions = p.held;
   const Jrs2014Limits limits = predicted && p.held[kJrs2014] > 0
                                    ? ComputeJrs2014Limits(m, sex, p.model[kJrs2014])
                                    : Jrs2014Limits{};
-  // The row's number cells, each in its own slot: every prediction and its %VC, the LLN, the
-  // z-score. They are made into text together; a slot not shown is left empty.
-  std::array<double, 8> numbers{};
-  std::array<int, 8> decimals{1, 1, 1, 1, 1, 1, 1, 2};
-  std::array<bool, 8> shown{};
-  for (std::size_t e = 0; e < predictions.size(); ++e) {
-    const double prediction = predictions[e];
-    shown[2 * e] = prediction > 0;
-    shown[2 * e + 1] = prediction > 0 && values[2].has_value();
-    numbers[2 * e] = prediction;
-    if (shown[2 * e + 1]) numbers[2 * e + 1] = PercentOf(m.vc, prediction);
+  // The number cells are made into text together; a slot not shown is left empty.
+  std::array<double, kNumberSlots> numbers{};
+  std::array<bool, kNumberSlots> shown{};
+  for (std::size_t e = 0; e < kVcEquationCount; ++e) {
+    const double prediction = p.held[e];
+    shown[PredictionSlot(e)] = prediction > 0;
+    shown[PercentSlot(e)] = prediction > 0 && values[2].has_value();
+    numbers[PredictionSlot(e)] = prediction;
+    if (shown[PercentSlot(e)]) numbers[PercentSlot(e)] = PercentOf(m.vc, prediction);
   }
-  shown[6] = limits.lln.has_value();
-  shown[7] = limits.z.has_value();
-  numbers[6] = limits.lln.value_or(0);
-  numbers[7] = limits.z.value_or(0);
-  std::array<std::string, 8> texts;
-  FormatFixedTexts(numbers.data(), decimals.data(), numbers.size(), texts.data());
+  shown[kLlnSlot] = limits.lln.has_value();
+  shown[kZSlot] = limits.z.has_value();
+  numbers[kLlnSlot] = limits.lln.value_or(0);
+  numbers[kZSlot] = limits.z.value_or(0);
+  std::array<std::string, kNumberSlots> texts;
+  FormatFixedTexts(numbers.data(), kSlotDecimals.data(), numbers.size(), texts.data());
   const auto cell = [&](std::size_t slot) {
     out += ',';
     if (shown[slot]) out += texts[slot];
   };
-  for (std::size_t e = 0; e < predictions.size(); ++e) {
-    cell(2 * e);
-    cell(2 * e + 1);
+  // The columns of each equation: prediction, %VC, above 80 %.
+  for (std::size_t e = 0; e < kVcEquationCount; ++e) {
+    cell(PredictionSlot(e));
+    cell(PercentSlot(e));
     out += ',';
-    if (shown[2 * e + 1]) out += AboveEightyPercent(m.vc, predictions[e]) ? '1' : '0';
+    if (shown[PercentSlot(e)]) out += AboveEightyPercent(m.vc, p.held[e]) ? '1' : '0';
   }
-  cell(6);
-  cell(7);
+  cell(kLlnSlot);
+  cell(kZSlot);
   if (p.held[kJrs2014] > 0 && (!limits.lln || (values[2] && !limits.z))) {
     AddError(gaps, "JRS2014 LLN and z-score: not a finite number");
   }
@@ -391,7 +405,7 @@ RowOutcome WriteRow(const BatchRun& b, Encoding encoding, const CsvRecord& recor
   if (errors.empty()) {
     AppendResults(b, cells, errors, gaps, out, bands);
   } else {
-    out.append(kResultColumns.size() - 2, ',');
+    out.append(kComputedResultColumnCount, ',');
   }
   out += ',';
   AppendCsvField(out, errors);
