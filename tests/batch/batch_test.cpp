@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <random>
 #include <string>
@@ -10,7 +11,11 @@
 #include "batch/csv_reader.h"
 #include "batch/input_encoding.h"
 #include "tests/batch/batch_cases.h"
+#include "tests/built_in_spline_table.h"
 #include "tests/text_source.h"
+#include "vc/equations.h"
+#include "vc/vc_predictions.h"
+#include "vc/vc_text.h"
 
 namespace quindo {
 namespace {
@@ -270,6 +275,49 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
 bool RewindText(void* context) {
   static_cast<TextSource*>(context)->pos = 0;
   return true;
+}
+
+// The cells of a CSV line without quotes.
+std::vector<std::string> SplitLine(const std::string& line) {
+  std::vector<std::string> cells(1);
+  for (const char c : line) {
+    if (c == ',') {
+      cells.emplace_back();
+    } else {
+      cells.back() += c;
+    }
+  }
+  return cells;
+}
+
+// Each row of the equations' table gives the batch its three columns, in the table's order,
+// named by the equation's prefix and holding that equation's prediction, %VC and colour rule, so
+// that an equation added to the table is written without another edit.
+TEST(RunBatch, EachEquationOfTheTableHasItsColumnsAndCells) {
+  const Measurements m{45, 170, 4000};
+  const VcPredictions p = ComputeVcPredictions(m, 1, BuiltInSplineTable());
+  const std::string out = Batch("sex,age,height,vc\nM,45,170,4000\n").out;
+  const std::size_t headerEnd = out.find("\r\n");
+  ASSERT_NE(headerEnd, std::string::npos) << out;
+  const std::vector<std::string> header = SplitLine(out.substr(3, headerEnd - 3));  // no mark
+  const std::vector<std::string> row =
+      SplitLine(out.substr(headerEnd + 2, out.size() - headerEnd - 4));
+  ASSERT_EQ(row.size(), header.size()) << out;
+  std::size_t column = 0;
+  for (std::size_t e = 0; e < kVcEquationCount; ++e) {
+    const std::string prefix(kVcEquations[e].columnPrefix);
+    SCOPED_TRACE(prefix);
+    ASSERT_GT(p.held[e], 0) << "the example has a prediction by every equation";
+    const auto at = std::find(header.begin() + static_cast<std::ptrdiff_t>(column), header.end(),
+                              prefix + "_pred_ml");
+    ASSERT_GE(header.end() - at, 3) << out;  // found, with room for its three columns
+    column = static_cast<std::size_t>(at - header.begin());
+    EXPECT_EQ(header[column + 1], prefix + "_pct");
+    EXPECT_EQ(header[column + 2], prefix + "_above_80");
+    EXPECT_EQ(row[column], FormatFixed(p.held[e], 1));
+    EXPECT_EQ(row[column + 1], FormatFixed(PercentOf(m.vc, p.held[e]), 1));
+    EXPECT_EQ(row[column + 2], AboveEightyPercent(m.vc, p.held[e]) ? "1" : "0");
+  }
 }
 
 TEST(RunBatch, TheEncodingIsChosenFromTheWholeInputNotItsFirstRows) {
