@@ -133,8 +133,7 @@ bool ValidUtf8(std::string_view s) {
 // The lines the measurements and sex that the program holds now give, when each field's text
 // (cp932), read the way its check reads it, is an accepted value equal to the held one; none
 // otherwise, and none when their product is 0, or NaN (an infinite value times a missing one).
-std::optional<std::array<VcLineText, 3>> LinesOfHeldValues(
-    const std::array<std::string, 3>& texts) {
+std::optional<VcResultLineTexts> LinesOfHeldValues(const std::array<std::string, 3>& texts) {
   const Measurements& m = appState.measurements;
   const std::array<double, 3> held = {m.age, m.height, m.vc};
   for (std::size_t i = 0; i < 3; ++i) {

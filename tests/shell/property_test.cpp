@@ -418,7 +418,7 @@ struct Box {
 
 struct ExpectedLines {
   bool cleared = true;
-  std::array<VcLineText, 3> lines;
+  VcResultLineTexts lines;
 };
 
 struct Snapshot {
