@@ -11,23 +11,24 @@ namespace quindo::soak {
 namespace {
 
 // What the report says the window shows: the score box's colour and, for each result line,
-// what Describe would call its pixels.
+// what Describe would call its pixels ("none" while the report has no lines).
 struct ReportedWindow {
   bool valid = false;
   std::string box;
-  std::array<std::string, 3> lines{"none", "none", "none"};
+  std::array<std::string, kResultLineY.size()> lines;
 };
 
 ReportedWindow ReadReport(const nlohmann::json& report) {
   ReportedWindow out;
+  out.lines.fill("none");
   if (!report.is_object() || !report.contains("total") || !report.contains("lines")) return out;
   const nlohmann::json& total = report["total"];
   const nlohmann::json& lines = report["lines"];
   if (!total.is_object() || !lines.is_array()) return out;
   out.box = total.value("box", "");
   if (!lines.empty()) {
-    if (lines.size() != 3) return out;
-    for (std::size_t i = 0; i < 3; ++i) {
+    if (lines.size() != out.lines.size()) return out;
+    for (std::size_t i = 0; i < out.lines.size(); ++i) {
       if (!lines[i].is_object()) return out;
       out.lines[i] = lines[i].contains("mark") ? "black" : lines[i].value("colour", "?");
     }
