@@ -25,9 +25,6 @@ constexpr auto NamesOf(ScoreBand) {
   for (std::size_t i = 0; i < kScoreBands.size(); ++i) names.names[i] = kScoreBands[i].name;
   return names;
 }
-constexpr auto NamesOf(VcEquation) {
-  return EnumeratorNames<3>{"VcEquation", {"Jrs2014", "Jrs2001", "Baldwin"}};
-}
 constexpr auto NamesOf(MeasurementField) {
   return EnumeratorNames<3>{"MeasurementField", {"Age", "Height", "Vc"}};
 }
