@@ -17,25 +17,30 @@ printf 'A1,M,45,170,4000,0,0,0,0,0,0\r\n' >>"$work/good.csv"
 printf 'id,sex,age,height,vc\nA1,M,96,170,4000\n' >"$work/bad.csv"
 
 # Under load Wine now and then cannot load a program: it starts nothing and says nothing, or runs
-# start.exe in its place, which says only "ShellExecuteEx failed". Every call here says something
-# of its own (cmd echoes the exit code), so a call that says nothing, or only that, is made once
-# more.
+# start.exe in its place, which says only "ShellExecuteEx failed", or cmd, whose start of the
+# quindo.com it found failed, ends the line with 9009. Every call here says something of its own
+# (cmd echoes the exit code), so a call that says nothing, only that, or 9009 is made once more;
+# a program that is really missing says 9009 again.
 once_more_if_unstarted() {
   local said
   said=$("$@")
-  case "$said" in "" | *ShellExecuteEx*) said=$("$@") ;; esac
+  case "$said" in "" | *ShellExecuteEx* | "exit 9009") said=$("$@") ;; esac
   printf '%s\n' "$said"
 }
 
 # cmd in the work folder, its output without CRs.
-cmd_in_work() { (cd "$work" && "$wine_run" cmd /c "$1" </dev/null 2>/dev/null | tr -d '\r'); }
+# What cmd says on standard error (why it could not run a command, in CP932) is kept for the failure's line.
+cmd_in_work() {
+  (cd "$work" && "$wine_run" cmd /c "$1" </dev/null 2>"$work/cmd.err" | tr -d '\r')
+}
+cmd_error() { iconv -f CP932 -t UTF-8 -c <"$work/cmd.err" | tr -d '\r' | tr '\n' ' '; }
 at_prompt() { once_more_if_unstarted cmd_in_work "$1"; }
 
 for case in "good.csv 0" "bad.csv 1" "none.csv 2"; do
   set -- $case
   rm -f "$work/out.csv"
   said=$(at_prompt "quindo --batch $1 -o out.csv & echo exit %ERRORLEVEL%")
-  [ "$said" = "exit $2" ] || fail "quindo --batch $1: cmd said '$said', not 'exit $2'"
+  [ "$said" = "exit $2" ] || fail "quindo --batch $1: cmd said '$said', not 'exit $2' ($(cmd_error))"
   if [ "$2" = 1 ]; then
     grep -q '17-95' "$work/out.csv" 2>/dev/null || fail "the batch of $1 wrote no error row"
   fi
@@ -43,7 +48,7 @@ done
 
 keys="/Sex=M /Age=70 /Setake=165.5 /VC=2800"
 said=$(at_prompt "quindo --report -o r.txt $keys & echo exit %ERRORLEVEL%")
-[ "$said" = "exit 0" ] || fail "quindo --report -o: cmd said '$said'"
+[ "$said" = "exit 0" ] || fail "quindo --report -o: cmd said '$said' ($(cmd_error))"
 # shellcheck disable=SC2086
 "$linux_quindo" --report $keys >"$work/linux.txt"
 cmp -s "$work/r.txt" "$work/linux.txt" || fail "--report -o r.txt differs from the Linux report"
