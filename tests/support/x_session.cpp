@@ -131,6 +131,11 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
     // Whatever ends the test (a crash, a timeout) ends the servers and programs it started.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
+    // A process group of its own, whose parent (the test) lives outside it: the test's group
+    // may be orphaned while the test runs (the shell job that started the run in the background
+    // ends), and the kernel then hangs up (SIGHUP) each stopped process in it, so a program the
+    // test has stopped on purpose would be ended under the test.
+    setpgid(0, 0);
     if (gate >= 0) {
       char c = 0;
       while (read(gate, &c, 1) < 0 && errno == EINTR) {
@@ -158,6 +163,7 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
     execvp(argv[0], argv.data());
     _exit(127);
   }
+  if (pid > 0) setpgid(pid, pid);  // as the child does, so that it holds before the test goes on
   pid_ = pid;
 }
 

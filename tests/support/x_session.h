@@ -38,7 +38,8 @@ bool IsBlue(const Rgb& c);
 // A started program; the destructor kills it when it still runs. Its standard output and error
 // go to `outputPrefix`.out and .err (nowhere when the prefix is empty); `environment` is set on
 // top of the test's own, an empty value unsetting the variable. When `gate` is the read end of
-// a pipe, the child runs `program` only once it has read a byte from it.
+// a pipe, the child runs `program` only once it has read a byte from it. It runs in a process
+// group of its own, so that the test can stop it (SIGSTOP) without the kernel ever hanging it up.
 class Process {
  public:
   Process() = default;
