@@ -293,8 +293,10 @@ void ReadCsvRecordBytes(CsvReader& scratch, std::string_view bytes, CsvRecord& r
   ReadRecord<true>(scratch, record);
 }
 
-void AppendCsvField(std::string& out, std::string_view field) {
-  const auto special = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
+void AppendCsvField(std::string& out, std::string_view field, char separator) {
+  const auto special = [separator](char c) {
+    return c == separator || c == '"' || c == '\r' || c == '\n';
+  };
   if (std::none_of(field.begin(), field.end(), special)) {
     out += field;
     return;

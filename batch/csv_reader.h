@@ -69,7 +69,8 @@ bool LocateCsvRecord(CsvReader& reader, CsvRecord& record, std::string_view& byt
 // separator, kept between calls for its buffer.
 void ReadCsvRecordBytes(CsvReader& scratch, std::string_view bytes, CsvRecord& record);
 
-// Appends the field to `out`, in quotes (with "" for ") when it holds a comma, a quote, CR or LF.
-void AppendCsvField(std::string& out, std::string_view field);
+// Appends the field to `out`, in quotes (with "" for ") when it holds the separator, a quote, CR
+// or LF: with ';' between the fields, a comma alone needs no quotes.
+void AppendCsvField(std::string& out, std::string_view field, char separator = ',');
 
 }  // namespace quindo

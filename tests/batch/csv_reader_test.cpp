@@ -240,24 +240,34 @@ TEST(ReadCsvRecord, ReadErrorEndsTheInputAndIsReported) {
   EXPECT_TRUE(reader.readFailed);
 }
 
+// Quotes where RFC 4180 needs them with the output's separator: with ';', a comma (a decimal
+// comma, "62,5") is plain text and a ';' is quoted.
 TEST(AppendCsvField, QuotesOnlyWhatNeedsIt) {
   struct Case {
+    char separator;
     std::string field, written;
   };
-  const Case cases[] = {{"plain", "plain"},
-                        {"", ""},
-                        {"a,b", "\"a,b\""},
-                        {"say \"hi\"", "\"say \"\"hi\"\"\""},
-                        {"two\nlines", "\"two\nlines\""},
-                        {"cr\r", "\"cr\r\""},
-                        {" blanks ", " blanks "},
-                        {"\xE7\x94\xB7", "\xE7\x94\xB7"}};
+  const Case cases[] = {{',', "plain", "plain"},
+                        {',', "", ""},
+                        {',', "a,b", "\"a,b\""},
+                        {',', "a;b", "a;b"},
+                        {',', "say \"hi\"", "\"say \"\"hi\"\"\""},
+                        {',', "two\nlines", "\"two\nlines\""},
+                        {',', "cr\r", "\"cr\r\""},
+                        {',', " blanks ", " blanks "},
+                        {',', "\xE7\x94\xB7", "\xE7\x94\xB7"},
+                        {';', "62,5", "62,5"},
+                        {';', "a;b", "\"a;b\""},
+                        {';', "say \"hi\"", "\"say \"\"hi\"\"\""},
+                        {';', "two\nlines", "\"two\nlines\""}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
     std::string out;
-    AppendCsvField(out, c.field);
+    AppendCsvField(out, c.field, c.separator);
     EXPECT_EQ(out, c.written);
-    // What the writer writes, the reader reads back.
-    const std::vector<Read> back = ReadAll(out + ",end\n", 1);
+    // What the writer writes, the reader with the same separator reads back.
+    const std::vector<Read> back =
+        ReadAll(out + c.separator + "end\n", 1, nullptr, Way::Read, c.separator);
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].fields, (std::vector<std::string>{c.field, "end"}));
   }
