@@ -35,6 +35,7 @@ struct BatchSummary {
   std::string output;  // the output's encoding and why: "UTF-8 with a byte-order mark: ..."
   Encoding inputEncoding = Encoding::Utf8;
   bool cp932Output = false;
+  char separator = ',';  // between the output's fields: ';' (with decimal commas) for a ';' input
   // The input's cells written otherwise than they came, and the header's name of the column of
   // the first of each (cut at 24 bytes): the sequences that are not text, each as U+FFFD ("?" in
   // CP932), and with a CP932 output of UTF-8 text the characters that CP932 cannot hold, each as

@@ -350,6 +350,8 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
   const long long headerBelow = usable ? 0 : RowThatReadsAsHeader(run, InputHead(input));
   std::string().swap(input.head);  // a file's first bytes, wanted for the header row alone
   run.decimalComma = run.separator == ';';
+  run.outputSeparator = run.decimalComma ? ';' : ',';
+  summary.separator = run.outputSeparator;
   CsvReader reader = MakeCsvReader(ReadLookahead, &input, run.separator);
   CsvRecord record;
   for (long long row = 1; row <= run.headerRow; ++row) {
@@ -400,11 +402,11 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
   for (std::size_t i = 0; i < run.ownWidth; ++i) {
     Decode(run.encoding, record.fields[i], cell);
     CountRewrites(run, run.encoding, cell, record.line, i + 1, writer.rewrites);
-    if (i > 0) b.out += ',';
-    AppendCsvField(b.out, cell.utf8);
+    if (i > 0) b.out += run.outputSeparator;
+    AppendCsvField(b.out, cell.utf8, run.outputSeparator);
   }
   for (const std::string_view name : kResultColumns) {
-    b.out += ',';
+    b.out += run.outputSeparator;
     b.out += name;
   }
   b.out += "\r\n";

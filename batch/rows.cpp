@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -228,16 +229,17 @@ void AppendResults(const BatchRun& b, const std::vector<Cell>& cells, std::strin
     if (n == 1) sexKnown = option.has_value();
   }
 
-  out += ',';
+  const char separator = b.outputSeparator;
+  out += separator;
   if (allFactors) {
     const int score = TotalScore(table);
     const ScoreBand band = ClassifyScore(score);
     out += b.scoreTexts[static_cast<std::size_t>(score)];
-    out += ',';
+    out += separator;
     out += ScoreBandName(band);
     ++bands[static_cast<std::size_t>(band)];
   } else {
-    out += ',';
+    out += separator;
   }
 
   // The predictions need the sex, the age and the height; the %VC and the z-score the VC too.
@@ -274,14 +276,20 @@ void AppendResults(const BatchRun& b, const std::vector<Cell>& cells, std::strin
   std::array<std::string, kNumberSlots> texts;
   FormatFixedTexts(numbers.data(), kSlotDecimals.data(), numbers.size(), texts.data());
   const auto cell = [&](std::size_t slot) {
-    out += ',';
-    if (shown[slot]) out += texts[slot];
+    out += separator;
+    if (!shown[slot]) return;
+    const std::size_t start = out.size();
+    out += texts[slot];
+    // Each text has one decimal point (FormatFixed of 1 or 2 decimals): a comma where the input
+    // writes decimal commas.
+    if (b.decimalComma)
+      std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '.', ',');
   };
   // The columns of each equation: prediction, %VC, above 80 %.
   for (std::size_t e = 0; e < kVcEquationCount; ++e) {
     cell(PredictionSlot(e));
     cell(PercentSlot(e));
-    out += ',';
+    out += separator;
     if (shown[PercentSlot(e)]) out += AboveEightyPercent(m.vc, p.held[e]) ? '1' : '0';
   }
   cell(kLlnSlot);
@@ -370,7 +378,7 @@ RowOutcome WriteRow(const BatchRun& b, Encoding encoding, const CsvRecord& recor
   if (record.problem == CsvProblem::None && AllEmpty(record)) {
     // A row of bare separators, as a spreadsheet's used range leaves them: the header's cells and
     // the result cells, all empty, so that no reader takes it for the end of the table.
-    out.append(b.ownWidth + kResultColumns.size() - 1, ',');
+    out.append(b.ownWidth + kResultColumns.size() - 1, b.outputSeparator);
     out += "\r\n";
     return RowOutcome::Blank;
   }
@@ -390,9 +398,10 @@ RowOutcome WriteRow(const BatchRun& b, Encoding encoding, const CsvRecord& recor
                          std::string(name) + ") holds " +
                          InvalidTextReason(encoding, record.fields[i]));
   }
+  const char separator = b.outputSeparator;
   for (std::size_t i = 0; i < b.ownWidth; ++i) {
-    if (i > 0) out += ',';
-    if (i < record.fields.size()) AppendCsvField(out, cells[i].utf8);
+    if (i > 0) out += separator;
+    if (i < record.fields.size()) AppendCsvField(out, cells[i].utf8, separator);
   }
   if (record.problem != CsvProblem::None) {
     AddError(errors, ProblemText(record));
@@ -405,12 +414,12 @@ RowOutcome WriteRow(const BatchRun& b, Encoding encoding, const CsvRecord& recor
   if (errors.empty()) {
     AppendResults(b, cells, errors, gaps, out, bands);
   } else {
-    out.append(kComputedResultColumnCount, ',');
+    out.append(kComputedResultColumnCount, separator);
   }
-  out += ',';
-  AppendCsvField(out, errors);
-  out += ',';
-  AppendCsvField(out, gaps);
+  out += separator;
+  AppendCsvField(out, errors, separator);
+  out += separator;
+  AppendCsvField(out, gaps, separator);
   out += "\r\n";
   CountReasons(errors, record.line, reasons);
   if (!errors.empty()) return RowOutcome::WithError;

@@ -51,7 +51,10 @@ struct BatchRun {
   Encoding encoding = Encoding::Undecided;
   char separator = ',';       // between fields, as the header row has it
   bool decimalComma = false;  // with ';' between fields, a comma is the decimal mark
-  bool cp932Output = false;   // the rows are written in CP932 (they are made in UTF-8)
+  // The output keeps a ';' input's convention (';' between the fields, a decimal comma in every
+  // number written); a comma or tab input gives commas and decimal points.
+  char outputSeparator = ',';
+  bool cp932Output = false;  // the rows are written in CP932 (they are made in UTF-8)
   // UTF-8, each with its column's name: "age: 17-95才です"
   std::array<std::string, kMeasurementCount> rangeMessages;
   std::vector<std::string>

@@ -58,10 +58,12 @@ inline std::string RawRows(const std::vector<std::string>& rows) {
   return text;
 }
 
-inline std::string Rows(const std::vector<std::string>& rows) {
+inline std::string Rows(const std::vector<std::string>& rows, char separator = ',') {
   std::string text;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    text += rows[i] + (i > 0 && !rows[i].empty() ? ",\r\n" : "\r\n");
+    text += rows[i];
+    if (i > 0 && !rows[i].empty()) text += separator;
+    text += "\r\n";
   }
   return text;
 }
@@ -73,8 +75,17 @@ inline const std::string kResults =
     "not_computed";
 inline const std::string kNoResults(13, ',');
 
+// The header's result columns as the output of a ';' input names them.
+inline const std::string kSemicolonResults =
+    "score;band;jrs2014_pred_ml;jrs2014_pct;jrs2014_above_80;jrs2001_pred_ml;jrs2001_pct;"
+    "jrs2001_above_80;baldwin_pred_ml;baldwin_pct;baldwin_above_80;jrs2014_lln_ml;jrs2014_z;error;"
+    "not_computed";
+
 // The two patients of the worked LLN and z-score cases, computed in full.
 inline const std::string kMale45 = "3,Low,4395.4,91.0,1,4357.0,91.8,1,3840.3,104.2,1,3638.8,-0.83,";
+// The man of 45 as the output of a ';' input writes him: ';' between the cells, decimal commas.
+inline const std::string kSemicolonMale45 =
+    "3;Low;4395,4;91,0;1;4357,0;91,8;1;3840,3;104,2;1;3638,8;-0,83;";
 inline const std::string kFemale70 =
     "0,Low,2675.4,74.8,0,2522.0,79.3,0,2280.1,87.7,1,2164.6,-2.25,";
 

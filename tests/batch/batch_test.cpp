@@ -227,9 +227,10 @@ TEST(RunBatch, TrickyInputsGiveTheirRowsAndExitCodes) {
                               "\xE7\x94\xB7,45,170,4000,\"a,b\"," + kMale45})},
       {"UTF-16 big-endian, commas", "\xFE\xFF" + Utf16Be("sex,age,height,vc\nF,70,155,2000\n"), 0,
        "\xEF\xBB\xBF" + Rows({"sex,age,height,vc," + kResults, "F,70,155,2000," + kFemale70})},
-      {"semicolons where the header has no sex column with commas",
+      {"semicolons where the header has no sex column with commas: semicolons out",
        "id;sex;age;height;vc\nA1;M;45;170;4000\n", 0,
-       Rows({"id,sex,age,height,vc," + kResults, "A1,M,45,170,4000," + kMale45})},
+       Rows({"id;sex;age;height;vc;" + kSemicolonResults, "A1;M;45;170;4000;" + kSemicolonMale45},
+            ';')},
       {"a blank line stays a blank line", "sex,age,height,vc\n\nM,45,170,4000\n", 0,
        Rows({"sex,age,height,vc," + kResults, "", "M,45,170,4000," + kMale45})},
       {"ages an equation does not cover: each empty result says why, apart from the errors; "

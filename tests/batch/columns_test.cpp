@@ -243,24 +243,29 @@ TEST(BatchColumns, TheCellsOfAFactor) {
 }
 
 // With ';' between the fields (R's write.csv2, pandas' decimal=','), a comma is the decimal mark
-// and never a thousands separator; a point still is one.
+// and never a thousands separator; a point still is one. The output keeps that convention: ';'
+// between the cells, a decimal comma in every number the batch writes, the input's cells as given,
+// quoted only where they hold a ';' (or a quote or a line break).
 TEST(BatchColumns, SemicolonsMakeTheCommaADecimalMark) {
   const Outcome outcome = Batch(
-      "id;sex;age;height;vc;steroid\n"
-      "A1;M;45;170,0;4000;1,0\n"
-      "A2;M;45,0;170.0;4000;0\n"
-      "A3;M;45;170;4,000;0\n"
-      "A4;M;45;170;4000,0,0;0\n"
-      "A5;M;45;170;4.000,0;0\n");
-  const std::string noVc = "3,Low,4395.4,,,4357.0,,,3840.3,,,3638.8,,";
-  EXPECT_EQ(
-      outcome.out,
-      kMark + Rows({"id,sex,age,height,vc,steroid," + kResults,
-                    "A1,M,45,\"170,0\",4000,\"1,0\"," + Male45("6"),
-                    "A2,M,\"45,0\",170.0,4000,0," + Male45("3"),
-                    "A3,M,45,170,\"4,000\",0," + noVc + kVcMessage,
-                    "A4,M,45,170,\"4000,0,0\",0," + noVc + "\"vc '4000,0,0' is not a number\"",
-                    "A5,M,45,170,\"4.000,0\",0," + noVc + "\"vc '4.000,0' is not a number\""}));
+      "id;sex;age;height;vc;steroid;note\n"
+      "A1;M;45;170,0;4000;1,0;\"a;b\"\n"
+      "A2;M;45,0;170.0;4000;0;\"c,d\"\n"
+      "A3;M;45;170;4,000;0;\n"
+      "A4;M;45;170;4000,0,0;0;\n"
+      "A5;M;45;170;4.000,0;0;\n"
+      "A6;F;70;155;2000;0;\n");
+  const std::string noVc = "3;Low;4395,4;;;4357,0;;;3840,3;;;3638,8;;";
+  EXPECT_EQ(outcome.out,
+            kMark + Rows({"id;sex;age;height;vc;steroid;note;" + kSemicolonResults,
+                          "A1;M;45;170,0;4000;1,0;\"a;b\";6" + kSemicolonMale45.substr(1),
+                          "A2;M;45,0;170.0;4000;0;c,d;" + kSemicolonMale45,
+                          "A3;M;45;170;4,000;0;;" + noVc + kVcMessage,
+                          "A4;M;45;170;4000,0,0;0;;" + noVc + "vc '4000,0,0' is not a number",
+                          "A5;M;45;170;4.000,0;0;;" + noVc + "vc '4.000,0' is not a number",
+                          "A6;F;70;155;2000;0;;0;Low;2675,4;74,8;0;2522,0;79,3;0;2280,1;87,7;1;"
+                          "2164,6;-2,25;"},
+                         ';'));
 }
 
 // A title above the header (a sheet's heading, a row of bare commas) stops the run with the row
@@ -295,7 +300,9 @@ TEST(BatchColumns, AHeaderBelowATitle) {
   EXPECT_EQ(read.summary.topReasons[0].firstLine, 5);
   options.headerRow = 2;
   EXPECT_EQ(BatchWith("Kohorte\nid;sex;age;height;vc\nA1;M;45;170;4000\n", options).out,
-            kMark + Rows({"id,sex,age,height,vc," + kResults, "A1,M,45,170,4000," + kMale45}));
+            kMark + Rows({"id;sex;age;height;vc;" + kSemicolonResults,
+                          "A1;M;45;170;4000;" + kSemicolonMale45},
+                         ';'));
   options.headerRow = 9;
   EXPECT_EQ(BatchWith(in, options).message,
             "the input ends before row 9, the header's (--header-row)");
@@ -306,23 +313,38 @@ TEST(BatchColumns, AHeaderBelowATitle) {
 // jrs2014_pct.1 beside the stale ones): the same bytes as the first run (a row of bare
 // separators as wide as there), whatever the old cells held since, and a line that says so.
 TEST(BatchColumns, ARunOnItsOwnOutputReplacesItsResults) {
-  const std::string in =
-      "id,sex,age,height,vc,note\nA1,M,45,170,4000,\"a, b\"\nA2,M,96,170,4000,\n,,,,,\n"
-      "A3,M,91,165,3000,x\n";
-  const Outcome first = Batch(in);
-  ASSERT_EQ(first.exitCode, 1);
-  EXPECT_EQ(first.summary.earlierResults, "");
-  std::string edited = first.out;
-  const std::string score = "\"a, b\",3,Low,";
-  edited.replace(edited.find(score), score.size(), "\"a, b\",9,Mid,");
-  for (const std::string& again : {first.out, edited}) {
-    for (const std::size_t threads : {std::size_t{0}, std::size_t{3}}) {
-      const Outcome second = Batch(again, threads);
-      EXPECT_EQ(second.exitCode, 1);
-      EXPECT_EQ(second.out, first.out);
-      EXPECT_EQ(second.summary.earlierResults,
-                "the last 15 columns are the results of an earlier run (score to not_computed): "
-                "this run's results replace them");
+  struct Case {
+    std::string in;
+    std::string score, edited;  // a row's cells from its note to its band, and an edit of them
+  };
+  // The output of a ';' input, decimal commas and all, is read back as that input was.
+  const std::vector<Case> cases = {
+      {"id,sex,age,height,vc,note\nA1,M,45,170,4000,\"a, b\"\nA2,M,96,170,4000,\n,,,,,\n"
+       "A3,M,91,165,3000,x\n",
+       "\"a, b\",3,Low,", "\"a, b\",9,Mid,"},
+      {"id;sex;age;height;vc;note\nA1;M;45,0;170,0;4000,0;\"a; b\"\nA2;M;96;170;4000;\n;;;;;\n"
+       "A3;M;91;165,0;3000;x,y\n",
+       "\"a; b\";3;Low;", "\"a; b\";9;Mid;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    const Outcome first = Batch(c.in);
+    ASSERT_EQ(first.exitCode, 1);
+    EXPECT_EQ(first.summary.earlierResults, "");
+    ASSERT_EQ(first.summary.rowsWithError, 1);  // A2, who is 96
+    std::string edited = first.out;
+    ASSERT_NE(edited.find(c.score), std::string::npos);
+    edited.replace(edited.find(c.score), c.score.size(), c.edited);
+    for (const std::string& again : {first.out, edited}) {
+      for (const std::size_t threads : {std::size_t{0}, std::size_t{3}}) {
+        const Outcome second = Batch(again, threads);
+        EXPECT_EQ(second.exitCode, 1);
+        EXPECT_EQ(second.summary.rowsWithError, 1);
+        EXPECT_EQ(second.out, first.out);
+        EXPECT_EQ(second.summary.earlierResults,
+                  "the last 15 columns are the results of an earlier run (score to not_computed): "
+                  "this run's results replace them");
+      }
     }
   }
 }

@@ -7,7 +7,8 @@ alone: as they are, no row has a score (every other factor is named as having no
 the other factors given 0 on the command line, the scores. A run on that output gives it again,
 byte for byte. Then cohorts of other names and layouts (made by fixtures/make_layout_fixtures.py):
 REDCap's exports, R's write.csv2 and pandas with decimal commas, a title above the header. The
-output of an ASCII cohort with rows of gaps (its other factors given 0) is read back whole by the
+output of a ';' cohort keeps its convention: ';' between the cells, decimal commas. The output
+of an ASCII cohort with rows of gaps (its other factors given 0) is read back whole by the
 readers a researcher would use as they are, with no encoding named: pandas, R's read.csv and
 data.table's fread.
 
@@ -113,10 +114,10 @@ def run_batch(command, path, out, args=(), quiet=True):
     return run.returncode, run.stderr.decode("utf-8", "replace"), data
 
 
-def read_back(data, encoding, problems):
+def read_back(data, encoding, problems, sep=","):
     try:
         text = data.decode("utf-8-sig" if encoding == "utf-8" else encoding)
-        return pd.read_csv(io.StringIO(text), dtype=str, keep_default_na=False)
+        return pd.read_csv(io.StringIO(text), sep=sep, dtype=str, keep_default_na=False)
     except Exception as e:  # noqa: BLE001 - any failure to read back is the finding
         problems.append(f"pandas cannot read it back: {e}")
         return None
@@ -179,6 +180,16 @@ def decimal_point_twin(name, work):
     return twin
 
 
+# The result columns that hold numbers; the others (band, error, not_computed) hold text.
+NUMBER_COLUMNS = [c for c in RESULT_COLUMNS if c not in ("band", "error", "not_computed")]
+
+
+def with_decimal_commas(results):
+    """Result cells as the output of a ';' cohort writes them: 4395,4 and -0,83."""
+    return [cell.replace(".", ",") if column in NUMBER_COLUMNS else cell
+            for column, cell in zip(RESULT_COLUMNS, results)]
+
+
 def check_layouts(command, work):
     failures = 0
     for name, args, encoding, id_column, gap, sep, above in LAYOUTS:
@@ -194,10 +205,12 @@ def check_layouts(command, work):
                 expected["A6"] = [twin[c].iloc[-1] for c in RESULT_COLUMNS]
                 if expected["A6"][0] != "15" or twin[id_column].iloc[-1] != "A6":
                     problems.append(f"the twin's A6: {expected['A6']}")
+            # Written in the cohort's own convention: ';' between the cells, decimal commas.
+            expected = {pid: with_decimal_commas(r) for pid, r in expected.items()}
         code, err, data = run_batch(command, path, out, args)
         if code != 1:
             problems.append(f"exit {code}: {err!r}")
-        df = read_back(data, encoding, problems)
+        df = read_back(data, encoding, problems, sep)
         if df is not None:
             check_rows(df, input_cells(name, sep, above), id_column, expected, problems)
         failures += report(name, problems)

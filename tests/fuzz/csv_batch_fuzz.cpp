@@ -1,8 +1,9 @@
 // The batch on any bytes: it ends with exit code 0, 1 or 2; unless 2, it writes a header and one
-// row for every row read, each blank or of the header's width, all of it text in the one encoding
-// of the output (no NUL byte either), and the same bytes whether the rows are computed on this
-// thread or on workers, read at once or a few bytes at a time. And the records located and read
-// again from their bytes, as the batch takes them, are those that reading them one by one gives.
+// row for every row read, each blank or of the header's width (read with its separator), all of it
+// text in the one encoding of the output (no NUL byte either), and the same bytes whether the rows
+// are computed on this thread or on workers, read at once or a few bytes at a time. And the records
+// located and read again from their bytes, as the batch takes them, are those that reading them one
+// by one gives.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -73,8 +74,10 @@ void CheckBatch(std::string_view text) {
     QUINDO_FUZZ_CHECK(IsValidUtf8(out), shown);
   }
 
+  // The output has commas, or the ';' of a ';' input.
+  QUINDO_FUZZ_CHECK(summary.separator == ',' || summary.separator == ';', shown);
   TextSource source{out, out.size()};
-  CsvReader reader = MakeCsvReader(ReadTextSource, &source);
+  CsvReader reader = MakeCsvReader(ReadTextSource, &source, summary.separator);
   CsvRecord record;
   QUINDO_FUZZ_CHECK(ReadCsvRecord(reader, record) && record.problem == CsvProblem::None, shown);
   const std::size_t width = record.fields.size();
