@@ -7,10 +7,11 @@ alone: as they are, no row has a score (every other factor is named as having no
 the other factors given 0 on the command line, the scores. A run on that output gives it again,
 byte for byte. Then cohorts of other names and layouts (made by fixtures/make_layout_fixtures.py):
 REDCap's exports, R's write.csv2 and pandas with decimal commas, a title above the header. The
-output of a ';' cohort keeps its convention: ';' between the cells, decimal commas. The output
-of an ASCII cohort with rows of gaps (its other factors given 0) is read back whole by the
-readers a researcher would use as they are, with no encoding named: pandas, R's read.csv and
-data.table's fread.
+output of a ';' cohort keeps its convention (';' between the cells, decimal commas): R's read.csv2,
+pandas with sep=';' and decimal=',', and the batch itself read it back with its numbers as
+numbers. The output of an ASCII cohort with rows of gaps (its other factors given 0) is read back
+whole by the readers a researcher would use as they are, with no encoding named: pandas, R's
+read.csv and data.table's fread.
 
 Usage: fixtures_test.py PATH_TO_QUINDO [wine-run]   (Debian's python3 with python3-pandas, and
 Rscript with r-cran-data.table)
@@ -190,6 +191,62 @@ def with_decimal_commas(results):
             for column, cell in zip(RESULT_COLUMNS, results)]
 
 
+# R's read.csv2 as it is (';' and decimal commas); each column as a line: its name, its class and,
+# for a column of numbers, every value (15 significant digits, <NA> for a gap).
+R_CSV2 = ('d <- read.csv2(commandArgs(TRUE)[1], check.names = FALSE); for (n in names(d)) { '
+          'x <- d[[n]]; v <- if (is.numeric(x)) ifelse(is.na(x), "<NA>", as.character(x)) '
+          'else character(0); cat(paste(c(n, class(x)[1], v), collapse = "\\t"), "\\n", '
+          'sep = "") }')
+
+
+def r_columns(path, problems):
+    """Each column as R's read.csv2 reads it: its class and, for numbers, its values as floats."""
+    r = subprocess.run(["Rscript", "-e", R_CSV2, path], capture_output=True,
+                       env=dict(os.environ, LC_ALL="C.UTF-8"))
+    if r.returncode != 0 or r.stderr:
+        problems.append(f"R read.csv2: exit {r.returncode}, {r.stderr.decode(errors='replace')!r}")
+    columns = {}
+    for line in r.stdout.decode("utf-8").split("\n")[:-1]:
+        name, kind, *values = line.split("\t")
+        columns[name] = (kind, [float("nan") if v == "<NA>" else float(v) for v in values])
+    return columns
+
+
+def pandas_columns(path):
+    """Each column as pandas reads it with sep=';' and decimal=',': whether it holds numbers and,
+    if so, its values."""
+    df = pd.read_csv(path, sep=";", decimal=",")
+    return {c: (df[c].dtype.kind in "if", [float(v) for v in df[c]] if df[c].dtype.kind in "if"
+                else []) for c in df.columns}
+
+
+def same_numbers(a, b):
+    return len(a) == len(b) and all(x == y or (x != x and y != y) for x, y in zip(a, b))
+
+
+def check_numbers(path, out, expected, problems):
+    """The output of a ';' cohort read back by R's read.csv2 and pandas as they are: every column
+    of the input that the reader takes as numbers (the measurements, 62,5 among them) is numbers
+    in the output too, with the same values, and so is every result column of numbers, with the
+    expected values."""
+    ids = list(expected)
+    want = {c: [float(expected[pid][i].replace(",", ".") or "nan") for pid in ids]
+            for i, c in enumerate(RESULT_COLUMNS) if c in NUMBER_COLUMNS}
+    for reader, number_kinds, read in (("R read.csv2", ("numeric", "integer"),
+                                        lambda f: r_columns(f, problems)),
+                                       ("pandas", (True,), pandas_columns)):
+        given, got = read(path), read(out)
+        for column, (kind, values) in given.items():
+            if kind in number_kinds:
+                want[column] = values
+        if not any(kind in number_kinds for kind, _ in given.values()):
+            problems.append(f"{reader}: no column of numbers in the input")
+        for column, values in want.items():
+            kind, numbers = got.get(column, (None, []))
+            if kind not in number_kinds or not same_numbers(numbers, values):
+                problems.append(f"{reader}: {column} is {kind} {numbers}, not {values}")
+
+
 def check_layouts(command, work):
     failures = 0
     for name, args, encoding, id_column, gap, sep, above in LAYOUTS:
@@ -213,6 +270,14 @@ def check_layouts(command, work):
         df = read_back(data, encoding, problems, sep)
         if df is not None:
             check_rows(df, input_cells(name, sep, above), id_column, expected, problems)
+        if sep == ";":
+            check_numbers(path, out, expected, problems)
+            # The output as the input of another run: its results replaced, the same bytes again.
+            again = os.path.join(work, name + ".again.csv")
+            code, err, data_again = run_batch(command, out, again, args)
+            if code != 1 or data_again != data or EARLIER_RESULTS not in err.splitlines():
+                problems.append(f"run on its own output: exit {code}, {err!r}, "
+                                f"{'the same bytes' if data_again == data else data_again[:200]!r}")
         failures += report(name, problems)
     return failures
 
