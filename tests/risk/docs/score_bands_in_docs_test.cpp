@@ -1,5 +1,6 @@
-// The score bands where README.md and the clinicians' guide (docs/guide-ja.md) state them, built
-// from the risk table's thresholds: a band moved in risk/ and not in the documents fails here.
+// The score bands where the window's page (docs/window.md) and the clinicians' guide
+// (docs/guide-ja.md) state them, built from the risk table's thresholds: a band moved in risk/
+// and not in the documents fails here.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -48,7 +49,7 @@ static_assert(kEnglishColours.size() == kScoreBands.size() &&
 int HighestOf(std::size_t i) { return kScoreBands[i + 1].lowest - 1; }
 bool IsLast(std::size_t i) { return i + 1 == kScoreBands.size(); }
 
-TEST(ScoreBandsInTheDocuments, TheReadmeStatesTheTablesThresholds) {
+TEST(ScoreBandsInTheDocuments, TheWindowsPageStatesTheTablesThresholds) {
   // "cyan up to 10, yellow 11 to 15, red 16 and more"
   std::string sentence;
   for (std::size_t i = 0; i < kScoreBands.size(); ++i) {
@@ -63,8 +64,8 @@ TEST(ScoreBandsInTheDocuments, TheReadmeStatesTheTablesThresholds) {
           " " + std::to_string(kScoreBands[i].lowest) + " to " + std::to_string(HighestOf(i));
     }
   }
-  EXPECT_NE(Flowed(SourceFile("README.md")).find(sentence), std::string::npos)
-      << "README.md does not say \"" << sentence << "\"";
+  EXPECT_NE(Flowed(SourceFile("docs/window.md")).find(sentence), std::string::npos)
+      << "docs/window.md does not say \"" << sentence << "\"";
 }
 
 TEST(ScoreBandsInTheDocuments, TheGuideStatesTheTablesThresholds) {
