@@ -32,7 +32,7 @@ QUINDO_BUILD_PACKAGES=(cmake ninja-build g++ nlohmann-json3-dev libfltk1.3-dev f
 QUINDO_HOSTILE_FONT_PACKAGES=(fonts-droid-fallback)
 QUINDO_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev xvfb openbox
                       clang libclang-rt-14-dev clang-format valgrind strace python3-pandas
-                      r-base-core r-cran-data.table "${QUINDO_HOSTILE_FONT_PACKAGES[@]}")
+                      r-base-core r-cran-data.table libpng-dev "${QUINDO_HOSTILE_FONT_PACKAGES[@]}")
 # scripts/build-windows: quindo.exe with mingw-w64 (the -posix thread model) and its installer.
 QUINDO_WINDOWS_BUILD_PACKAGES=(cmake ninja-build nlohmann-json3-dev g++-mingw-w64-x86-64-posix
                                wixl msitools librsvg2-bin icoutils)
