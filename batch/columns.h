@@ -6,43 +6,55 @@
 #include <cstddef>
 #include <string_view>
 
+#include "input/field_rules.h"
 #include "risk/risk_model.h"
 #include "vc/equations.h"
 
 namespace quindo {
 
-inline constexpr int kMeasurementCount = 3;
-
-// The captions of the window's measurement fields, as cp932 bytes; a header may name a column by
-// them (the factor captions come from the model).
-inline constexpr std::string_view kAgeCaption = "\x94\x4E\x97\xEE";         // 年齢
-inline constexpr std::string_view kHeightCaption = "\x90\x67\x92\xB7(cm)";  // 身長(cm)
-inline constexpr std::string_view kVcCaption = "\x82\x75\x82\x62(cc)";      // ＶＣ(cc)
+inline constexpr int kMeasurementCount = static_cast<int>(kMeasurementFieldCount);
 
 inline constexpr std::size_t kValueCount = kMeasurementCount + kFactorCount;
 inline constexpr std::size_t kSexValue = kMeasurementCount;  // factor 1
 
+// The batch's own name of a value and the window's text it also accepts for it: a field's label
+// (input/) or a factor's caption (risk/), named here and never copied.
 struct ColumnName {
   std::string_view name;     // lower case ASCII
-  std::string_view caption;  // cp932, the window's caption (factor captions come from the model)
+  std::string_view caption;  // cp932
   // The caption names a value (術前％VC, 血清KL-6値, 術式) rather than asking a yes/no question: a
   // mark such as ○ or 陽性 could mean either option there, and is not read.
   bool captionNamesValue = false;
 };
 
+constexpr std::string_view FactorCaption(int n) {  // factor n, 1..kFactorCount
+  return kStartUpFactors[static_cast<std::size_t>(n - 1)].caption;
+}
+
 // Index 0..2: age, height, VC; 3..9: factors 1..7.
 inline constexpr std::array<ColumnName, kValueCount> kColumnNames = {{
-    {"age", kAgeCaption},
-    {"height", kHeightCaption},
-    {"vc", kVcCaption},
-    {"sex", {}},
-    {"steroid", {}},
-    {"ae_history", {}},
-    {"vc_le_80", {}, true},
-    {"uip_ipf", {}},
-    {"kl6_gt_1000", {}, true},
-    {"surgery", {}, true},
+    {"age", FieldLabel(MeasurementField::Age)},
+    {"height", FieldLabel(MeasurementField::Height)},
+    {"vc", FieldLabel(MeasurementField::Vc)},
+    {"sex", FactorCaption(1)},
+    {"steroid", FactorCaption(2)},
+    {"ae_history", FactorCaption(3)},
+    {"vc_le_80", FactorCaption(4), true},
+    {"uip_ipf", FactorCaption(5)},
+    {"kl6_gt_1000", FactorCaption(6), true},
+    {"surgery", FactorCaption(7), true},
 }};
+
+constexpr bool EachValueHasItsCaption() {
+  for (std::size_t v = 0; v < kValueCount; ++v) {
+    const std::string_view own = v < kMeasurementCount
+                                     ? FieldLabel(static_cast<MeasurementField>(v))
+                                     : FactorCaption(static_cast<int>(v - kMeasurementCount) + 1);
+    if (kColumnNames[v].caption != own) return false;
+  }
+  return true;
+}
+static_assert(EachValueHasItsCaption(), "a value's row names its own field's or factor's text");
 
 // Other names a header may give a column, as exports and people write them (UTF-8), compared
 // folded as every header cell is (FoldHeader). A name that asks the question (steroid use, AE,

@@ -98,14 +98,11 @@ bool FeedsNothing(const BatchRun& run, std::size_t column) {
 void PrepareColumnWords(BatchRun& run) {
   // The same for every run: made once (the captions through the code-page conversion).
   static const std::array<std::vector<ColumnWord>, kValueCount> kWords = [] {
-    const RiskFactorTable table = MakeRiskFactorTable();
     std::array<std::vector<ColumnWord>, kValueCount> words;
     for (std::size_t i = 0; i < kColumnNames.size(); ++i) {
-      const std::string_view caption = i < kMeasurementCount
-                                           ? kColumnNames[i].caption
-                                           : table.factors[i - kMeasurementCount].caption;
-      words[i] = {{FoldHeader(kColumnNames[i].name)},
-                  {FoldHeader(Cp932ToUtf8(caption)), kColumnNames[i].captionNamesValue}};
+      words[i] = {
+          {FoldHeader(kColumnNames[i].name)},
+          {FoldHeader(Cp932ToUtf8(kColumnNames[i].caption)), kColumnNames[i].captionNamesValue}};
     }
     for (const ColumnAlias& alias : kColumnAliases) {
       words[alias.value].push_back({FoldHeader(alias.name), alias.namesValue});
@@ -248,7 +245,6 @@ std::size_t ShownWidth(std::string_view utf8) {
 }  // namespace
 
 std::string BatchColumnsHelp() {
-  const RiskFactorTable table = MakeRiskFactorTable();
   // ○/×, 有り/無し, 陽性/陰性
   std::string text =
       "Column names (compared in any case and width, without blanks, _ - . or text in brackets;\n"
@@ -257,11 +253,9 @@ std::string BatchColumnsHelp() {
       "Checked/Unchecked are not read):\n";
   for (std::size_t i = 0; i < kValueCount; ++i) {
     const std::string name(kColumnNames[i].name);
-    std::string line =
-        "  " + name + std::string(name.size() < 12 ? 12 - name.size() : 1, ' ') + name + ", " +
-        Cp932ToUtf8(i < kMeasurementCount ? kColumnNames[i].caption
-                                          : table.factors[i - kMeasurementCount].caption) +
-        (kColumnNames[i].captionNamesValue ? "*" : "");
+    std::string line = "  " + name + std::string(name.size() < 12 ? 12 - name.size() : 1, ' ') +
+                       name + ", " + Cp932ToUtf8(kColumnNames[i].caption) +
+                       (kColumnNames[i].captionNamesValue ? "*" : "");
     for (const ColumnAlias& alias : kColumnAliases) {
       if (alias.value != i) continue;
       const std::string more = ", " + std::string(alias.name) + (alias.namesValue ? "*" : "");

@@ -1,14 +1,31 @@
-// The rules of the three measurement fields (age, height, VC): the two ways their text is cleaned
-// and the range each value must lie in, with the message shown when it does not.
+// The rules of the three measurement fields (age, height, VC): the two ways their text is cleaned,
+// the range each value must lie in with the message shown when it does not, and each one's label.
 // Pure text and number work; reading and writing the fields is shell/fields.h's.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace quindo {
 
 enum class MeasurementField { Age, Height, Vc };
+
+inline constexpr std::size_t kMeasurementFieldCount =
+    static_cast<std::size_t>(MeasurementField::Vc) + 1;
+
+// The label the window shows beside each field, in the order of MeasurementField, as cp932 bytes:
+// the window's table of texts takes them from here, and the batch reads a column headed by one of
+// them as that field's.
+inline constexpr std::array<std::string_view, kMeasurementFieldCount> kFieldLabels = {
+    "\x94\x4E\x97\xEE",      // 年齢
+    "\x90\x67\x92\xB7(cm)",  // 身長(cm)
+    "\x82\x75\x82\x62(cc)",  // ＶＣ(cc)
+};
+constexpr std::string_view FieldLabel(MeasurementField field) {
+  return kFieldLabels[static_cast<std::size_t>(field)];
+}
 
 struct FieldRule {
   MeasurementField field;
