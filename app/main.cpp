@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == Mode::Version) {
-    std::printf("%s (%s)\n", quindo::kWindowTitle, QUINDO_VERSION);
+    const std::string title(quindo::Text(quindo::TextId::WindowTitle));
+    std::printf("%s (%s)\n", title.c_str(), QUINDO_VERSION);
     return 0;
   }
   const std::string commandLine = quindo::ProcessCommandLine(argc, argv);

@@ -86,7 +86,7 @@ std::string JsonReport(const WindowDisplay& shown) {
 }
 
 std::string TextReport(const WindowDisplay& shown) {
-  return Cp932ToUtf8(std::string(kWindowTitle) + "\n" + TextReportBody(shown));
+  return Cp932ToUtf8(std::string(Text(TextId::WindowTitle)) + "\n" + TextReportBody(shown));
 }
 
 }  // namespace

@@ -55,8 +55,9 @@ StartOutcome StartUp() {
   windowClass.hIconSm = LoadIconA(nullptr, IDI_WINLOGO);
   RegisterClassExA(&windowClass);
 
+  const std::string title(Text(TextId::WindowTitle));
   const HWND window = CreateWindowExA(
-      0, kWindowClassName, kWindowTitle,
+      0, kWindowClassName, title.c_str(),
       WS_OVERLAPPED | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
       CW_USEDEFAULT, kMainWindowWidth, kMainWindowHeight, nullptr, 0, instance, nullptr);
   if (window != nullptr) return StartOutcome::Running;

@@ -101,9 +101,9 @@ void ResetFields() {
     MeasurementOf(field) = 0;
     AcceptedOf(field) = AcceptedValue{};
   }
-  SetFieldText(appState.ageEdit, kAgeFieldInitialText);
-  SetFieldText(appState.heightEdit, kHeightFieldInitialText);
-  SetFieldText(appState.vcEdit, kVcFieldInitialText);
+  SetFieldText(appState.ageEdit, Text(TextId::AgeFieldInitial));
+  SetFieldText(appState.heightEdit, Text(TextId::HeightFieldInitial));
+  SetFieldText(appState.vcEdit, Text(TextId::VcFieldInitial));
 }
 
 void AcceptPrefill(MeasurementField field, std::string_view text, double prefillValue) {

@@ -39,16 +39,17 @@ constexpr DWORD kFactorButtonStyle = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_
 
 // In creation order, before the factor buttons.
 constexpr std::array kMeasurementControls = {
-    ControlLayout{IDC_AGE_EDIT, "EDIT", kAgeFieldInitialText, kEditStyle, WS_EX_CLIENTEDGE,
+    ControlLayout{IDC_AGE_EDIT, "EDIT", Text(TextId::AgeFieldInitial), kEditStyle, WS_EX_CLIENTEDGE,
                   kAgeFieldRect},
-    ControlLayout{IDC_HEIGHT_EDIT, "EDIT", kHeightFieldInitialText, kEditStyle, WS_EX_CLIENTEDGE,
-                  kHeightFieldRect},
-    ControlLayout{IDC_VC_EDIT, "EDIT", kVcFieldInitialText, kEditStyle, WS_EX_CLIENTEDGE,
+    ControlLayout{IDC_HEIGHT_EDIT, "EDIT", Text(TextId::HeightFieldInitial), kEditStyle,
+                  WS_EX_CLIENTEDGE, kHeightFieldRect},
+    ControlLayout{IDC_VC_EDIT, "EDIT", Text(TextId::VcFieldInitial), kEditStyle, WS_EX_CLIENTEDGE,
                   kVcFieldRect},
-    ControlLayout{IDC_AGE_LABEL, "STATIC", kAgeLabelText, kLabelStyle, 0, kAgeLabelRect},
-    ControlLayout{IDC_VC_LABEL, "STATIC", kVcLabelText, kLabelStyle, 0, kVcLabelRect},
-    ControlLayout{IDC_HEIGHT_LABEL, "STATIC", kHeightLabelText, kLabelStyle, 0, kHeightLabelRect},
-    ControlLayout{IDC_VC_CALC_BUTTON, "BUTTON", kVcCalcButtonText, kCalcButtonStyle, 0,
+    ControlLayout{IDC_AGE_LABEL, "STATIC", Text(TextId::AgeLabel), kLabelStyle, 0, kAgeLabelRect},
+    ControlLayout{IDC_VC_LABEL, "STATIC", Text(TextId::VcLabel), kLabelStyle, 0, kVcLabelRect},
+    ControlLayout{IDC_HEIGHT_LABEL, "STATIC", Text(TextId::HeightLabel), kLabelStyle, 0,
+                  kHeightLabelRect},
+    ControlLayout{IDC_VC_CALC_BUTTON, "BUTTON", Text(TextId::VcCalcButton), kCalcButtonStyle, 0,
                   kVcCalcButtonRect},
 };
 

@@ -11,12 +11,7 @@ namespace quindo {
 std::string ProgramTexts() {
   std::string texts;
   for (char c = 0x20; c < 0x7F; ++c) texts += c;
-  for (const std::string_view text :
-       {std::string_view(kWindowTitle), kAgeFieldInitialText, kHeightFieldInitialText,
-        kVcFieldInitialText, kAgeLabelText, kVcLabelText, kHeightLabelText, kVcCalcButtonText,
-        kCopyResultMenuText, kCopyFailedText}) {
-    texts += text;
-  }
+  for (const ProgramText& text : kJapaneseTexts) texts += Text(text.id);
   for (const RiskFactor& factor : MakeRiskFactorTable().factors) {
     texts += factor.caption;
     texts += factor.optionLabel[0];

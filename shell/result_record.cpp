@@ -25,7 +25,7 @@ bool OnContextMenu(HWND clicked, LPARAM at) {
     return false;
   }
   const HMENU menu = CreatePopupMenu();
-  const std::string label(kCopyResultMenuText);
+  const std::string label(Text(TextId::CopyResultMenu));
   AppendMenuA(menu, MF_STRING, IDM_COPY_RESULT, label.c_str());
   // A later start's keys close the menu: its item would copy the next patient's record under
   // the click made for the last one.
@@ -77,7 +77,7 @@ void CopyResultRecord() {
   SYSTEMTIME now;
   GetLocalTime(&now);
   if (PutOnClipboard(ResultRecordText(now))) return;
-  ShowMessageBox(kCopyFailedText, kCopyResultMenuText);
+  ShowMessageBox(Text(TextId::CopyFailed), Text(TextId::CopyResultMenu));
 }
 
 void TakeBackResultRecord() {

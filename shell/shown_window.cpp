@@ -21,6 +21,8 @@ std::string TwoDigits(int v) {
   return {static_cast<char>('0' + d / 10), static_cast<char>('0' + d % 10)};
 }
 
+std::string TextOf(TextId id) { return std::string(Text(id)); }
+
 struct NamedColour {
   std::uint32_t colour;
   std::string_view name;
@@ -55,36 +57,39 @@ std::string BoxName(COLORREF colour) { return NameIn(kBoxColourNames, colour); }
 std::string MeasurementText(const WindowDisplay& shown, MeasurementField field) {
   const auto i = static_cast<std::size_t>(field);
   const Measurements& m = shown.measurements;
-  if (!shown.accepted[i]) return "not given (the field shows \"" + shown.fieldTexts[i] + "\")";
+  if (!shown.accepted[i]) {
+    return TextOf(TextId::RecordNotGiven) + " (" + TextOf(TextId::RecordFieldShows) + " \"" +
+           shown.fieldTexts[i] + "\")";
+  }
   switch (field) {
     case MeasurementField::Age:
-      return NumberToText(m.age) + " y";
+      return NumberToText(m.age) + " " + TextOf(TextId::RecordYears);
     case MeasurementField::Height:
-      return NumberToText(m.height) + " cm";
+      return NumberToText(m.height) + " " + TextOf(TextId::RecordCm);
     case MeasurementField::Vc:
       break;
   }
-  return NumberToText(m.vc) + " cc";
+  return NumberToText(m.vc) + " " + TextOf(TextId::RecordCc);
 }
 
 std::string TextReportBody(const WindowDisplay& shown) {
   constexpr std::size_t kCaptionWidth = 22;
   constexpr std::size_t kLabelWidth = 18;
-  std::string out = "\nRisk of a postoperative acute exacerbation\n";
+  std::string out = "\n" + TextOf(TextId::RecordRiskHeading) + "\n";
   for (const DisplayRow& row : shown.rows) {
     out += "  " + Padded(row.caption, kCaptionWidth) + Padded(row.label, kLabelWidth) +
            ColourName(row.colour) + "\n";
   }
   const DisplayTotal& total = shown.total;
-  out += "  " + Padded("Total", kCaptionWidth) + Padded(total.text, kLabelWidth) +
-         std::string(ScoreBandName(total.band)) + " (" + BoxName(total.boxColour) + " box, " +
-         ColourName(total.textColour) + " text)\n\n";
-  out += "%VC  age " + MeasurementText(shown, MeasurementField::Age) + "  height " +
-         MeasurementText(shown, MeasurementField::Height) + "  VC " +
+  out += "  " + Padded(Text(TextId::RecordTotal), kCaptionWidth) + Padded(total.text, kLabelWidth) +
+         std::string(ScoreBandName(total.band)) + " (" + BoxName(total.boxColour) + " " +
+         TextOf(TextId::RecordBox) + ", " + ColourName(total.textColour) + " " +
+         TextOf(TextId::RecordTextColour) + ")\n\n";
+  out += TextOf(TextId::RecordVcHeading) + "  " + TextOf(TextId::RecordAge) + " " +
+         MeasurementText(shown, MeasurementField::Age) + "  " + TextOf(TextId::RecordHeight) + " " +
+         MeasurementText(shown, MeasurementField::Height) + "  " + TextOf(TextId::RecordVc) + " " +
          MeasurementText(shown, MeasurementField::Vc) + "\n";
-  if (!shown.lines) {
-    return out + "  no result: age, height and VC are not all given and accepted\n";
-  }
+  if (!shown.lines) return out + "  " + TextOf(TextId::RecordNoResult) + "\n";
   for (const VcLineText& line : *shown.lines) {
     out += line.computed
                ? line.percentText + line.volumeText + "  " + ColourName(line.percentColour)
@@ -92,9 +97,10 @@ std::string TextReportBody(const WindowDisplay& shown) {
     out += "\n";
   }
   const Jrs2014Limits& limits = shown.limits;
-  if (!limits.lln) return out + "  JRS2014 lower limit of normal and z-score: not computed\n";
-  out += "  JRS2014 lower limit of normal " + FormatFixed(*limits.lln, 1) + " mL";
-  if (limits.z) out += ", z-score " + FormatFixed(*limits.z, 2);
+  if (!limits.lln) return out + "  " + TextOf(TextId::RecordLimitsNotComputed) + "\n";
+  out += "  " + TextOf(TextId::RecordLowerLimit) + " " + FormatFixed(*limits.lln, 1) + " " +
+         TextOf(TextId::RecordMl);
+  if (limits.z) out += ", " + TextOf(TextId::RecordZScore) + " " + FormatFixed(*limits.z, 2);
   return out + "\n";
 }
 
@@ -102,7 +108,8 @@ std::string ResultRecordText(const SYSTEMTIME& now) {
   const std::string stamp = NumberToText(now.wYear) + "-" + TwoDigits(now.wMonth) + "-" +
                             TwoDigits(now.wDay) + " " + TwoDigits(now.wHour) + ":" +
                             TwoDigits(now.wMinute);
-  return std::string(kWindowTitle) + "  " + stamp + "\n" + TextReportBody(WindowDisplayOfState());
+  return std::string(Text(TextId::WindowTitle)) + "  " + stamp + "\n" +
+         TextReportBody(WindowDisplayOfState());
 }
 
 }  // namespace quindo

@@ -3,6 +3,7 @@
 // page 932 tables on Windows), so that a mistyped escape byte cannot go unnoticed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,7 +27,7 @@ std::optional<std::string> Cp932FromUtf8(std::string_view utf8) {
 struct Literal {
   const char* name;
   std::string_view stored;
-  const char* utf8;
+  std::string_view utf8;
 };
 
 void ExpectSameBytes(const Literal& literal) {
@@ -104,17 +105,21 @@ TEST(Cp932Literals, FieldMessagesAndCaptions) {
   for (const Literal& literal : literals) ExpectSameBytes(literal);
 }
 
-TEST(Cp932Literals, WindowTexts) {
-  const Literal literals[] = {
-      {"kAgeLabelText", kAgeLabelText, "年齢"},
-      {"kVcLabelText", kVcLabelText, "ＶＣ(cc)"},
-      {"kHeightLabelText", kHeightLabelText, "身長(cm)"},
-      {"kVcCalcButtonText", kVcCalcButtonText, "%VC 計算  → "},
-      {"kCopyResultMenuText", kCopyResultMenuText, "結果をコピー"},
-      {"kCopyFailedText", kCopyFailedText, "結果をコピーできませんでした"},
-      {"kControlFontFace", kControlFontFace, "ＭＳ Ｐゴシック"},
-  };
-  for (const Literal& literal : literals) ExpectSameBytes(literal);
+// Every text of the table by id, the labels it takes from the fields' rules included: a text
+// with a reading reads as it, one without is ASCII and reads as itself.
+TEST(Cp932Literals, TableOfTexts) {
+  for (const ProgramText& text : kJapaneseTexts) {
+    const std::string name = "text " + std::to_string(static_cast<int>(text.id));
+    if (text.reading.empty()) {
+      EXPECT_FALSE(text.cp932.empty()) << name;
+      EXPECT_TRUE(std::all_of(text.cp932.begin(), text.cp932.end(),
+                              [](char c) { return c >= 0x20 && c < 0x7F; }))
+          << name << " has no reading but is not printable ASCII";
+    } else {
+      ExpectSameBytes({name.c_str(), text.cp932, text.reading});
+    }
+  }
+  ExpectSameBytes({"kControlFontFace", kControlFontFace, "ＭＳ Ｐゴシック"});
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST_F(ResultRecordTest, TheMenuOfTheSurfaceCopiesTheReportOfWhatTheWindowShows)
   ASSERT_EQ(ui().PopupMenus().size(), 1u);
   const headless::PopupMenuRecord& menu = ui().PopupMenus().front();
   ASSERT_EQ(menu.items.size(), 1u);
-  EXPECT_EQ(menu.items.front().second, std::string(kCopyResultMenuText));
+  EXPECT_EQ(menu.items.front().second, std::string(Text(TextId::CopyResultMenu)));
   EXPECT_EQ(menu.owner, appState.mainWindow);
   const POINT at = ui().ClientToScreenPoint(250, 470);
   EXPECT_EQ(menu.x, at.x);
@@ -127,8 +127,8 @@ TEST_F(ResultRecordTest, ACopyThatCannotBeMadeIsSaid) {
   RightClickAndChoose(250, 470);
   EXPECT_FALSE(ui().ClipboardText().has_value());
   ASSERT_EQ(ui().MessageBoxes().size(), 1u);
-  EXPECT_EQ(ui().MessageBoxes()[0].text, std::string(kCopyFailedText));
-  EXPECT_EQ(ui().MessageBoxes()[0].caption, std::string(kCopyResultMenuText));
+  EXPECT_EQ(ui().MessageBoxes()[0].text, std::string(Text(TextId::CopyFailed)));
+  EXPECT_EQ(ui().MessageBoxes()[0].caption, std::string(Text(TextId::CopyResultMenu)));
   EXPECT_EQ(ui().MessageBoxes()[0].owner, appState.mainWindow);
 }
 
