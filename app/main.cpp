@@ -13,6 +13,7 @@
 #include "app/backends.h"
 #include "app/report.h"
 #include "app/usage.h"
+#include "input/options.h"
 #include "batch/batch.h"
 #include "platform/batch_files.h"
 #include "shell/entry.h"
@@ -55,10 +56,16 @@ int WriteReport(const std::string& report, const std::string* path) {
   return 2;
 }
 
+bool IsOption(std::string_view word, quindo::ProgramOption id) {
+  const quindo::OptionRow<quindo::ProgramOption>* row =
+      quindo::FindOption(quindo::kProgramOptions, word);
+  return row != nullptr && row->id == id;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string_view(argv[1]) == "--batch") {
+  if (argc > 1 && IsOption(argv[1], quindo::ProgramOption::Batch)) {
     // The batch prints its CSV and its errors where the report prints (on Windows: the console
     // that started it, or the redirected file or pipe).
     quindo::ConnectStandardStreams();
@@ -89,28 +96,37 @@ int main(int argc, char** argv) {
                    argv[i]);
       continue;
     }
-    if (!quindo::IsProgramOption(arg)) continue;  // a key: part of the shell's command line
-    if (arg == "-o") {
-      if (i + 1 == argc) {
-        std::fputs("quindo: -o needs a file name\n", stderr);
-        return 2;
-      }
-      ++i;
-      // The wide command line splits as the C runtime does; should the two ever disagree, the
-      // ANSI word is taken rather than another word's name.
-      const bool sameWords = words.size() == static_cast<std::size_t>(argc - 1);
-      outputFile = sameWords ? words[static_cast<std::size_t>(i - 1)] : std::string(argv[i]);
-    } else if (arg == "--report" || arg == "--report=text") {
-      mode = Mode::TextReport;
-    } else if (arg == "--report=json") {
-      mode = Mode::JsonReport;
-    } else if (arg == "--batch") {
-      std::fputs("quindo: --batch must come first (see quindo --help)\n", stderr);
+    const quindo::OptionRow<quindo::ProgramOption>* option =
+        quindo::FindOption(quindo::kProgramOptions, arg);
+    if (option == nullptr) continue;  // a key: part of the shell's command line
+    if (option->TakesValue() && i + 1 == argc) {
+      std::fprintf(stderr, "quindo: %s needs %s\n", argv[i], std::string(option->value).c_str());
       return 2;
-    } else if (arg == "--help" || arg == "-h") {
-      mode = Mode::Help;
-    } else if (arg == "--version") {
-      mode = Mode::Version;
+    }
+    switch (option->id) {
+      case quindo::ProgramOption::OutputFile: {
+        ++i;
+        // The wide command line splits as the C runtime does; should the two ever disagree, the
+        // ANSI word is taken rather than another word's name.
+        const bool sameWords = words.size() == static_cast<std::size_t>(argc - 1);
+        outputFile = sameWords ? words[static_cast<std::size_t>(i - 1)] : std::string(argv[i]);
+        break;
+      }
+      case quindo::ProgramOption::TextReport:
+        mode = Mode::TextReport;
+        break;
+      case quindo::ProgramOption::JsonReport:
+        mode = Mode::JsonReport;
+        break;
+      case quindo::ProgramOption::Batch:
+        std::fputs("quindo: --batch must come first (see quindo --help)\n", stderr);
+        return 2;
+      case quindo::ProgramOption::Help:
+        mode = Mode::Help;
+        break;
+      case quindo::ProgramOption::Version:
+        mode = Mode::Version;
+        break;
     }
   }
   if (mode == Mode::Help) {

@@ -1,31 +1,26 @@
 #include "app/usage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
+#include "batch/options.h"
+#include "input/options.h"
 #include "vc/equations.h"
 
 namespace quindo {
 namespace {
 
-// The help around the two places that name the equations: how many the batch writes, and which.
-constexpr std::string_view kForms =
-    "Usage: quindo [/Sex=M|F] [/Age=YEARS] [/Setake=CM] [/VC=ML]\n"
-    "       quindo --report [keys...]        what the window shows, as text\n"
-    "       quindo --report=json [keys...]   the same as one JSON object\n"
-    "       quindo --report[=json] -o FILE [keys...]  either report into FILE (use it from\n"
-    "                                        PowerShell, which re-encodes a redirect)\n"
-    "       quindo --batch [FILE|-] [-o FILE] [--output-encoding ENCODING] [--quiet]\n"
-    "                      [--column VALUE=NAME|0|1]... [--header-row N]\n"
-    "                                        a cohort: CSV in (standard input without FILE),\n"
-    "                                        CSV out with the score and the ";
-constexpr std::string_view kAfterCount =
-    " equations;\n"
-    "                                        ENCODING utf-8, utf-8-bom or cp932 (also sjis,\n"
-    "                                        shift_jis, in any case); --quiet: no summary\n"
-    "                                        and no line naming the columns\n"
-    "       quindo -h | --help | --version\n"
+constexpr std::string_view kKeysForm =
+    "Usage: quindo [/Sex=M|F] [/Age=YEARS] [/Setake=CM] [/VC=ML]\n";
+constexpr std::string_view kLineStart = "       quindo ";
+// Where each line of what an option does starts, and the width a form is wrapped to.
+constexpr std::size_t kDoesColumn = 40;
+constexpr std::size_t kFormWidth = 80;
+
+constexpr std::string_view kAboutStart =
     "\n"
     "Scores the risk of an acute exacerbation of interstitial pneumonia after lung surgery\n"
     "and computes %VC by the ";
@@ -55,9 +50,47 @@ static_assert(kVcEquationCount < kCountWords.size(), "the help has no word for s
 }  // namespace
 
 std::string UsageText() {
-  std::string text(kForms);
-  text += kCountWords[kVcEquationCount];
-  text += kAfterCount;
+  std::string text(kKeysForm);
+  for (const OptionRow<ProgramOption>& option : kProgramOptions) {
+    if (option.form.empty()) continue;
+    std::string line = std::string(kLineStart) + std::string(option.form);
+    if (option.id == ProgramOption::Batch) {
+      // The batch's options after its form, wrapped under the first of them.
+      const std::size_t indent = kLineStart.size() + option.name.size() + 1;
+      for (const OptionRow<BatchOption>& batch : kBatchOptions) {
+        if (batch.form.empty()) continue;
+        if (line.size() + 1 + batch.form.size() > kFormWidth) {
+          text += line + "\n";
+          line = std::string(indent, ' ') + std::string(batch.form);
+        } else {
+          line += " " + std::string(batch.form);
+        }
+      }
+    }
+    std::string does(option.does);
+    if (const std::size_t mark = does.find(kEquationCountMark); mark != std::string::npos) {
+      does.replace(mark, kEquationCountMark.size(), kCountWords[kVcEquationCount]);
+    }
+    if (does.empty()) {
+      text += line + "\n";
+      continue;
+    }
+    if (does.front() == '\n') {
+      text += line + "\n";
+      line.clear();
+      does.erase(0, 1);
+    }
+    std::size_t from = 0;
+    for (;;) {
+      const std::size_t end = std::min(does.find('\n', from), does.size());
+      line += std::string(line.size() + 2 <= kDoesColumn ? kDoesColumn - line.size() : 2, ' ');
+      text += line + does.substr(from, end - from) + "\n";
+      line.clear();
+      if (end == does.size()) break;
+      from = end + 1;
+    }
+  }
+  text += kAboutStart;
   for (std::size_t e = 0; e < kVcEquationCount; ++e) {  // "JRS2014, JRS2001 and Baldwin"
     if (e > 0) text += e + 1 == kVcEquationCount ? " and " : ", ";
     text += kVcEquations[e].name;

@@ -1,5 +1,5 @@
-// The text that quindo --help prints: the keys, the reports, the batch and its columns, the
-// equations by name from vc/equations.h. It prints nothing and reads no option.
+// The text that quindo --help prints: the keys, a line for each option of the tables of options
+// (the batch's on --batch's line), the equations by name from vc/equations.h. It prints nothing.
 #pragma once
 
 #include <string>

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "batch/batch.h"
+#include "batch/options.h"
 #include "platform/batch_files.h"
 #include "risk/risk_model.h"
 
@@ -245,43 +246,58 @@ int RunBatchCommand(const std::vector<std::string>& args, std::string_view help)
   std::optional<long long> headerRow;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fwrite(help.data(), 1, help.size(), stdout);
-      std::fputs(BatchColumnsHelp().c_str(), stdout);
-      return 0;
-    } else if (arg == "--quiet") {
-      quiet = true;
-    } else if (arg == "--column") {
-      if (i + 1 == args.size()) return UsageError("--column needs VALUE=NAME");
-      const std::string error = TakeColumnOption(args[++i], options);
-      if (!error.empty()) return UsageError(error);
-    } else if (arg == "--header-row") {
-      if (headerRow) return UsageError("--header-row is given twice");
-      const std::string row = i + 1 < args.size() ? args[++i] : std::string();
-      if (row.empty() || row.size() > 6 || row.find_first_not_of("0123456789") != row.npos ||
-          std::stoll(row) < 1) {
-        return UsageError("--header-row needs the number of the header's row, from 1");
+    const OptionRow<BatchOption>* option = FindOption(kBatchOptions, arg);
+    if (option == nullptr) {
+      if (arg != "-" && arg.size() > 1 && arg[0] == '-') {
+        return UsageError("unknown option '" + arg + "'");
+      } else if (input) {
+        return UsageError("more than one input file ('" + *input + "' and '" + arg + "')");
       }
-      headerRow = std::stoll(row);
-    } else if (arg == "--output-encoding") {
-      if (i + 1 == args.size())
-        return UsageError("--output-encoding needs utf-8, utf-8-bom or cp932");
-      if (outputEncoding) return UsageError("--output-encoding is given twice");
-      const std::string& name = args[++i];
-      outputEncoding = OutputEncodingNamed(name);
-      if (!outputEncoding) {
-        return UsageError("unknown output encoding '" + name + "' (utf-8, utf-8-bom or cp932)");
-      }
-    } else if (arg == "-o") {
-      if (i + 1 == args.size()) return UsageError("-o needs a file name");
-      if (output) return UsageError("-o is given twice");
-      output = args[++i];
-    } else if (arg != "-" && arg.size() > 1 && arg[0] == '-') {
-      return UsageError("unknown option '" + arg + "'");
-    } else if (input) {
-      return UsageError("more than one input file ('" + *input + "' and '" + arg + "')");
-    } else {
       input = arg;
+      continue;
+    }
+    const bool valueGiven = i + 1 < args.size();
+    const std::string needs = arg + " needs " + std::string(option->value);
+    switch (option->id) {
+      case BatchOption::Help:
+        std::fwrite(help.data(), 1, help.size(), stdout);
+        std::fputs(BatchColumnsHelp().c_str(), stdout);
+        return 0;
+      case BatchOption::Quiet:
+        quiet = true;
+        break;
+      case BatchOption::Column: {
+        if (!valueGiven) return UsageError(needs);
+        const std::string error = TakeColumnOption(args[++i], options);
+        if (!error.empty()) return UsageError(error);
+        break;
+      }
+      case BatchOption::HeaderRow: {
+        if (headerRow) return UsageError(arg + " is given twice");
+        const std::string row = valueGiven ? args[++i] : std::string();
+        if (row.empty() || row.size() > 6 || row.find_first_not_of("0123456789") != row.npos ||
+            std::stoll(row) < 1) {
+          return UsageError(needs);
+        }
+        headerRow = std::stoll(row);
+        break;
+      }
+      case BatchOption::OutputEncoding: {
+        if (!valueGiven) return UsageError(needs);
+        if (outputEncoding) return UsageError(arg + " is given twice");
+        const std::string& name = args[++i];
+        outputEncoding = OutputEncodingNamed(name);
+        if (!outputEncoding) {
+          return UsageError("unknown output encoding '" + name + "' (" +
+                            std::string(option->value) + ")");
+        }
+        break;
+      }
+      case BatchOption::OutputFile:
+        if (!valueGiven) return UsageError(needs);
+        if (output) return UsageError(arg + " is given twice");
+        output = args[++i];
+        break;
     }
   }
   const bool fromStdin = !input || *input == "-";

@@ -6,27 +6,10 @@
 #include <string_view>
 #include <vector>
 
+// The program's options (IsProgramOption, OptionTakesValue): a table of the core, below this layer.
+#include "input/options.h"
+
 namespace quindo {
-
-// An option of the program itself: the entry point reads it, and the command line the shell
-// sees leaves it out. Any other word, one that starts with "-" included (a stray token of a
-// shortcut), is text of the command line like any other, where only the keys count.
-inline bool IsProgramOption(std::string_view argument) {
-  for (const std::string_view option : {"--report", "--report=text", "--report=json", "--batch",
-                                        "--help", "-h", "--version", "-o"}) {
-    if (argument == option) return true;
-  }
-  return false;
-}
-
-// An option whose value is the next word (-o FILE): that word is the option's too.
-inline bool OptionTakesValue(std::string_view argument) { return argument == "-o"; }
-
-// A word that looks like an option but is none of the program's: it is ignored, and the entry
-// point names it on standard error.
-inline bool LooksLikeUnknownOption(std::string_view argument) {
-  return argument.size() > 1 && argument.front() == '-' && !IsProgramOption(argument);
-}
 
 // The cp932 command line of this process: the running program's full path (quoted when it holds
 // a blank), then every argument that is not a program option or an option's value, joined by
