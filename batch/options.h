@@ -12,7 +12,7 @@ namespace quindo {
 enum class BatchOption { Help, Quiet, Column, HeaderRow, OutputEncoding, OutputFile };
 
 // In the order of the batch's form in the usage.
-inline constexpr std::array<OptionRow<BatchOption>, 7> kBatchOptions = {{
+inline constexpr std::array kBatchOptions = std::to_array<OptionRow<BatchOption>>({
     {"-o", BatchOption::OutputFile, "a file name", "[-o FILE]", {}},
     {"--output-encoding",
      BatchOption::OutputEncoding,
@@ -28,6 +28,6 @@ inline constexpr std::array<OptionRow<BatchOption>, 7> kBatchOptions = {{
      {}},
     {"--help", BatchOption::Help, {}, {}, {}},
     {"-h", BatchOption::Help, {}, {}, {}},
-}};
+});
 
 }  // namespace quindo

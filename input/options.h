@@ -42,7 +42,7 @@ enum class ProgramOption { TextReport, JsonReport, OutputFile, Batch, Help, Vers
 inline constexpr std::string_view kEquationCountMark = "{equation count}";
 
 // In the order of the usage's lines.
-inline constexpr std::array<OptionRow<ProgramOption>, 8> kProgramOptions = {{
+inline constexpr std::array kProgramOptions = std::to_array<OptionRow<ProgramOption>>({
     {"--report",
      ProgramOption::TextReport,
      {},
@@ -67,7 +67,7 @@ inline constexpr std::array<OptionRow<ProgramOption>, 8> kProgramOptions = {{
     {"--help", ProgramOption::Help, {}, "-h | --help | --version", {}},
     {"-h", ProgramOption::Help, {}, {}, {}},
     {"--version", ProgramOption::Version, {}, {}, {}},
-}};
+});
 static_assert(FindOption(kProgramOptions, "--batch")->does.find(kEquationCountMark) !=
                   std::string_view::npos,
               "the batch's line says how many equations it writes");
