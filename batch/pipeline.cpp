@@ -1,3 +1,6 @@
+// RunBatch, step by step: the input's encoding, the separator and the header row, the output's
+// encoding and header, then the rows in blocks through the workers and the writer, and the summary.
+// Preparing the run is prepare.cpp's, a row's cells rows.cpp's; this file reads no file by name.
 #include <algorithm>
 #include <array>
 #include <condition_variable>
@@ -13,10 +16,8 @@
 #include "batch/header.h"
 #include "batch/rows.h"
 #include "batch/run.h"
-#include "input/field_rules.h"
 #include "numtext/numtext.h"
 #include "platform/text_encoding.h"
-#include "vc/spline_table.h"
 
 namespace quindo {
 namespace {
@@ -274,45 +275,9 @@ void WriteInOrder(Pipeline* pipeline, std::vector<Block>* ring, BlockWriter* wri
   }
 }
 
-}  // namespace
-
-void PrepareBatchRun(BatchRun& run) {
-  LoadSplineTable(run.splineTable);
-  for (std::size_t i = 0; i < run.rangeMessages.size(); ++i) {
-    run.rangeMessages[i] = std::string(kColumnNames[i].name) + ": " +
-                           Cp932ToUtf8(RuleFor(static_cast<MeasurementField>(i)).message);
-  }
-  RiskFactorTable everyFactor = run.startTable;
-  for (int n = 1; n <= kFactorCount; ++n) SetChoice(everyFactor, n, 1);
-  for (int score = 0; score <= TotalScore(everyFactor); ++score) {
-    run.scoreTexts.push_back(NumberToText(score));
-  }
-  PrepareColumnWords(run);
-  // What spreadsheets and statistics programs write for an option, besides 0 and 1: pandas' floats
-  // of a column with a gap, R's logicals, yes and no, and the Japanese words for present and
-  // absent (なし, あり, 無, 有); sex words are the sex's own (CheckFactor).
-  // R's T and F too. Each label, and the option's text after the label's points ("部分切除").
-  static constexpr std::array<std::array<std::string_view, 8>, 2> kOptionWords = {{
-      {"0", "0.0", "false", "no", "n", "\xE3\x81\xAA\xE3\x81\x97", "\xE7\x84\xA1", "f"},
-      {"1", "1.0", "true", "yes", "y", "\xE3\x81\x82\xE3\x82\x8A", "\xE6\x9C\x89", "t"},
-  }};
-  for (std::size_t f = 0; f < kFactorCount; ++f) {
-    for (std::size_t option = 0; option < 2; ++option) {
-      std::vector<std::string>& words = run.optionWords[f][option];
-      words.assign(kOptionWords[option].begin(), kOptionWords[option].end());
-      const std::string label =
-          FoldText(Cp932ToUtf8(run.startTable.factors[f].optionLabel[option]));
-      words.push_back(label);
-      const std::size_t text = label.find(" : ");
-      if (text != std::string::npos) words.push_back(label.substr(text + 3));
-    }
-  }
-}
-
-BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, void* sinkContext,
-                      std::size_t threads, const BatchOptions& options) {
-  BatchRun run;
-  PrepareBatchRun(run);
+// The options' columns: a factor that every row has at option 0 or 1, or the header cell that
+// holds a value; and the header's row.
+void TakeColumnOptions(const BatchOptions& options, BatchRun& run) {
   for (std::size_t v = 0; v < kValueCount; ++v) {
     const std::string& given = options.columns[v];
     if (v >= kSexValue && (given == "0" || given == "1")) {
@@ -322,59 +287,44 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
     }
   }
   run.headerRow = options.headerRow;
-  Output b;
-  b.sink = sink;
-  b.sinkContext = sinkContext;
+}
 
-  BatchSummary summary;
-  FirstLineCheck check;
-  check.source = source;
-  check.context = sourceContext;
-  check.rewind = options.rewind;
-  LookaheadSource input;
-  input.source = ReadCheckingFirstLine;
-  input.context = &check;
-  bool scanFailed = false;
-  const EncodingChoice choice =
-      ScanInput(input, options.rewind ? RewindCheckingFirstLine : nullptr, scanFailed);
-  summary.encoding = choice.why;
-  run.encoding = choice.encoding;
-  if (scanFailed) {
-    summary.exitCode = 2;
-    summary.message = check.failure.empty() ? "cannot read the input" : check.failure;
-    return summary;
-  }
+// The reader of the rows, with the separator the input's first bytes give the header row (and
+// the decimal mark it brings). `headerBelow`: where no separator gives a usable header in its
+// row, the row below a title that reads as one, or 0.
+CsvReader OpenRows(BatchRun& run, LookaheadSource& input, long long& headerBelow) {
   bool usable = false;
   run.separator = ChooseSeparator(run, InputHead(input), usable);
-  // Where the header is not found in its row, a later one may be it, below a title.
-  const long long headerBelow = usable ? 0 : RowThatReadsAsHeader(run, InputHead(input));
+  headerBelow = usable ? 0 : RowThatReadsAsHeader(run, InputHead(input));
   std::string().swap(input.head);  // a file's first bytes, wanted for the header row alone
   run.decimalComma = run.separator == ';';
   run.outputSeparator = run.decimalComma ? ';' : ',';
-  summary.separator = run.outputSeparator;
-  CsvReader reader = MakeCsvReader(ReadLookahead, &input, run.separator);
-  CsvRecord record;
+  return MakeCsvReader(ReadLookahead, &input, run.separator);
+}
+
+// Reads the rows up to the header's into `record`, and the header from it; what keeps the run
+// from going on, or empty.
+std::string ReadHeaderRow(BatchRun& run, CsvReader& reader, const FirstLineCheck& check,
+                          long long headerBelow, CsvRecord& record) {
   for (long long row = 1; row <= run.headerRow; ++row) {
     if (ReadCsvRecord(reader, record)) continue;
-    summary.exitCode = 2;
-    summary.message = reader.readFailed
-                          ? (check.failure.empty() ? "cannot read the input" : check.failure)
-                      : row == 1 ? "the input is empty: no header row"
-                                 : "the input ends before row " +
-                                       NumberToText(static_cast<double>(run.headerRow)) +
-                                       ", the header's (--header-row)";
-    return summary;
+    return reader.readFailed ? (check.failure.empty() ? "cannot read the input" : check.failure)
+           : row == 1
+               ? "the input is empty: no header row"
+               : "the input ends before row " + NumberToText(static_cast<double>(run.headerRow)) +
+                     ", the header's (--header-row)";
   }
   std::string headerError = ReadHeader(run, record);
-  if (!headerError.empty()) {
-    if (run.headerNotFound && headerBelow > 0) {
-      const std::string row = NumberToText(static_cast<double>(headerBelow));
-      headerError += "; row " + row + " reads as a header: --header-row " + row + " reads it there";
-    }
-    summary.exitCode = 2;
-    summary.message = headerError;
-    return summary;
+  if (!headerError.empty() && run.headerNotFound && headerBelow > 0) {
+    const std::string row = NumberToText(static_cast<double>(headerBelow));
+    headerError += "; row " + row + " reads as a header: --header-row " + row + " reads it there";
   }
+  return headerError;
+}
+
+// The lines that say how the header was read, handed on as soon as they are known.
+void DescribeHeader(const BatchRun& run, const CsvRecord& record, const BatchOptions& options,
+                    BatchSummary& summary) {
   summary.columns = DescribeColumns(run, record);
   if (run.ownWidth < run.width) {
     summary.earlierResults =
@@ -384,6 +334,12 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
   }
   summary.warning = MissingColumns(run, record);
   if (options.headerRead) options.headerRead(options.headerReadContext, summary);
+}
+
+// The output's encoding, and whether it starts with a byte-order mark.
+bool ChooseOutputEncoding(BatchRun& run, const BatchOptions& options, const CsvReader& reader,
+                          const LookaheadSource& input, const EncodingChoice& choice,
+                          BatchSummary& summary) {
   run.cp932Output = options.output == OutputEncoding::Cp932 ||
                     (options.output == OutputEncoding::AsInput && run.encoding == Encoding::Cp932);
   // An ASCII input's output has the mark: its error texts are Japanese, and Excel on a Japanese PC
@@ -396,12 +352,17 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
       OutputEncodingText(options.output, run.cp932Output, mark, input.isUtf16, choice.ascii);
   summary.cp932Output = run.cp932Output;
   summary.inputEncoding = run.encoding;
+  return mark;
+}
+
+// The output's header: the mark, the input's own columns as read, then the result columns.
+void WriteHeaderRow(const BatchRun& run, const CsvRecord& record, bool mark, Output& b,
+                    CellRewrites& rewrites) {
   if (mark) b.out += "\xEF\xBB\xBF";
-  BlockWriter writer;
   Cell cell;
   for (std::size_t i = 0; i < run.ownWidth; ++i) {
     Decode(run.encoding, record.fields[i], cell);
-    CountRewrites(run, run.encoding, cell, record.line, i + 1, writer.rewrites);
+    CountRewrites(run, run.encoding, cell, record.line, i + 1, rewrites);
     if (i > 0) b.out += run.outputSeparator;
     AppendCsvField(b.out, cell.utf8, run.outputSeparator);
   }
@@ -412,17 +373,44 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
   b.out += "\r\n";
   if (run.cp932Output) b.out = Utf8ToCp932(b.out);  // the mark is never written with CP932
   Flush(b);
+}
 
-  // Finding where each row ends stays on this thread; the rows of each block are read from their
-  // bytes and computed by a worker, and a writer thread writes the blocks in order. A bounded ring
-  // of blocks keeps the memory flat. Without workers, everything is done here, a block at a time.
+// Locates the next rows into the block, up to its limits; false when none is left.
+bool FillBlock(CsvReader& reader, Block& block) {
+  block.bytes.clear();
+  block.rows.clear();
+  block.parsed.clear();
+  CsvRecord located;
+  std::string_view bytes;
+  std::size_t held = 0;  // the bytes of the block's rows, located or read whole
+  while (block.rows.size() < kBlockRows && held < kBlockBytes &&
+         LocateCsvRecord(reader, located, bytes)) {
+    BlockRow& row = block.rows.emplace_back();
+    row.line = located.line;
+    if (bytes.empty()) {
+      for (const std::string& field : located.fields) held += field.size() + 1;
+      row.index = block.parsed.size();
+      block.parsed.push_back(std::move(located));
+    } else {
+      held += bytes.size();
+      row.offset = block.bytes.size();
+      row.size = bytes.size();
+      block.bytes += bytes;
+    }
+  }
+  return !block.rows.empty();
+}
+
+// Every row after the header, computed and written in order. Finding where each row ends stays
+// on this thread; the rows of each block are read from their bytes and computed by a worker, and
+// a writer thread writes the blocks in order. A bounded ring of blocks keeps the memory flat.
+// Without workers, everything is done here, a block at a time.
+void ComputeRows(const BatchRun& run, CsvReader& reader, std::size_t threads, BlockWriter& writer,
+                 BatchSummary& summary) {
   Pipeline pipeline;
   pipeline.batch = &run;
   const std::size_t workerCount = std::min<std::size_t>(threads, kMaxWorkers);
   std::vector<Block> ring(workerCount + 2);
-  writer.b = &b;
-  writer.summary = &summary;
-  writer.options = &options;
   std::vector<std::thread> workers;
   for (std::size_t i = 0; i < workerCount; ++i) workers.emplace_back(Work, &pipeline);
   std::thread writing;
@@ -435,28 +423,7 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
       std::unique_lock<std::mutex> lock(pipeline.mutex);
       pipeline.freed.wait(lock, [&] { return block.free; });
     }
-    block.bytes.clear();
-    block.rows.clear();
-    block.parsed.clear();
-    CsvRecord located;
-    std::string_view bytes;
-    std::size_t held = 0;  // the bytes of the block's rows, located or read whole
-    while (block.rows.size() < kBlockRows && held < kBlockBytes &&
-           LocateCsvRecord(reader, located, bytes)) {
-      BlockRow& row = block.rows.emplace_back();
-      row.line = located.line;
-      if (bytes.empty()) {
-        for (const std::string& field : located.fields) held += field.size() + 1;
-        row.index = block.parsed.size();
-        block.parsed.push_back(std::move(located));
-      } else {
-        held += bytes.size();
-        row.offset = block.bytes.size();
-        row.size = bytes.size();
-        block.bytes += bytes;
-      }
-    }
-    if (block.rows.empty()) break;
+    if (!FillBlock(reader, block)) break;
     summary.rows += static_cast<long long>(block.rows.size());
     block.encoding = run.encoding;
     if (workers.empty()) {
@@ -484,6 +451,86 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
   }
   pipeline.work.notify_all();
   for (std::thread& worker : workers) worker.join();
+}
+
+// The three most frequent reasons first; of two as frequent, the one seen first.
+void TakeTopReasons(const ReasonCounts& reasons, BatchSummary& summary) {
+  constexpr std::size_t kReasonsShown = 3;
+  std::vector<std::pair<std::string, ReasonCount>> sorted(reasons.begin(), reasons.end());
+  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+    return a.second.rows != b.second.rows ? a.second.rows > b.second.rows
+                                          : a.second.firstLine < b.second.firstLine;
+  });
+  for (std::size_t i = 0; i < sorted.size() && i < kReasonsShown; ++i) {
+    summary.topReasons.push_back({sorted[i].first, sorted[i].second.rows,
+                                  sorted[i].second.firstLine, sorted[i].second.value});
+  }
+}
+
+// The rewritten cells, and the header's name of each first one's column, as read.
+void TakeRewrites(const BatchRun& run, const CsvRecord& header, const CellRewrites& rewritten,
+                  BatchSummary& summary) {
+  summary.notText = rewritten.notText;
+  summary.notCp932 = rewritten.notCp932;
+  Cell cell;
+  for (auto [rewrites, name] : {std::pair{&summary.notText, &summary.notTextColumn},
+                                std::pair{&summary.notCp932, &summary.notCp932Column}}) {
+    if (rewrites->count == 0 || rewrites->firstColumn > header.fields.size()) continue;
+    Decode(run.encoding, header.fields[rewrites->firstColumn - 1], cell);
+    // Cut at 24 bytes, no character cut in two.
+    std::string text(cell.utf8.substr(0, 24));
+    while (!text.empty() && !IsValidUtf8(text)) text.pop_back();
+    *name = text + (cell.utf8.size() > text.size() ? "..." : "");
+  }
+}
+
+}  // namespace
+
+BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, void* sinkContext,
+                      std::size_t threads, const BatchOptions& options) {
+  BatchRun run;
+  PrepareBatchRun(run);
+  TakeColumnOptions(options, run);
+  Output b;
+  b.sink = sink;
+  b.sinkContext = sinkContext;
+
+  BatchSummary summary;
+  FirstLineCheck check;
+  check.source = source;
+  check.context = sourceContext;
+  check.rewind = options.rewind;
+  LookaheadSource input;
+  input.source = ReadCheckingFirstLine;
+  input.context = &check;
+  bool scanFailed = false;
+  const EncodingChoice choice =
+      ScanInput(input, options.rewind ? RewindCheckingFirstLine : nullptr, scanFailed);
+  summary.encoding = choice.why;
+  run.encoding = choice.encoding;
+  if (scanFailed) {
+    summary.exitCode = 2;
+    summary.message = check.failure.empty() ? "cannot read the input" : check.failure;
+    return summary;
+  }
+  long long headerBelow = 0;
+  CsvReader reader = OpenRows(run, input, headerBelow);
+  summary.separator = run.outputSeparator;
+  CsvRecord header;
+  summary.message = ReadHeaderRow(run, reader, check, headerBelow, header);
+  if (!summary.message.empty()) {
+    summary.exitCode = 2;
+    return summary;
+  }
+  DescribeHeader(run, header, options, summary);
+  const bool mark = ChooseOutputEncoding(run, options, reader, input, choice, summary);
+  BlockWriter writer;
+  writer.b = &b;
+  writer.summary = &summary;
+  writer.options = &options;
+  WriteHeaderRow(run, header, mark, b, writer.rewrites);
+
+  ComputeRows(run, reader, threads, writer, summary);
   Flush(b);
   if (reader.readFailed) {
     summary.exitCode = 2;
@@ -494,29 +541,8 @@ BatchSummary RunBatch(CsvSource source, void* sourceContext, BatchSink sink, voi
   } else {
     summary.exitCode = summary.rowsWithError > 0 ? 1 : 0;
   }
-  // The most frequent reasons first; of two as frequent, the one seen first.
-  std::vector<std::pair<std::string, ReasonCount>> sorted(writer.reasons.begin(),
-                                                          writer.reasons.end());
-  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-    return a.second.rows != b.second.rows ? a.second.rows > b.second.rows
-                                          : a.second.firstLine < b.second.firstLine;
-  });
-  for (std::size_t i = 0; i < sorted.size() && i < 3; ++i) {
-    summary.topReasons.push_back({sorted[i].first, sorted[i].second.rows,
-                                  sorted[i].second.firstLine, sorted[i].second.value});
-  }
-  summary.notText = writer.rewrites.notText;
-  summary.notCp932 = writer.rewrites.notCp932;
-  // The header's name of each first rewritten cell's column, as read (the header is `record`).
-  for (auto [rewrites, name] : {std::pair{&summary.notText, &summary.notTextColumn},
-                                std::pair{&summary.notCp932, &summary.notCp932Column}}) {
-    if (rewrites->count == 0 || rewrites->firstColumn > record.fields.size()) continue;
-    Decode(run.encoding, record.fields[rewrites->firstColumn - 1], cell);
-    // Cut at 24 bytes, no character cut in two.
-    std::string text(cell.utf8.substr(0, 24));
-    while (!text.empty() && !IsValidUtf8(text)) text.pop_back();
-    *name = text + (cell.utf8.size() > text.size() ? "..." : "");
-  }
+  TakeTopReasons(writer.reasons, summary);
+  TakeRewrites(run, header, writer.rewrites, summary);
   return summary;
 }
 
