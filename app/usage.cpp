@@ -53,7 +53,8 @@ std::string UsageText() {
   std::string text(kKeysForm);
   for (const OptionRow<ProgramOption>& option : kProgramOptions) {
     if (option.form.empty()) continue;
-    std::string line = std::string(kLineStart) + std::string(option.form);
+    std::string line(kLineStart);
+    line += option.form;
     if (option.id == ProgramOption::Batch) {
       // The batch's options after its form, wrapped under the first of them.
       const std::size_t indent = kLineStart.size() + option.name.size() + 1;
@@ -61,10 +62,11 @@ std::string UsageText() {
         if (batch.form.empty()) continue;
         if (line.size() + 1 + batch.form.size() > kFormWidth) {
           text += line + "\n";
-          line = std::string(indent, ' ') + std::string(batch.form);
+          line.assign(indent, ' ');
         } else {
-          line += " " + std::string(batch.form);
+          line += ' ';
         }
+        line += batch.form;
       }
     }
     std::string does(option.does);
