@@ -196,7 +196,7 @@ TEST_F(Win32BackendTest, TheWindowsFontsStayAsAskedWhereTheirFaceCoversTheTexts)
   const Asked fonts[] = {{"control font", control.c_str(), -12, SHIFTJIS_CHARSET},
                          {"panel font", "", 14, DEFAULT_CHARSET}};
   const std::string texts = DrawnTexts();
-  const std::string sample = "0123456789%:ABCxyz" + Cp932ToUtf8(Text(TextId::AgeLabel));
+  const std::string sample = "0123456789%:ABCxyz" + Cp932ToUtf8(quindo::Text(TextId::AgeLabel));
   std::vector<HFONT> unchecked;
   for (const Asked& asked : fonts) {
     unchecked.push_back(MakeFont(asked.face, asked.height, asked.charSet));
