@@ -103,16 +103,35 @@ class SecondStartTest : public ShellTest {
     const AppState first = appState;
     headless::Options options;
     options.commandLine = "/usr/bin/quindo " + keys;
-    second_ = std::make_unique<headless::HeadlessBackend>(options);
-    second_->ShareNamedObjectsWith(ui());
-    SetActiveBackend(second_.get());
-    ResetAppState();
+    MakeSecond(options);
     const StartOutcome outcome = StartUp();
     second_->PumpPending();
     secondState_ = appState;
     appState = first;
     SetActiveBackend(backend_.get());
     return outcome;
+  }
+
+  struct SecondStarted {
+    StartOutcome outcome;
+    std::string said;  // on standard error
+  };
+
+  // Another process of the same user with `options`, on second_, made the active backend with a
+  // fresh state; the first's state is not kept (the caller keeps what it needs).
+  void MakeSecond(const headless::Options& options) {
+    second_ = std::make_unique<headless::HeadlessBackend>(options);
+    second_->ShareNamedObjectsWith(ui());
+    SetActiveBackend(second_.get());
+    ResetAppState();
+  }
+
+  // That process's start-up, with what it says on standard error.
+  SecondStarted StartUpAsSecond(const headless::Options& options) {
+    MakeSecond(options);
+    ::testing::internal::CaptureStderr();
+    const StartOutcome outcome = StartUp();
+    return {outcome, ::testing::internal::GetCapturedStderr()};
   }
 
   std::vector<ForeignCall::Kind> SecondsCalls() const {
@@ -302,13 +321,9 @@ TEST_F(SecondStartTest, AWindowThatGoesBeforeItTakesTheKeysLeavesTheStartItsGuar
     CloseHandle(first.guardMapping);  // the process ends
     SetActiveBackend(second_.get());
   };
-  second_ = std::make_unique<headless::HeadlessBackend>(options);
-  second_->ShareNamedObjectsWith(ui());
-  SetActiveBackend(second_.get());
-  ResetAppState();
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(StartUp(), StartOutcome::Running);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  const SecondStarted started = StartUpAsSecond(options);
+  EXPECT_EQ(started.outcome, StartOutcome::Running);
+  EXPECT_EQ(started.said, "");
   second_->PumpPending();
   EXPECT_FALSE(ui().MainWindowExists());
   EXPECT_NE(appState.guardMapping, nullptr) << "the start runs as the first instance";
@@ -354,13 +369,9 @@ TEST_F(SecondStartTest, AClosingWindowRefusesTheKeysAndTheStartShowsThemOnceItsG
       CloseHandle(first.guardMapping);
       SetActiveBackend(second_.get());
     };
-    second_ = std::make_unique<headless::HeadlessBackend>(options);
-    second_->ShareNamedObjectsWith(ui());
-    SetActiveBackend(second_.get());
-    ResetAppState();
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(StartUp(), StartOutcome::Running);
-    said = ::testing::internal::GetCapturedStderr();
+    const SecondStarted started = StartUpAsSecond(options);
+    EXPECT_EQ(started.outcome, StartOutcome::Running);
+    said = started.said;
     second_->PumpPending();
     secondState_ = appState;
     appState = first;
@@ -459,13 +470,9 @@ TEST_F(SecondStartTest, AGuardOfAWindowThatHasJustGoneIsWaitedForAndTaken) {
     CloseHandle(ending.guardMapping);  // the process ends
     SetActiveBackend(second_.get());
   };
-  second_ = std::make_unique<headless::HeadlessBackend>(options);
-  second_->ShareNamedObjectsWith(ui());
-  SetActiveBackend(second_.get());
-  ResetAppState();
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(StartUp(), StartOutcome::Running);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  const SecondStarted started = StartUpAsSecond(options);
+  EXPECT_EQ(started.outcome, StartOutcome::Running);
+  EXPECT_EQ(started.said, "");
   EXPECT_GE(sleeps, 3);
   EXPECT_NE(appState.guardMapping, nullptr) << "the start runs as the first instance";
   EXPECT_EQ(second_->NamedObjectWord("AppName"), HandleToULong(appState.mainWindow));
